@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program needs to build, run and be tested.
+# Idempotent: when everything is already installed it prints nothing and asks no registry.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config
+  # Qt 6 widgets and Qt's own Russian translation for the standard buttons
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+  # the office with a window (it runs headless too), its Russian interface and dictionary
+  libreoffice-calc libreoffice-writer libreoffice-l10n-ru hunspell-ru
+  fonts-liberation2 fonts-dejavu-core
+  # the office SDK: UNO headers generator and libraries
+  libreoffice-dev libreoffice-dev-common
+  # tests and a virtual display for machines without one
+  libgtest-dev libgmock-dev xvfb xauth
+)
+# Extra tools to look at what the program shows: screenshots and rendered documents.
+if [ "${ORDERDESK_LOOK_TOOLS:-0}" = 1 ]; then
+  packages+=(imagemagick poppler-utils x11-utils)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

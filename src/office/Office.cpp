@@ -1,0 +1,296 @@
+#include "office/OfficeCore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/bridge/XUnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/task/XInteractionAbort.hpp>
+#include <com/sun/star/task/XInteractionHandler.hpp>
+#include <com/sun/star/task/XInteractionRequest.hpp>
+#include <com/sun/star/util/CloseVetoException.hpp>
+#include <com/sun/star/util/PathSubstitution.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <cppuhelper/implbase1.hxx>
+
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace office {
+
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 60000;
+constexpr int kEndGraceMs = 5000;
+// The office asks to be started again after it has set up a new profile.
+constexpr int kRestartExitCode = 81;
+
+Reference<css::uno::XComponentContext> localContext()
+{
+    static std::mutex m;
+    // Never released: tearing down UNO's local runtime at process exit races its own threads.
+    static auto* context = new Reference<css::uno::XComponentContext>();
+    std::lock_guard<std::mutex> lock(m);
+    if (!context->is()) {
+        ::setenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:" LO_PROGRAM_DIR "/fundamentalrc", 1);
+        *context = cppu::defaultBootstrap_InitialComponentContext();
+    }
+    return *context;
+}
+
+// The office must never wait for an answer from a dialog nobody can see.
+class AbortingInteractionHandler : public cppu::WeakImplHelper1<css::task::XInteractionHandler> {
+public:
+    void SAL_CALL handle(const Reference<css::task::XInteractionRequest>& request) override
+    {
+        const auto continuations = request->getContinuations();
+        for (const auto& c : continuations) {
+            Reference<css::task::XInteractionAbort> abort(c, UNO_QUERY);
+            if (abort.is()) {
+                abort->select();
+                return;
+            }
+        }
+    }
+};
+
+css::beans::PropertyValue prop(const char* name, const css::uno::Any& value)
+{
+    css::beans::PropertyValue p;
+    p.Name = rtl::OUString::createFromAscii(name);
+    p.Value = value;
+    return p;
+}
+
+QString fileUrl(const QString& path)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- OfficeCore
+
+OfficeCore::OfficeCore(const Office::Options& o)
+    : options(o),
+      callTimeoutMs(o.callTimeoutMs),
+      process(o.headless),
+      watchdog([this] {
+          dead = true;
+          const pid_t g = group.load();
+          if (g > 0)
+              ::kill(-g, SIGKILL);
+      })
+{
+}
+
+OfficeCore::~OfficeCore() { shutdown(); }
+
+QString OfficeCore::context(const QString& what, const QString& file)
+{
+    return file.isEmpty() ? what : QString("%1 (файл «%2»)").arg(what, file);
+}
+
+void OfficeCore::fail(const QString& what, const QString& file, const css::uno::Exception& e, bool disposed)
+{
+    if (watchdog.fired())
+        throw OfficeError(QString("%1: офис не ответил за %2 с и был остановлен.")
+                              .arg(context(what, file))
+                              .arg(callTimeoutMs / 1000.0, 0, 'g', 3));
+    if (disposed || process.hasExited()) {
+        dead = true;
+        throw OfficeError(context(what, file) + ": офис неожиданно завершился.");
+    }
+    const QString detail = toQ(e.Message).trimmed();
+    throw OfficeError(context(what, file) + (detail.isEmpty() ? QString(".") : ": " + detail));
+}
+
+void OfficeCore::connect()
+{
+    auto local = localContext();
+    auto resolver = css::bridge::UnoUrlResolver::create(local);
+    const rtl::OUString url = toO("uno:pipe,name=" + process.pipeName() + ";urp;StarOffice.ComponentContext");
+    process.launch();
+    group = process.pid();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectTimeoutMs);
+    int restarts = 0;
+    for (;;) {
+        if (process.hasExited()) {
+            if (process.exitCode() == kRestartExitCode && restarts++ < 3) {
+                process.launch();
+                group = process.pid();
+                continue;
+            }
+            dead = true;
+            throw OfficeError(QString("Не удалось запустить офис: процесс завершился с кодом %1.")
+                                  .arg(process.exitCode()));
+        }
+        Reference<css::uno::XInterface> found;
+        try {
+            found = call("Подключение к офису", QString(), [&]() -> Reference<css::uno::XInterface> {
+                try {
+                    return resolver->resolve(url);
+                } catch (const css::connection::NoConnectException&) {
+                    return {};  // not listening yet
+                }
+            });
+        } catch (const OfficeError&) {
+            process.kill();
+            throw;
+        }
+        if (found.is()) {
+            remote.set(found, UNO_QUERY_THROW);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            process.kill();
+            dead = true;
+            throw OfficeError(QString("Не удалось подключиться к офису за %1 с.").arg(kConnectTimeoutMs / 1000));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+    // A pipe name that some other office already serves would connect us to that office.
+    const QString user = call("Подключение к офису", QString(), [&] {
+        return toQ(css::util::PathSubstitution::create(remote)->getSubstituteVariableValue("$(user)"));
+    });
+    const QString expected = QDir::cleanPath(QUrl(process.profileUrl()).toLocalFile() + "/user");
+    if (QDir::cleanPath(QUrl(user).toLocalFile()) != expected) {
+        remote.clear();
+        process.kill();
+        dead = true;
+        throw OfficeError("Не удалось подключиться к офису: по каналу ответил чужой офис.");
+    }
+    desktop = call("Подключение к офису", QString(), [&] { return css::frame::Desktop::create(remote); });
+}
+
+void OfficeCore::shutdown()
+{
+    if (!dead && !process.hasExited()) {
+        try {
+            call("Закрытие документов", QString(), [&] {
+                auto components = desktop->getComponents()->createEnumeration();
+                while (components->hasMoreElements()) {
+                    Reference<css::util::XCloseable> doc(components->nextElement(), UNO_QUERY);
+                    if (!doc.is())
+                        continue;
+                    try {
+                        doc->close(true);
+                    } catch (const css::util::CloseVetoException&) {
+                        Reference<css::lang::XComponent>(doc, UNO_QUERY_THROW)->dispose();
+                    }
+                }
+            }, 10000);
+        } catch (const OfficeError&) {
+        }
+        try {
+            call("Завершение офиса", QString(), [&] { desktop->terminate(); }, 10000);
+        } catch (const OfficeError&) {
+        }
+    }
+    desktop.clear();
+    remote.clear();
+    if (!process.waitForExit(dead ? 0 : kEndGraceMs))
+        process.kill();
+    dead = true;
+}
+
+// ---------------------------------------------------------------- Office
+
+Office::Office(std::shared_ptr<OfficeCore> core) : core_(std::move(core)) {}
+
+Office::~Office() { shutdown(); }
+
+std::shared_ptr<Office> Office::start(const Options& options)
+{
+    auto core = std::make_shared<OfficeCore>(options);
+    core->connect();
+    return std::shared_ptr<Office>(new Office(std::move(core)));
+}
+
+void Office::shutdown() { core_->shutdown(); }
+
+bool Office::isRunning() const { return !core_->dead && !core_->process.hasExited(); }
+
+pid_t Office::processGroup() const { return core_->process.pid(); }
+
+void Office::setCallTimeout(int ms) { core_->callTimeoutMs = ms; }
+
+QString Office::lockFilePath(const QString& path)
+{
+    const QFileInfo fi(path);
+    return fi.absoluteDir().filePath(".~lock." + fi.fileName() + "#");
+}
+
+void Office::removeStaleLock(const QString& path)
+{
+    QFile lock(lockFilePath(path));
+    if (!lock.open(QIODevice::ReadOnly))
+        return;
+    // The lock's last field is the profile URL of the office that wrote it.
+    const QString content = QString::fromUtf8(lock.readAll());
+    lock.close();
+    const QString marker = "/" + QString::fromLatin1(OfficeProcess::profilePrefix());
+    const QString ownerUrl = content.section(',', -1).trimmed();
+    if (QUrl::fromPercentEncoding(ownerUrl.toUtf8()).contains(marker))
+        lock.remove();
+}
+
+}  // namespace office
+
+namespace office {
+
+Reference<css::lang::XComponent> OfficeCore::load(const QString& path, bool hidden, bool asTemplate)
+{
+    Reference<css::frame::XComponentLoader> loader(desktop, UNO_QUERY_THROW);
+    const css::beans::PropertyValue args[] = {
+        prop("Hidden", css::uno::Any(hidden)),
+        prop("MacroExecutionMode", css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+        prop("InteractionHandler",
+             css::uno::Any(Reference<css::task::XInteractionHandler>(new AbortingInteractionHandler))),
+        prop("AsTemplate", css::uno::Any(asTemplate)),
+    };
+    return loader->loadComponentFromURL(toO(fileUrl(path)), "_blank", 0,
+                                        css::uno::Sequence<css::beans::PropertyValue>(args, 4));
+}
+
+void Office::convert(const QString& source, const QString& target, const QString& filter)
+{
+    if (!QFileInfo::exists(source))
+        throw OfficeError(QString("Файл не найден: «%1».").arg(source));
+    core_->call("Преобразование документа", source, [&] {
+        Reference<css::lang::XComponent> doc = core_->load(source, true, false);
+        if (!doc.is())
+            throw OfficeError(QString("Офис не смог открыть файл «%1».").arg(source));
+        try {
+            Reference<css::frame::XStorable> storable(doc, UNO_QUERY_THROW);
+            const css::beans::PropertyValue args[] = {prop("FilterName", css::uno::Any(toO(filter))),
+                                                       prop("Overwrite", css::uno::Any(true))};
+            storable->storeToURL(toO(fileUrl(target)), css::uno::Sequence<css::beans::PropertyValue>(args, 2));
+        } catch (...) {
+            Reference<css::util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
+            throw;
+        }
+        Reference<css::util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
+    });
+}
+
+}  // namespace office

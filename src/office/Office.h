@@ -1,0 +1,100 @@
+#pragma once
+
+#include "office/OfficeError.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+#include <sys/types.h>
+
+namespace office {
+
+class Workbook;
+struct OfficeCore;
+
+// A LibreOffice process of our own and the UNO connection to it. Everything the rest of the
+// program asks of the office goes through here, in plain Qt types; every UNO failure comes out
+// as OfficeError. No call blocks for longer than the call bound: when the office does not
+// answer in time it is ended and the call fails.
+class Office {
+public:
+    struct Options {
+        bool headless = true;
+        int callTimeoutMs = 60000;
+    };
+
+    // Starts a private office and connects to it (a few seconds).
+    static std::shared_ptr<Office> start(const Options& options);
+    static std::shared_ptr<Office> start() { return start(Options{}); }
+    ~Office();
+
+    // Closes the documents still open (without saving: their owners save first), asks the
+    // office to end and ends its process group if it is still there a few seconds later.
+    // Safe to call more than once.
+    void shutdown();
+    bool isRunning() const;
+    pid_t processGroup() const;
+    void setCallTimeout(int ms);
+
+    // Opens a workbook. DocumentInUseError when another office holds it.
+    std::unique_ptr<Workbook> openWorkbook(const QString& path, bool hidden = true);
+    // Loads `source` and stores it as `target` with the office's export filter `filter`.
+    void convert(const QString& source, const QString& target, const QString& filter);
+
+    // When the office's lock beside `path` was left by an office on one of our private profiles,
+    // removes it. Only call it while holding the program's own lock on `path`: then no running
+    // copy of the program can own that office lock.
+    static void removeStaleLock(const QString& path);
+    // The office's lock file for `path`.
+    static QString lockFilePath(const QString& path);
+
+private:
+    explicit Office(std::shared_ptr<OfficeCore> core);
+    std::shared_ptr<OfficeCore> core_;
+};
+
+// An open spreadsheet document. Sheets, columns and rows count from 0 here.
+class Workbook {
+public:
+    ~Workbook();
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    const QString& path() const { return path_; }
+    int sheetCount();
+    int maxRows();
+    // The cell's displayed text; empty for an empty cell.
+    QString cellText(int sheet, int column, int row);
+    // The text is stored literally (never a formula, number or date); an empty text empties the
+    // cell.
+    void setCellText(int sheet, int column, int row, const QString& text);
+    // Writes a block of literal texts in one call; rows[i][j] goes to (column + j, row + i).
+    // Every row must have the same length.
+    void setBlock(int sheet, int column, int row, const QVector<QStringList>& rows);
+    // The displayed texts of a block in one call (more only for cells that hold numbers).
+    QVector<QStringList> readBlock(int sheet, int column, int row, int columns, int rows);
+    // Columns and rows from the first cell to the end of the used area; {0, 0} for an empty sheet.
+    struct Extent {
+        int columns = 0;
+        int rows = 0;
+    };
+    Extent usedExtent(int sheet);
+    void deleteRow(int sheet, int row);
+    // Stores the document in its own file and format; the office writes a temporary file and
+    // renames it over the old one.
+    void save();
+    void close();
+    void setVisible(bool visible);
+
+private:
+    friend class Office;
+    struct Doc;
+    Workbook(std::shared_ptr<OfficeCore> core, std::unique_ptr<Doc> doc, const QString& path);
+    std::shared_ptr<OfficeCore> core_;
+    std::unique_ptr<Doc> doc_;
+    QString path_;
+};
+
+}  // namespace office

@@ -1,0 +1,77 @@
+#pragma once
+
+// The connection to one office process. Shared by the Office and the documents it opened, so a
+// document handle never outlives the connection it talks through. Includes UNO: only the office
+// bridge's own sources use this header.
+#include "office/Office.h"
+#include "office/OfficeProcess.h"
+#include "office/UnoText.h"
+#include "office/Watchdog.h"
+
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+
+#include <atomic>
+#include <chrono>
+
+namespace office {
+
+namespace css = com::sun::star;
+
+struct OfficeCore {
+    explicit OfficeCore(const Office::Options& options);
+    ~OfficeCore();
+
+    void connect();
+    void shutdown();
+    [[noreturn]] void fail(const QString& what, const QString& file, const css::uno::Exception& e, bool disposed);
+
+    // Runs one piece of work against the office under the call bound. Nested calls share the
+    // outermost bound.
+    template <class F>
+    auto call(const QString& what, const QString& file, F&& work, int boundMs = 0) -> decltype(work())
+    {
+        if (dead)
+            throw OfficeError(context(what, file) + ": офис уже остановлен.");
+        struct Arm {
+            OfficeCore& c;
+            Arm(OfficeCore& core, int ms) : c(core)
+            {
+                if (c.depth++ == 0)
+                    c.watchdog.arm(std::chrono::milliseconds(ms));
+            }
+            ~Arm()
+            {
+                if (--c.depth == 0)
+                    c.watchdog.disarm();
+            }
+        } arm(*this, boundMs > 0 ? boundMs : callTimeoutMs);
+        try {
+            return work();
+        } catch (const css::lang::DisposedException& e) {
+            fail(what, file, e, true);
+        } catch (const css::uno::Exception& e) {
+            fail(what, file, e, false);
+        }
+    }
+
+    static QString context(const QString& what, const QString& file);
+
+    // Loads a document with macros off and every dialog answered "abort". Null when the office
+    // refused to load it (the caller knows why it asked).
+    css::uno::Reference<css::lang::XComponent> load(const QString& path, bool hidden, bool asTemplate);
+
+    Office::Options options;
+    int callTimeoutMs;
+    OfficeProcess process;
+    css::uno::Reference<css::uno::XComponentContext> remote;
+    css::uno::Reference<css::frame::XDesktop2> desktop;
+    Watchdog watchdog;
+    int depth = 0;
+    std::atomic<bool> dead{false};
+    std::atomic<pid_t> group{-1};
+};
+
+}  // namespace office

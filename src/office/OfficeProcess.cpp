@@ -1,0 +1,187 @@
+#include "office/OfficeProcess.h"
+
+#include "office/OfficeError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#ifndef LO_PROGRAM_DIR
+#define LO_PROGRAM_DIR "/usr/lib/libreoffice/program"
+#endif
+
+extern char** environ;
+
+namespace office {
+
+namespace {
+
+std::atomic<int> g_launchCounter{0};
+
+// Profiles of offices whose program has died are left in the temporary folder: clear them.
+void sweepDeadProfiles()
+{
+    static bool swept = false;
+    if (swept)
+        return;
+    swept = true;
+    QDir tmp(QDir::tempPath());
+    const QString prefix = QString::fromLatin1(OfficeProcess::profilePrefix());
+    for (const QFileInfo& fi : tmp.entryInfoList({prefix + "*"}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString rest = fi.fileName().mid(prefix.size());
+        bool ok = false;
+        const long owner = rest.section('-', 0, 0).toLong(&ok);
+        if (!ok || owner <= 0)
+            continue;
+        if (::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH)
+            QDir(fi.absoluteFilePath()).removeRecursively();
+    }
+}
+
+}  // namespace
+
+const char* OfficeProcess::profilePrefix() { return "orderdesk-office-"; }
+
+OfficeProcess::OfficeProcess(bool headless) : headless_(headless)
+{
+    sweepDeadProfiles();
+    const int n = g_launchCounter.fetch_add(1);
+    QByteArray templ = QDir(QDir::tempPath())
+                           .filePath(QString("%1%2-%3-XXXXXX")
+                                         .arg(QLatin1String(profilePrefix()))
+                                         .arg(::getpid())
+                                         .arg(n))
+                           .toLocal8Bit();
+    if (!::mkdtemp(templ.data()))
+        throw OfficeError(QString("Не удалось создать папку профиля офиса в %1: %2")
+                              .arg(QDir::tempPath(), QString::fromLocal8Bit(std::strerror(errno))));
+    profileDir_ = QString::fromLocal8Bit(templ);
+    pipe_ = QString("orderdesk_%1_%2_%3").arg(::getpid()).arg(n).arg(QFileInfo(profileDir_).fileName().right(6));
+}
+
+OfficeProcess::~OfficeProcess()
+{
+    if (!hasExited())
+        kill();
+    if (!profileDir_.isEmpty())
+        QDir(profileDir_).removeRecursively();
+}
+
+QString OfficeProcess::profileUrl() const
+{
+    return QUrl::fromLocalFile(profileDir_).toString(QUrl::FullyEncoded);
+}
+
+void OfficeProcess::launch()
+{
+    const QByteArray program = QByteArray(LO_PROGRAM_DIR) + "/soffice.bin";
+    std::vector<QByteArray> args = {
+        program,
+        "-env:UserInstallation=" + profileUrl().toUtf8(),
+        "--accept=pipe,name=" + pipe_.toUtf8() + ";urp;StarOffice.ComponentContext",
+        "--norestore",
+        "--nologo",
+        "--nodefault",
+        "--nolockcheck",
+    };
+    if (headless_) {
+        args.push_back("--headless");
+        args.push_back("--invisible");
+    }
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    // The office's own start script sets this; without it the office writes no lock files and a
+    // second office could open the register unawares.
+    std::vector<QByteArray> envStore;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "SAL_ENABLE_FILE_LOCKING=", 24) != 0)
+            envStore.emplace_back(*e);
+    }
+    envStore.emplace_back("SAL_ENABLE_FILE_LOCKING=1");
+    std::vector<char*> envp;
+    for (auto& e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        throw OfficeError(QString("Не удалось запустить офис: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to exec.
+        ::setsid();
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        const int devnull = ::open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            ::dup2(devnull, 0);
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+        }
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    pid_ = pid;
+    exited_ = false;
+    exitCode_ = 0;
+}
+
+bool OfficeProcess::hasExited()
+{
+    if (exited_)
+        return true;
+    int status = 0;
+    const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    if (r == pid_ || (r < 0 && errno == ECHILD)) {
+        exited_ = true;
+        if (r == pid_)
+            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        // Whatever the office left in its group goes with it.
+        ::kill(-pid_, SIGKILL);
+    }
+    return exited_;
+}
+
+bool OfficeProcess::waitForExit(int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!hasExited()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+void OfficeProcess::kill()
+{
+    if (pid_ <= 0 || exited_)
+        return;
+    ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    exited_ = true;
+    exitCode_ = 128 + SIGKILL;
+}
+
+}  // namespace office

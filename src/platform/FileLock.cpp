@@ -1,0 +1,41 @@
+#include "platform/FileLock.h"
+
+#include "platform/AppError.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+FileLock::FileLock(const QString& path) : path_(path) {}
+
+FileLock::~FileLock() { unlock(); }
+
+bool FileLock::tryLock()
+{
+    if (fd_ >= 0)
+        return true;
+    // Close-on-exec: an office started by this process must not inherit the lock and keep it
+    // after the program has ended.
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw AppError(QString("Не удалось создать файл блокировки «%1»: %2")
+                           .arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void FileLock::unlock()
+{
+    if (fd_ < 0)
+        return;
+    ::close(fd_);  // closing the only descriptor drops the lock
+    fd_ = -1;
+}

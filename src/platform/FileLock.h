@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// An exclusive advisory lock on a file of its own. The kernel drops it when the process ends,
+// however it ends, so a crashed copy of the program never leaves a lock that blocks the next start.
+class FileLock {
+public:
+    explicit FileLock(const QString& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // False when another holder has it. Raises AppError when the lock file cannot be made.
+    bool tryLock();
+    void unlock();
+    bool isLocked() const { return fd_ >= 0; }
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+    int fd_ = -1;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+
+class FileLock;
+namespace office {
+class Office;
+class Workbook;
+}
+
+// The register workbook: buyers on sheet 1, order lines on sheet 2, the order counter on sheet 3.
+// Cells are texts in and out; sheets, rows and columns count from 1, and the column comes before
+// the row. An empty text is an empty cell.
+class TDataBase {
+public:
+    // Starts a private office and opens the workbook in it. When anything fails the office is
+    // ended, the notice about another open copy is shown, and the error reaches the caller.
+    explicit TDataBase(const QString& Path);
+    // The same on an office that the caller keeps running (tests, benchmarks).
+    TDataBase(const QString& Path, std::shared_ptr<office::Office> Office);
+    // Saves, closes the workbook and ends the office it started. Never throws: a failure shows
+    // the notice about another open copy.
+    virtual ~TDataBase();
+
+    TDataBase(const TDataBase&) = delete;
+    TDataBase& operator=(const TDataBase&) = delete;
+
+    void SetVisible(bool Visible);
+    // The texts from StartRow down to the first empty cell (not included).
+    QStringList GetColumn(quint16 Column, quint16 StartRow, quint8 Sheet);
+    // Columns 1 to 20 of a row of sheet 1; entry i is column i + 1.
+    QStringList GetRow(qint32 Row);
+    QString GetCell(quint16 Column, quint16 Row, quint8 Sheet);
+    void SetCell(quint16 Column, quint16 Row, quint8 Sheet, const QString& Value);
+    // Writes whole rows of texts in one call, from (Column, Row) to the right and down.
+    void SetRows(quint16 Column, qint32 Row, quint8 Sheet, const QVector<QStringList>& Rows);
+    // The first row from the top whose column 1 is empty.
+    qint32 FirstFreeRow(quint8 Sheet);
+    // The first cell that contains Text, in any letter case, going row by row and left to right
+    // from the cell after (1, 1), which comes last; 0 and 0 when there is none.
+    void FindText(const QString& Text, quint8 Sheet, qint32& Column, qint32& Row);
+    void DeleteRow(qint32 Row, quint8 Sheet);
+    // Writes the workbook to its file; the old file stays whole until the new one is complete.
+    void Save();
+
+    qint32 NextCompanyRow = 0;
+    qint32 NextOrderRow = 0;
+
+private:
+    void Open(const QString& Path);
+    void TearDown();
+    // Reads column Column of a sheet downwards from Row in blocks; gives the first empty row.
+    qint32 ScanColumn(int Column, qint32 Row, quint8 Sheet, QStringList* Texts);
+
+    std::shared_ptr<office::Office> office_;
+    bool ownsOffice_ = false;
+    std::unique_ptr<FileLock> lock_;
+    std::unique_ptr<office::Workbook> book_;
+};
