@@ -245,13 +245,20 @@ void Office::removeStaleLock(const QString& path)
     QFile lock(lockFilePath(path));
     if (!lock.open(QIODevice::ReadOnly))
         return;
-    // The lock's last field is the profile URL of the office that wrote it.
-    const QString content = QString::fromUtf8(lock.readAll());
+    // The lock's last field is the profile URL of the office that wrote it. Only a lock of one of
+    // our private profiles, on which no office runs any more, is stale for sure; any other lock
+    // (the manager's own office, say) is left for its office to answer for.
+    const QString ownerUrl = QString::fromUtf8(lock.readAll()).section(',', -1).section(';', 0, 0).trimmed();
     lock.close();
-    const QString marker = "/" + QString::fromLatin1(OfficeProcess::profilePrefix());
-    const QString ownerUrl = content.section(',', -1).trimmed();
-    if (QUrl::fromPercentEncoding(ownerUrl.toUtf8()).contains(marker))
-        lock.remove();
+    const QString ownerPath = QUrl(ownerUrl).toLocalFile();
+    const QString prefix = QString::fromLatin1(OfficeProcess::profilePrefix());
+    QString profile;
+    for (const QString& part : ownerPath.split('/', Qt::SkipEmptyParts))
+        if (part.startsWith(prefix))
+            profile = part;
+    if (profile.isEmpty() || OfficeProcess::runningOnProfile(profile))
+        return;
+    lock.remove();
 }
 
 }  // namespace office

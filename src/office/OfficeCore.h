@@ -20,6 +20,11 @@ namespace office {
 
 namespace css = com::sun::star;
 
+// Raised inside a call for a request the office cannot serve; call() adds what and which file.
+struct Refusal {
+    QString text;
+};
+
 struct OfficeCore {
     explicit OfficeCore(const Office::Options& options);
     ~OfficeCore();
@@ -50,6 +55,8 @@ struct OfficeCore {
         } arm(*this, boundMs > 0 ? boundMs : callTimeoutMs);
         try {
             return work();
+        } catch (const Refusal& r) {
+            throw OfficeError(context(what, file) + ": " + r.text);
         } catch (const css::lang::DisposedException& e) {
             fail(what, file, e, true);
         } catch (const css::uno::Exception& e) {

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -55,6 +56,19 @@ void sweepDeadProfiles()
 }  // namespace
 
 const char* OfficeProcess::profilePrefix() { return "orderdesk-office-"; }
+
+bool OfficeProcess::runningOnProfile(const QString& profileName)
+{
+    const QByteArray needle = "/" + profileName.toUtf8();
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (pid.isEmpty() || !pid[0].isDigit())
+            continue;
+        QFile cmdline("/proc/" + pid + "/cmdline");
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(needle))
+            return true;
+    }
+    return false;
+}
 
 OfficeProcess::OfficeProcess(bool headless) : headless_(headless)
 {

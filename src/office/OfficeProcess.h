@@ -32,6 +32,8 @@ public:
     // Folder names of private profiles start with this; a lock written by an office that ran
     // on such a profile belongs to a copy of this program.
     static const char* profilePrefix();
+    // Whether a process runs whose command line names the profile folder `profileName`.
+    static bool runningOnProfile(const QString& profileName);
 
 private:
     bool headless_;

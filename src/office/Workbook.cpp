@@ -40,10 +40,10 @@ struct Workbook::Doc {
     Reference<css::sheet::XSpreadsheet> sheet(int index) const
     {
         if (!spreadsheet.is())
-            throw OfficeError("Книга уже закрыта.");
+            throw Refusal{"книга уже закрыта."};
         Reference<css::container::XIndexAccess> sheets(spreadsheet->getSheets(), UNO_QUERY_THROW);
         if (index < 0 || index >= sheets->getCount())
-            throw OfficeError(QString("В книге нет листа %1 (листов в ней %2).").arg(index + 1).arg(sheets->getCount()));
+            throw Refusal{QString("в книге нет листа %1 (листов в ней %2).").arg(index + 1).arg(sheets->getCount())};
         return Reference<css::sheet::XSpreadsheet>(sheets->getByIndex(index), UNO_QUERY_THROW);
     }
 };
@@ -56,10 +56,11 @@ QString cellString(const Reference<css::sheet::XSpreadsheet>& sheet, int column,
     return toQ(text->getString());
 }
 
+// Raised inside a call, so the error names the work and the file.
 void checkCell(int column, int row)
 {
     if (column < 0 || row < 0)
-        throw OfficeError(QString("Нет ячейки в столбце %1, строке %2.").arg(column + 1).arg(row + 1));
+        throw Refusal{QString("нет ячейки в столбце %1, строке %2.").arg(column + 1).arg(row + 1)};
 }
 
 }  // namespace
@@ -126,14 +127,16 @@ int Workbook::maxRows()
 
 QString Workbook::cellText(int sheet, int column, int row)
 {
-    checkCell(column, row);
-    return core_->call("Чтение ячейки", path_, [&] { return cellString(doc_->sheet(sheet), column, row); });
+    return core_->call("Чтение ячейки", path_, [&] {
+        checkCell(column, row);
+        return cellString(doc_->sheet(sheet), column, row);
+    });
 }
 
 void Workbook::setCellText(int sheet, int column, int row, const QString& text)
 {
-    checkCell(column, row);
     core_->call("Запись в ячейку", path_, [&] {
+        checkCell(column, row);
         auto cell = doc_->sheet(sheet)->getCellByPosition(column, row);
         if (text.isEmpty()) {
             using namespace css::sheet::CellFlags;
@@ -150,13 +153,12 @@ void Workbook::setBlock(int sheet, int column, int row, const QVector<QStringLis
 {
     if (rows.isEmpty() || rows.front().isEmpty())
         return;
-    checkCell(column, row);
     const int width = rows.front().size();
     Sequence<Sequence<Any>> data(rows.size());
     auto* out = data.getArray();
     for (int r = 0; r < rows.size(); ++r) {
         if (rows[r].size() != width)
-            throw OfficeError("Строки блока разной длины.");
+            throw OfficeError(OfficeCore::context("Запись в книгу", path_) + ": строки блока разной длины.");
         Sequence<Any> line(width);
         auto* cells = line.getArray();
         for (int c = 0; c < width; ++c)
@@ -164,6 +166,7 @@ void Workbook::setBlock(int sheet, int column, int row, const QVector<QStringLis
         out[r] = line;
     }
     core_->call("Запись в книгу", path_, [&] {
+        checkCell(column, row);
         auto range = doc_->sheet(sheet)->getCellRangeByPosition(column, row, column + width - 1, row + rows.size() - 1);
         // Strings in a data array are stored as text input: no formula, number or date is made of them.
         Reference<css::sheet::XCellRangeData>(range, UNO_QUERY_THROW)->setDataArray(data);
@@ -175,8 +178,8 @@ QVector<QStringList> Workbook::readBlock(int sheet, int column, int row, int col
     QVector<QStringList> result;
     if (columns <= 0 || rows <= 0)
         return result;
-    checkCell(column, row);
     core_->call("Чтение книги", path_, [&] {
+        checkCell(column, row);
         auto s = doc_->sheet(sheet);
         auto range = s->getCellRangeByPosition(column, row, column + columns - 1, row + rows - 1);
         const Sequence<Sequence<Any>> data =
@@ -218,8 +221,8 @@ Workbook::Extent Workbook::usedExtent(int sheet)
 
 void Workbook::deleteRow(int sheet, int row)
 {
-    checkCell(0, row);
     core_->call("Удаление строки", path_, [&] {
+        checkCell(0, row);
         Reference<css::table::XColumnRowRange>(doc_->sheet(sheet), UNO_QUERY_THROW)->getRows()->removeByIndex(row, 1);
     });
 }

@@ -1,0 +1,28 @@
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    ::testing::InitGoogleTest(&argc, argv);
+    // No test may ever wait on a box nobody can see.
+    SetMessageSink([](TMessageKind, const QString& text) {
+        ADD_FAILURE() << "unexpected message box: " << text.toStdString();
+    });
+    int result = RUN_ALL_TESTS();
+    testing_support::EndSharedOffice();
+    if (const int left = testing_support::OwnOfficeProcessCount()) {
+        std::fprintf(stderr, "%d office process(es) started by the tests are still running\n", left);
+        result = 1;
+    }
+    return result;
+}

@@ -1,0 +1,65 @@
+#include "support/TestSupport.h"
+
+#include "office/Office.h"
+#include "office/OfficeProcess.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+namespace {
+std::shared_ptr<office::Office>& shared()
+{
+    static std::shared_ptr<office::Office> office;
+    return office;
+}
+}  // namespace
+
+std::shared_ptr<office::Office> SharedOffice()
+{
+    if (!shared() || !shared()->isRunning())
+        shared() = office::Office::start();
+    return shared();
+}
+
+void EndSharedOffice()
+{
+    if (shared())
+        shared()->shutdown();
+    shared().reset();
+}
+
+int OwnOfficeProcessCount()
+{
+    const QByteArray marker =
+        QByteArray(office::OfficeProcess::profilePrefix()) + QByteArray::number(::getpid()) + "-";
+    int count = 0;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile cmdline("/proc/" + pid + "/cmdline");
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(marker))
+            ++count;
+    }
+    return count;
+}
+
+QString EmptyRegister() { return QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/база_данных.xls"; }
+
+RegisterCopy::RegisterCopy() : path(dir.filePath("база_данных.xls"))
+{
+    if (!QFile::copy(EmptyRegister(), path))
+        ADD_FAILURE() << "cannot copy the empty register to " << path.toStdString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+MessageRecorder::MessageRecorder()
+{
+    previous = SetMessageSink([this](TMessageKind kind, const QString& text) { boxes.push_back({kind, text}); });
+}
+
+MessageRecorder::~MessageRecorder() { SetMessageSink(std::move(previous)); }
+
+}  // namespace testing_support

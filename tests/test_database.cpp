@@ -1,0 +1,260 @@
+#include "office/Office.h"
+#include "register/uDataBase.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <csignal>
+
+using namespace testing_support;
+
+namespace {
+
+const QString kCopyOpenNotice =
+    "Вероятно копия базы данных уже открыта. Закройте все копии и откройте программу заново";
+
+class DataBaseTest : public ::testing::Test {
+protected:
+    RegisterCopy copy;
+    std::unique_ptr<TDataBase> db = std::make_unique<TDataBase>(copy.path, SharedOffice());
+
+    // Column 1 and column 2 of sheet 1, row after row.
+    void fillCompanies(const QVector<std::pair<QString, QString>>& rows)
+    {
+        for (int i = 0; i < rows.size(); ++i) {
+            db->SetCell(1, i + 1, 1, rows[i].first);
+            db->SetCell(2, i + 1, 1, rows[i].second);
+        }
+    }
+};
+
+TEST_F(DataBaseTest, EmptyRegister)
+{
+    EXPECT_EQ(db->FirstFreeRow(1), 1);
+    EXPECT_EQ(db->FirstFreeRow(2), 1);
+    EXPECT_TRUE(db->GetColumn(2, 1, 1).isEmpty());
+    EXPECT_EQ(db->GetCell(1, 1, 3), "");
+    EXPECT_EQ(db->GetRow(1), QStringList(QVector<QString>(20)));
+    EXPECT_EQ(db->NextCompanyRow, 0);
+    EXPECT_EQ(db->NextOrderRow, 0);
+}
+
+TEST_F(DataBaseTest, ColumnEndsAtFirstEmptyCellButFreeRowLooksOnlyAtColumnOne)
+{
+    fillCompanies({{"1", "Альфа"}, {"2", ""}, {"3", "Гамма"}, {"", "Дельта"}, {"5", "Эпсилон"}});
+    EXPECT_EQ(db->GetColumn(2, 1, 1), QStringList{"Альфа"});
+    EXPECT_EQ(db->GetColumn(2, 3, 1), (QStringList{"Гамма", "Дельта", "Эпсилон"}));
+    EXPECT_EQ(db->FirstFreeRow(1), 4);
+}
+
+TEST_F(DataBaseTest, BlockScansAgreeWithCellByCellAcrossBlockBoundaries)
+{
+    // 1400 rows cross the first two block sizes; the repeated texts must all come back.
+    QVector<QStringList> rows;
+    for (int i = 1; i <= 1400; ++i)
+        rows.push_back({QString::number(i), i % 7 == 0 ? "повтор" : QString("Компания %1").arg(i)});
+    db->SetRows(1, 1, 1, rows);
+    const QStringList names = db->GetColumn(2, 1, 1);
+    ASSERT_EQ(names.size(), 1400);
+    for (int i : {0, 6, 255, 256, 1023, 1024, 1399})
+        EXPECT_EQ(names[i], db->GetCell(2, i + 1, 1)) << i;
+    EXPECT_EQ(db->FirstFreeRow(1), 1401);
+    EXPECT_EQ(db->GetColumn(2, 1300, 1).size(), 101);
+}
+
+TEST_F(DataBaseTest, GetRowGivesTwentyTextsInColumnOrder)
+{
+    QStringList row;
+    for (int c = 1; c <= 22; ++c)
+        row << QString("к%1").arg(c);
+    db->SetRows(1, 2, 1, {row});
+    db->SetCell(5, 2, 1, "");
+    QStringList expected = row.mid(0, 20);
+    expected[4] = "";
+    EXPECT_EQ(db->GetRow(2), expected);
+    EXPECT_EQ(db->GetRow(3), QStringList(QVector<QString>(20)));
+}
+
+TEST_F(DataBaseTest, SetCellWithEmptyTextEmptiesTheCell)
+{
+    db->SetCell(3, 4, 2, "что-то");
+    EXPECT_EQ(db->GetCell(3, 4, 2), "что-то");
+    db->SetCell(3, 4, 2, "");
+    EXPECT_EQ(db->GetCell(3, 4, 2), "");
+    qint32 c, r;
+    db->FindText("что-то", 2, c, r);
+    EXPECT_EQ(c, 0);
+    EXPECT_EQ(r, 0);
+}
+
+TEST_F(DataBaseTest, FindText)
+{
+    // Row 1: A1 holds "ключ", B1 "прочее"; row 2: A2 "Ключевой", C2 "ещё ключ"; row 3: B3 "Только тут".
+    db->SetRows(1, 1, 1, {{"ключ", "прочее", ""}, {"Ключевой", "", "ещё ключ"}, {"", "Только тут", ""}});
+    struct Case {
+        const char* text;
+        int column, row;
+    } cases[] = {
+        {"нигде", 0, 0},
+        {"КЛЮЧ", 1, 2},        // any letter case; A1 comes last
+        {"олько", 2, 3},       // part of a longer text
+        {"чее", 2, 1},         // row 1 is searched first, after A1
+        {"ещё ключ", 3, 2},
+        {"", 0, 0},            // an empty text names nothing
+    };
+    for (const auto& k : cases) {
+        qint32 c = -1, r = -1;
+        db->FindText(QString::fromUtf8(k.text), 1, c, r);
+        EXPECT_EQ(c, k.column) << k.text;
+        EXPECT_EQ(r, k.row) << k.text;
+    }
+    db->SetCell(1, 2, 1, "");
+    db->SetCell(3, 2, 1, "");
+    qint32 c, r;
+    db->FindText("ключ", 1, c, r);
+    EXPECT_EQ(c, 1);
+    EXPECT_EQ(r, 1);
+}
+
+TEST_F(DataBaseTest, FindTextGoesRowByRowAcrossReadBlocks)
+{
+    // A match far down in column 1 and a later row's match in column 2: row order wins.
+    QVector<QStringList> rows(5000, QStringList{"x", "y"});
+    rows[4500][1] = "искомое";
+    rows[4700][0] = "искомое";
+    db->SetRows(1, 1, 2, rows);
+    qint32 c, r;
+    db->FindText("ИСКОМОЕ", 2, c, r);
+    EXPECT_EQ(c, 2);
+    EXPECT_EQ(r, 4501);
+}
+
+TEST_F(DataBaseTest, DeleteRowMovesTheRowsBelowUp)
+{
+    db->SetRows(1, 1, 2, {{"1", "а"}, {"2", "б"}, {"3", "в"}});
+    db->DeleteRow(2, 2);
+    EXPECT_EQ(db->GetColumn(1, 1, 2), (QStringList{"1", "3"}));
+    EXPECT_EQ(db->GetCell(2, 2, 2), "в");
+    EXPECT_EQ(db->FirstFreeRow(2), 3);
+}
+
+TEST_F(DataBaseTest, TextsStayLiteralThroughASavedXls)
+{
+    const QStringList texts = {"=1+2", "007", "05.03.2013", "1500,5", "  пробелы  ", "ООО \"Норвелта\"", "1e5", "TRUE"};
+    for (int i = 0; i < texts.size(); ++i)
+        db->SetCell(1, i + 1, 3, texts[i]);
+    db->SetRows(2, 1, 3, {texts});
+    db->Save();
+    db.reset();
+    db = std::make_unique<TDataBase>(copy.path, SharedOffice());
+    for (int i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(db->GetCell(1, i + 1, 3), texts[i]);
+        EXPECT_EQ(db->GetCell(2 + i, 1, 3), texts[i]);
+    }
+    EXPECT_EQ(db->GetColumn(1, 1, 3), texts);
+}
+
+TEST_F(DataBaseTest, DestructorSavesTheWorkbook)
+{
+    db->SetCell(2, 1, 1, "Сохранится");
+    db.reset();
+    db = std::make_unique<TDataBase>(copy.path, SharedOffice());
+    EXPECT_EQ(db->GetCell(2, 1, 1), "Сохранится");
+}
+
+TEST_F(DataBaseTest, SheetBeyondTheWorkbookIsAnErrorNamingTheFile)
+{
+    try {
+        db->GetCell(1, 1, 4);
+        FAIL() << "no error";
+    } catch (const office::OfficeError& e) {
+        EXPECT_TRUE(e.text().contains("листа 4")) << e.what();
+        EXPECT_TRUE(e.text().contains(copy.path)) << e.what();
+    }
+}
+
+TEST_F(DataBaseTest, DestructorWhoseSaveFailsShowsOneNoticeAndReturns)
+{
+    db->SetCell(1, 1, 1, "1");
+    ASSERT_TRUE(QDir(copy.dir.path()).removeRecursively());
+    MessageRecorder boxes;
+    db.reset();
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].first, TMessageKind::Info);
+    EXPECT_EQ(boxes.boxes[0].second, kCopyOpenNotice);
+}
+
+TEST_F(DataBaseTest, SecondCopyIsRefusedAndTheFirstWorksOn)
+{
+    MessageRecorder boxes;
+    EXPECT_THROW(TDataBase(copy.path, SharedOffice()), office::DocumentInUseError);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].second, kCopyOpenNotice);
+    db->SetCell(1, 1, 1, "жив");
+    EXPECT_EQ(db->GetCell(1, 1, 1), "жив");
+}
+
+// Tests that start offices of their own.
+class DataBaseOfficeTest : public ::testing::Test {
+protected:
+    RegisterCopy copy;
+};
+
+TEST_F(DataBaseOfficeTest, MissingWorkbookShowsTheNoticeThenFailsAndLeavesNoOffice)
+{
+    const int before = OwnOfficeProcessCount();
+    MessageRecorder boxes;
+    EXPECT_THROW(TDataBase(copy.dir.filePath("нет.xls")), AppError);
+    EXPECT_THROW(TDataBase(copy.dir.path()), AppError);  // empty path setting: the folder itself
+    ASSERT_EQ(boxes.boxes.size(), 2);
+    EXPECT_EQ(boxes.boxes[0].second, kCopyOpenNotice);
+    EXPECT_EQ(OwnOfficeProcessCount(), before);
+}
+
+TEST_F(DataBaseOfficeTest, OwnOfficeEndsWithTheRegister)
+{
+    const int before = OwnOfficeProcessCount();
+    {
+        TDataBase db(copy.path);
+        EXPECT_GT(OwnOfficeProcessCount(), before);
+        db.SetCell(1, 1, 3, "7");
+        db.SetVisible(false);
+    }
+    EXPECT_EQ(OwnOfficeProcessCount(), before);
+    EXPECT_FALSE(QFile::exists(office::Office::lockFilePath(copy.path)));
+    TDataBase again(copy.path, SharedOffice());
+    EXPECT_EQ(again.GetCell(1, 1, 3), "7");
+}
+
+TEST_F(DataBaseOfficeTest, WorkbookOpenInAnotherOfficeIsRefusedWithoutStrayOffice)
+{
+    auto other = office::Office::start();
+    auto book = other->openWorkbook(copy.path);
+    const int before = OwnOfficeProcessCount();
+    MessageRecorder boxes;
+    EXPECT_THROW(TDataBase(copy.path), office::DocumentInUseError);
+    EXPECT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(OwnOfficeProcessCount(), before);
+    book->close();
+    other->shutdown();
+}
+
+TEST_F(DataBaseOfficeTest, LocksLeftByACrashedCopyDoNotBlockTheNextStart)
+{
+    // A copy that crashed leaves the office's lock beside the workbook and its own lock file.
+    auto crashed = office::Office::start();
+    auto book = crashed->openWorkbook(copy.path);
+    ::kill(-crashed->processGroup(), SIGKILL);
+    crashed->shutdown();
+    ASSERT_TRUE(QFile::exists(office::Office::lockFilePath(copy.path)));
+    {
+        TDataBase first(copy.path, SharedOffice());
+        first.SetCell(1, 1, 1, "после сбоя");
+    }
+    TDataBase next(copy.path, SharedOffice());  // the program's own lock file is there, unheld
+    EXPECT_EQ(next.GetCell(1, 1, 1), "после сбоя");
+}
+
+}  // namespace
