@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, then configures and builds everything (program, tests, benchmarks,
+# the shipped documents) in the build folder (default: build/ in the source tree).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${ORDERDESK_BUILD_DIR:-$here/build}
+
+bash "$here/scripts/deps.sh"
+mkdir -p "$build"
+log=$build/build.log
+if ! { cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+       cmake --build "$build" -j "$(nproc)"; } >"$log" 2>&1; then
+  grep -E -i -A3 'error' "$log" | head -60
+  echo "The build failed; its whole log is $log"
+  exit 1
+fi
+echo "Built in $build"

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, lays out the program folder and starts the program.
+# The program folder (default ~/OrderDesk, or $ORDERDESK_HOME) holds the manager's data: the
+# settings, the register and the templates. They are laid out once and never overwritten.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${ORDERDESK_BUILD_DIR:-$here/build}
+home=${ORDERDESK_HOME:-$HOME/OrderDesk}
+
+bash "$here/scripts/build.sh"
+bash "$here/scripts/layout.sh" "$build" "$home"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: starting Order Desk on a virtual display (Xvfb)."
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$home/orderdesk"
+fi
+exec "$home/orderdesk"
