@@ -1,10 +1,25 @@
-#include <QApplication>
-#include <QWidget>
+#include "platform/TerminationSignals.h"
+#include "shell/ErrorBoundary.h"
+#include "shell/Unit1.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QWidget w;
-    w.show();
-    return app.exec();
+    TApplication app(argc, argv);
+    // The standard buttons of the message boxes in Russian.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Russian), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTranslator);
+
+    OnTerminationSignal([] { QApplication::closeAllWindows(); });
+
+    TfMain main;
+    fMain = &main;
+    main.show();
+    const int code = app.exec();
+    fMain = nullptr;
+    return code;
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// An INI file with the private-profile behaviour the manager's files were made with: Windows-1251
+// text, section and key names in any letter case, values without surrounding blanks, a missing
+// file, section or key reading as the default. Every write goes to the file at once and changes
+// only its own line; the file is replaced whole, so a failed write leaves the old file as it was.
+class TIniFile {
+public:
+    explicit TIniFile(const QString& FileName);
+
+    const QString& FileName() const { return fileName_; }
+    QString ReadString(const QString& Section, const QString& Key, const QString& Default) const;
+    // A value that is not a whole decimal number within 32 bits reads as the default.
+    qint32 ReadInteger(const QString& Section, const QString& Key, qint32 Default) const;
+    // Raises AppError naming the file when the file cannot be written.
+    void WriteString(const QString& Section, const QString& Key, const QString& Value);
+    void WriteInteger(const QString& Section, const QString& Key, qint32 Value);
+
+private:
+    QString fileName_;
+};

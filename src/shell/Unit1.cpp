@@ -1,0 +1,94 @@
+#include "shell/Unit1.h"
+
+#include "register/uCompany.h"
+#include "register/uDataBase.h"
+#include "shell/ErrorBoundary.h"
+#include "shell/uError.h"
+#include "shell/uParam.h"
+#include "shell/uWorker.h"
+#include "ui_Unit1.h"
+
+#include <QCloseEvent>
+
+TfMain* fMain = nullptr;
+
+TfMain::TfMain(const QString& ProgramFolder, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      ui(new Ui::TfMain)
+{
+    ui->setupUi(this);
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setPointSize(8);
+    setFont(font);
+    setFixedSize(471, 156);
+    // The memo is flat and takes the colour of the buttons.
+    QPalette memo = ui->Memo1->palette();
+    memo.setColor(QPalette::Base, memo.color(QPalette::Button));
+    ui->Memo1->setPalette(memo);
+
+    connect(ui->addCompany, &QPushButton::clicked, this, [this] { Guarded([this] { addCompanyClick(); }); });
+    connect(ui->Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }); });
+    connect(ui->Button3, &QPushButton::clicked, this, [this] { Guarded([this] { Button3Click(); }); });
+
+    Guarded([&] { FormCreate(ProgramFolder); });
+}
+
+TfMain::~TfMain()
+{
+    // Ended without a close (the application quit): the register must still be saved.
+    FormClose();
+    delete ui;
+}
+
+void TfMain::FormCreate(const QString& ProgramFolder)
+{
+    Param = new TParam(ProgramFolder);
+    if (Param->Load()) {
+        Worker = new TWorker(Param->ManagerName, static_cast<qint16>(Param->ManagerNumber & 0xFFFFu));
+        ui->Label1->setText("Менеджер: " + Worker->Name);
+        ui->Label2->setText("Компания: " + Param->Company->name);
+        Param->DataBase->SetVisible(false);
+    } else {
+        ShowInfo("Настройки программы не ицилизированны. Правильная работа программы не возможна");
+    }
+}
+
+void TfMain::FormClose()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    delete Worker;
+    Worker = nullptr;
+    delete Param;  // saves and closes the register and ends its office
+    Param = nullptr;
+}
+
+void TfMain::closeEvent(QCloseEvent* event)
+{
+    Guarded([this] { FormClose(); });
+    event->accept();
+}
+
+bool TfMain::RegisterOpen() const
+{
+    if (Param && Param->DataBase)
+        return true;
+    ShowInfo("База данных не открыта. Исправьте настройки программы и запустите её заново.");
+    return false;
+}
+
+void TfMain::addCompanyClick()
+{
+    if (!RegisterOpen())
+        return;
+}
+
+void TfMain::Button2Click()
+{
+    if (!RegisterOpen())
+        return;
+}
+
+void TfMain::Button3Click() {}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/AppError.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TCompany;
+class TDataBase;
+class TIniFile;
+
+// The settings: options.ini (the manager, the paths, the word lists) and the seller's record in
+// company.ini, and the register, which it opens at the end of Load and owns from then on.
+class TParam {
+public:
+    // ProgramFolder is the folder of the running program unless one is given (tests).
+    explicit TParam(const QString& ProgramFolder = QString());
+    virtual ~TParam();
+    TParam(const TParam&) = delete;
+    TParam& operator=(const TParam&) = delete;
+
+    // Reads both files and opens the register; false at the first step that fails.
+    bool Load();
+    void ResetToDefaults();
+    void Save();
+    QStringList ReadList(const QString& Section) const;
+    void AddListItem(const QString& Section, const QString& Text);
+    void SetLastError(const QString& Text) { LastError = Text; }
+    QString ContractTemplatePath() const;
+    QString ScoreTemplatePath() const;
+    const QStringList& Positions() const { return positions; }
+    const QStringList& Measures() const { return measures; }
+
+    // A stored path ("\documents\...") joined to the program folder.
+    QString FullPath(const QString& StoredPath) const;
+    QString CompanyIniPath() const;
+
+    QString ProgramFolder;
+    TIniFile* Options = nullptr;
+    QString ManagerName;
+    quint32 ManagerNumber = 0;
+    QString ScorePath;
+    QString ContractPath;
+    QString DataBasePath;
+    QString LastError;
+    QStringList LastOrders;
+    TCompany* Company = nullptr;
+    TDataBase* DataBase = nullptr;
+
+    // Built-in values written by ResetToDefaults.
+    static TCompany DefaultSeller();
+
+private:
+    QStringList positions;
+    QStringList measures;
+};
+
+// The settings of this run.
+extern TParam* Param;

@@ -1,0 +1,3 @@
+#include "shell/uWorker.h"
+
+TWorker* Worker = nullptr;

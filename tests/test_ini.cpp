@@ -1,0 +1,121 @@
+#include "platform/Cp1251.h"
+#include "platform/AppError.h"
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct IniFixture : ::testing::Test {
+    QTemporaryDir dir;
+    QString path = dir.filePath("options.ini");
+
+    void put(const QString& text)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(toCp1251(text));
+    }
+    QString content() const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? fromCp1251(f.readAll()) : QString("<no file>");
+    }
+};
+
+TEST_F(IniFixture, Reads)
+{
+    put("; заметка\r\n[Manager]\r\n  Name  =  Иванов И. И.  \r\nnumber=12abc\r\n[МЕРА]\r\nКЛЮЧ=значение\r\n"
+        "[numbers]\r\na=1.5\r\nb=\r\nc=4294967296\r\nd=-7\r\ne=+8\r\nf=2147483647\r\ng= 42 \r\nh=0x10\r\n"
+        "[manager]\r\nname=второй раздел не читается\r\n");
+    const TIniFile ini(path);
+    struct Case {
+        const char *section, *key, *expected;
+    } strings[] = {
+        {"manager", "name", "Иванов И. И."},  // any letter case, blanks removed
+        {"мера", "ключ", "значение"},         // Cyrillic names in any letter case
+        {"manager", "missing", "умолчание"},
+        {"missing", "name", "умолчание"},
+    };
+    for (const auto& c : strings)
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "умолчание"), QString::fromUtf8(c.expected)) << c.section << c.key;
+    struct IntCase {
+        const char* key;
+        int expected;
+    } ints[] = {{"a", 99}, {"b", 99}, {"c", 99}, {"d", -7}, {"e", 8}, {"f", 2147483647}, {"g", 42}, {"h", 99}, {"none", 99}};
+    for (const auto& c : ints)
+        EXPECT_EQ(ini.ReadInteger("numbers", c.key, 99), c.expected) << c.key;
+    EXPECT_EQ(ini.ReadInteger("manager", "number", 1), 1);
+}
+
+TEST_F(IniFixture, MissingFileReadsAsDefaults)
+{
+    const TIniFile ini(dir.filePath("нет.ini"));
+    EXPECT_EQ(ini.ReadString("a", "b", "x"), "x");
+    EXPECT_EQ(ini.ReadInteger("a", "b", 5), 5);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("нет.ini")));
+}
+
+TEST_F(IniFixture, Writes)
+{
+    struct Case {
+        const char* name;
+        const char* before;  // nullptr: no file
+        const char *section, *key, *value;
+        const char* after;
+    } cases[] = {
+        {"new file", nullptr, "manager", "name", "Имя", "[manager]\r\nname=Имя\r\n"},
+        {"value replaced in place, other lines kept to the byte",
+         "; шапка\r\n[manager]\r\nName = старое\r\nnumber=1\r\n\r\n[x]\r\ny=1\n", "MANAGER", "name", "новое",
+         "; шапка\r\n[manager]\r\nName =новое\r\nnumber=1\r\n\r\n[x]\r\ny=1\n"},
+        {"new key after the last key of its section, before blank lines",
+         "[a]\r\nk=1\r\n\r\n[b]\r\nm=2\r\n", "a", "n", "3", "[a]\r\nk=1\r\nn=3\r\n\r\n[b]\r\nm=2\r\n"},
+        {"new key in an empty section", "[a]\r\n[b]\r\n", "a", "n", "3", "[a]\r\nn=3\r\n[b]\r\n"},
+        {"new section at the end of a file without a final line end", "[a]\r\nk=1", "b", "n", "2",
+         "[a]\r\nk=1\r\n[b]\r\nn=2\r\n"},
+        {"empty value", "[a]\r\nk=1\r\n", "a", "k", "", "[a]\r\nk=\r\n"},
+        {"a character the code page cannot hold", nullptr, "a", "k", "Ζ€", "[a]\r\nk=?€\r\n"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(path);
+        if (c.before)
+            put(QString::fromUtf8(c.before));
+        TIniFile ini(path);
+        ini.WriteString(c.section, c.key, QString::fromUtf8(c.value));
+        EXPECT_EQ(content(), QString::fromUtf8(c.after)) << c.name;
+    }
+}
+
+TEST_F(IniFixture, IntegersAreWrittenInDecimal)
+{
+    TIniFile ini(path);
+    ini.WriteInteger("a", "n", -42);
+    ini.WriteInteger("a", "m", 7);
+    EXPECT_EQ(content(), "[a]\r\nn=-42\r\nm=7\r\n");
+    EXPECT_EQ(ini.ReadInteger("a", "n", 0), -42);
+}
+
+TEST_F(IniFixture, RefusedWriteNamesTheFileAndLeavesItWhole)
+{
+    put("[a]\r\nk=1\r\n");
+    // A folder in the file's place cannot be written, even by root.
+    const QString blocked = dir.filePath("папка.ini");
+    ASSERT_TRUE(QDir().mkdir(blocked));
+    TIniFile bad(blocked);
+    try {
+        bad.WriteString("a", "k", "2");
+        FAIL() << "no error";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.text().contains(blocked)) << e.what();
+    }
+    TIniFile missingFolder(dir.filePath("нет/options.ini"));
+    EXPECT_THROW(missingFolder.WriteString("a", "k", "2"), AppError);
+    EXPECT_EQ(content(), "[a]\r\nk=1\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+#include "platform/Cp1251.h"
+#include "platform/IniFile.h"
+#include "register/uCompany.h"
+#include "register/uDataBase.h"
+#include "shell/uParam.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+QString fileText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? fromCp1251(f.readAll()) : QString("<no file>");
+}
+
+void putFile(const QString& path, const QString& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(toCp1251(text));
+}
+
+TCompany sample()
+{
+    TCompany c;
+    int i = 0;
+    for (const auto& f : TCompany::Fields)
+        c.*f.member = QString("%1 — значение %2").arg(f.key).arg(++i);
+    return c;
+}
+
+struct ParamTest : ::testing::Test {
+    QTemporaryDir dir;
+    TParam param{dir.path()};
+};
+
+TEST_F(ParamTest, FirstStartInAnEmptyFolder)
+{
+    MessageRecorder boxes;
+    EXPECT_FALSE(param.Load());
+    EXPECT_EQ(param.ManagerName, "Отсутсвует");
+    EXPECT_EQ(param.ManagerNumber, 1u);
+    EXPECT_EQ(*param.Company, TCompany());
+    EXPECT_TRUE(param.DataBasePath.isEmpty() && param.ScorePath.isEmpty() && param.ContractPath.isEmpty());
+    EXPECT_TRUE(param.Positions().isEmpty() && param.Measures().isEmpty() && param.LastOrders.isEmpty());
+    EXPECT_EQ(param.DataBase, nullptr);
+    EXPECT_EQ(boxes.boxes.size(), 1);  // the register's own notice
+    EXPECT_EQ(param.ContractTemplatePath(), dir.path());
+    EXPECT_TRUE(param.LastError.isEmpty());
+}
+
+TEST_F(ParamTest, ResetToDefaultsWritesExactlyTheDefaultFiles)
+{
+    param.ManagerName = "Старое имя";
+    param.ManagerNumber = 9;
+    param.ResetToDefaults();
+    EXPECT_EQ(fileText(dir.filePath("options.ini")),
+              "[manager]\r\nname=Имя менеджера\r\nnumber=1\r\n"
+              "[template]\r\npath_database=\\documents\\база_данных.xls\r\n"
+              "path_score=\\documents\\шаблон_счёта.xls\r\npath_contract=\\documents\\шаблон_договора.doc\r\n"
+              "[post_representative]\r\ncount=1\r\nitem_1=Директор\r\n"
+              "[measure]\r\ncount=1\r\nitem_1=шт.\r\n[last_order]\r\ncount=0\r\n");
+    EXPECT_EQ(fileText(dir.filePath("company.ini")),
+              "[company]\r\nname=ООО \"Норвелта\"\r\nrepresentative=Ветлугин П. Р.\r\npost_representative=Директор\r\n"
+              "legal_address=100000, г. Энск, ул. Заводская, д. 3\r\n"
+              "actual_address=100000, г. Энск, ул. Заводская, д. 3\r\n"
+              "mailing_address=100000, г. Энск, ул. Заводская, д. 3\r\nbank_name=ОАО \"Энскбанк\"\r\n"
+              "inn=5406871932\r\nkpp=540645002\r\nogrn=1035402468135\r\nbik=045004641\r\n"
+              "settlement_account=40702810455600017342\r\nks=30101810600000000641\r\nphone=8(383) 210-45-67\r\n"
+              "fax=\r\ncellphone=8 (913)270-18-95\r\nemail=info@norvelta.example\r\nmaker=Россия\r\n"
+              "action_basis=устава\r\n");
+    // The manager in memory keeps its values; Save writes them over the defaults.
+    EXPECT_EQ(param.ManagerName, "Старое имя");
+    EXPECT_EQ(param.ScoreTemplatePath(), dir.path() + "/documents/шаблон_счёта.xls");
+    param.Save();
+    TIniFile options(dir.filePath("options.ini"));
+    EXPECT_EQ(options.ReadString("manager", "name", ""), "Старое имя");
+    EXPECT_EQ(options.ReadInteger("manager", "number", 0), 9);
+}
+
+TEST_F(ParamTest, LoadAfterResetOpensTheDefaultRegister)
+{
+    param.ResetToDefaults();
+    QDir(dir.path()).mkdir("documents");
+    ASSERT_TRUE(QFile::copy(EmptyRegister(), dir.filePath("documents/база_данных.xls")));
+    QFile::setPermissions(dir.filePath("documents/база_данных.xls"), QFile::ReadOwner | QFile::WriteOwner);
+    TParam loaded(dir.path());
+    ASSERT_TRUE(loaded.Load());
+    ASSERT_NE(loaded.DataBase, nullptr);
+    EXPECT_EQ(loaded.ManagerName, "Имя менеджера");
+    EXPECT_EQ(loaded.Company->name, "ООО \"Норвелта\"");
+    EXPECT_EQ(loaded.Positions(), QStringList{"Директор"});
+    EXPECT_EQ(loaded.Measures(), QStringList{"шт."});
+    EXPECT_TRUE(loaded.LastOrders.isEmpty());
+    EXPECT_EQ(loaded.DataBase->FirstFreeRow(1), 1);
+}
+
+TEST_F(ParamTest, Lists)
+{
+    putFile(dir.filePath("options.ini"),
+            "[three]\r\ncount=3\r\nitem_1=a\r\nitem_3=c\r\n[zero]\r\ncount=0\r\nitem_1=a\r\n"
+            "[negative]\r\ncount=-2\r\n[text]\r\ncount=два\r\n[nocount]\r\nitem_1=x\r\n");
+    struct Case {
+        const char* section;
+        QStringList expected;
+    } cases[] = {
+        {"three", {"a", "none", "c"}}, {"zero", {}}, {"negative", {}}, {"text", {}}, {"nocount", {}}, {"absent", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(param.ReadList(c.section), c.expected) << c.section;
+
+    param.AddListItem("nocount", "первый");  // item_1 is overwritten, then count = 1
+    EXPECT_EQ(param.ReadList("nocount"), QStringList{"первый"});
+    param.AddListItem("zero", "Бухгалтер");
+    EXPECT_EQ(param.ReadList("zero"), QStringList{"Бухгалтер"});
+    EXPECT_TRUE(fileText(dir.filePath("options.ini")).contains("[zero]\r\ncount=1\r\nitem_1=Бухгалтер\r\n"));
+}
+
+TEST_F(ParamTest, AddedItemIsInTheFileButNotInTheLoadedList)
+{
+    param.ResetToDefaults();
+    MessageRecorder boxes;
+    param.Load();  // no register here; the lists are read all the same
+    param.AddListItem("post_representative", "Главный инженер");
+    EXPECT_EQ(param.Positions(), QStringList{"Директор"});
+    EXPECT_EQ(param.ReadList("post_representative"), (QStringList{"Директор", "Главный инженер"}));
+}
+
+TEST(Company, IniRoundTripKeepsAllNineteenFields)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("company.ini");
+    putFile(path, "[other]\r\nname=чужое\r\n");
+    const TCompany written = sample();
+    written.SaveToIni(path);
+    TCompany read;
+    read.LoadFromIni(path);
+    EXPECT_EQ(read, written);
+    EXPECT_EQ(read.fax, written.fax);
+
+    TCompany none;
+    none.name = "было";
+    none.LoadFromIni(dir.filePath("нет.ini"));
+    EXPECT_EQ(none, TCompany());
+}
+
+TEST(Company, RegisterRows)
+{
+    RegisterCopy copy;
+    TDataBase db(copy.path, SharedOffice());
+    db.SetRows(1, 1, 1, {{"1", "Первая"}, {"2", "Вторая"}});
+
+    TCompany a = sample();
+    TCompany unnamed;
+    unnamed.maker = "Импортёр";
+    unnamed.action_basis = "доверенности";
+    a.AppendToDataBase(db);
+    EXPECT_EQ(db.NextCompanyRow, 4);
+    // A gap in column 1 would catch a second scan: the rows must stay consecutive.
+    db.SetCell(1, 5, 1, "");
+    unnamed.AppendToDataBase(db);
+    EXPECT_EQ(db.NextCompanyRow, 5);
+
+    const QStringList row3 = db.GetRow(3);
+    EXPECT_EQ(row3[0], "3");
+    EXPECT_EQ(row3[1], a.name);
+    EXPECT_EQ(row3[17], a.email);
+    EXPECT_EQ(row3[18], a.action_basis);
+    EXPECT_EQ(row3[19], a.maker);
+    TCompany back;
+    back.FromRegisterRow(row3);
+    EXPECT_EQ(back, a);
+
+    const QStringList row4 = db.GetRow(4);
+    EXPECT_EQ(row4[0], "4");
+    EXPECT_EQ(row4[18], "доверенности");
+    EXPECT_EQ(row4[19], "Импортёр");
+    // An unnamed company ends the list of buyers above it.
+    EXPECT_EQ(db.GetColumn(2, 1, 1), (QStringList{"Первая", "Вторая", a.name}));
+}
+
+TEST(Company, AppendSavesTheRegister)
+{
+    RegisterCopy copy;
+    {
+        TDataBase db(copy.path, SharedOffice());
+        TCompany c = sample();
+        c.AppendToDataBase(db);
+        // Copy the file as it is on disk now, before the register is closed.
+        ASSERT_TRUE(QFile::copy(copy.path, copy.dir.filePath("снимок.xls")));
+    }
+    TDataBase snapshot(copy.dir.filePath("снимок.xls"), SharedOffice());
+    EXPECT_EQ(snapshot.GetCell(2, 1, 1), sample().name);
+}
+
+}  // namespace
