@@ -10,6 +10,11 @@ home=${ORDERDESK_HOME:-$HOME/OrderDesk}
 bash "$here/scripts/build.sh"
 bash "$here/scripts/layout.sh" "$build" "$home"
 
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR=/tmp/runtime-$(id -u)
+  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+fi
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: starting Order Desk on a virtual display (Xvfb)."
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$home/orderdesk"
