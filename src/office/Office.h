@@ -81,7 +81,8 @@ public:
         int rows = 0;
     };
     Extent usedExtent(int sheet);
-    void deleteRow(int sheet, int row);
+    // Deletes `count` rows from `row` down; the rows below move up.
+    void deleteRows(int sheet, int row, int count);
     // Stores the document in its own file and format; the office writes a temporary file and
     // renames it over the old one.
     void save();

@@ -219,11 +219,13 @@ Workbook::Extent Workbook::usedExtent(int sheet)
     });
 }
 
-void Workbook::deleteRow(int sheet, int row)
+void Workbook::deleteRows(int sheet, int row, int count)
 {
-    core_->call("Удаление строки", path_, [&] {
+    core_->call("Удаление строк", path_, [&] {
         checkCell(0, row);
-        Reference<css::table::XColumnRowRange>(doc_->sheet(sheet), UNO_QUERY_THROW)->getRows()->removeByIndex(row, 1);
+        if (count < 1)
+            return;
+        Reference<css::table::XColumnRowRange>(doc_->sheet(sheet), UNO_QUERY_THROW)->getRows()->removeByIndex(row, count);
     });
 }
 

@@ -165,4 +165,17 @@ void TDataBase::FindText(const QString& Text, quint8 Sheet, qint32& Column, qint
     }
 }
 
-void TDataBase::DeleteRow(qint32 Row, quint8 Sheet) { book_->deleteRow(Sheet - 1, Row - 1); }
+void TDataBase::DeleteRow(qint32 Row, quint8 Sheet) { DeleteRows(Row, 1, Sheet); }
+
+void TDataBase::DeleteRows(qint32 Row, qint32 Count, quint8 Sheet) { book_->deleteRows(Sheet - 1, Row - 1, Count); }
+
+qint32 TDataBase::UsedRows(quint8 Sheet) { return book_->usedExtent(Sheet - 1).rows; }
+
+QStringList TDataBase::GetBlockColumn(quint16 Column, qint32 Row, quint8 Sheet, qint32 Count)
+{
+    QStringList texts;
+    texts.reserve(Count);
+    for (const QStringList& line : book_->readBlock(Sheet - 1, Column - 1, Row - 1, 1, Count))
+        texts << line.value(0);
+    return texts;
+}

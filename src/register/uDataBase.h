@@ -44,6 +44,12 @@ public:
     // from the cell after (1, 1), which comes last; 0 and 0 when there is none.
     void FindText(const QString& Text, quint8 Sheet, qint32& Column, qint32& Row);
     void DeleteRow(qint32 Row, quint8 Sheet);
+    // Deletes Count rows from Row down in one call; the rows below move up.
+    void DeleteRows(qint32 Row, qint32 Count, quint8 Sheet);
+    // The number of rows from row 1 to the last used row of the sheet (0 for an empty sheet).
+    qint32 UsedRows(quint8 Sheet);
+    // The texts of Count cells of one column from Row down, empty ones included, in one call.
+    QStringList GetBlockColumn(quint16 Column, qint32 Row, quint8 Sheet, qint32 Count);
     // Writes the workbook to its file; the old file stays whole until the new one is complete.
     void Save();
 

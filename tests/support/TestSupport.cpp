@@ -2,6 +2,8 @@
 
 #include "office/Office.h"
 #include "office/OfficeProcess.h"
+#include "register/uDataBase.h"
+#include "shell/uParam.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +56,20 @@ RegisterCopy::RegisterCopy() : path(dir.filePath("база_данных.xls"))
         ADD_FAILURE() << "cannot copy the empty register to " << path.toStdString();
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
+
+ScopedRegister::ScopedRegister() : param(std::make_unique<TParam>(copy.dir.path()))
+{
+    param->DataBase = new TDataBase(copy.path, SharedOffice());
+    Param = param.get();
+}
+
+ScopedRegister::~ScopedRegister()
+{
+    if (Param == param.get())
+        Param = nullptr;
+}
+
+TDataBase& ScopedRegister::db() { return *param->DataBase; }
 
 MessageRecorder::MessageRecorder()
 {

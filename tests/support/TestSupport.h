@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/uError.h"
+#include "shell/uParam.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -12,6 +13,12 @@
 namespace office {
 class Office;
 }
+class TDataBase;
+
+#include <ostream>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace testing_support {
 
@@ -31,6 +38,16 @@ struct RegisterCopy {
     RegisterCopy();
     QTemporaryDir dir;
     QString path;
+};
+
+// The settings of a run whose register is a fresh copy of the empty one, opened on the shared
+// office, installed as the process-wide settings while it lives.
+struct ScopedRegister {
+    ScopedRegister();
+    ~ScopedRegister();
+    TDataBase& db();
+    RegisterCopy copy;
+    std::unique_ptr<TParam> param;
 };
 
 // Records every box shown through ShowInfo and ShowError while it lives.

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+class TDataBase;
+
+// One order line. An empty Name marks a deleted line: it keeps its place but is not saved and is
+// left out of the invoice.
+struct TProduct {
+    QString Article;
+    QString Name;
+    QString Power;
+    QString HopperSize;
+    quint32 Amount = 0;
+    QString Measure;
+    double Price = 0;
+    double FirstIgnitionCost = 0;
+    QString Maker;
+};
+
+using TProducts = QVector<TProduct>;
+
+// The order being built: its lines, buyer, date, number and code, and its rows on the orders
+// sheet of the register (sheet 2) with the order counter (sheet 3, cell A1).
+class TOrder {
+public:
+    virtual ~TOrder() = default;
+
+    int ProductCount() const { return Products.size(); }
+    const TProducts& GetProducts() const { return Products; }
+    TProduct GetProduct(int index) const { return Products.at(index); }
+    int AddProduct(const QString& Article, const QString& Name, const QString& Power, const QString& HopperSize,
+                   quint32 Amount, const QString& Measure, double Price, double FirstIgnitionCost,
+                   const QString& Maker);
+    void SetProduct(int index, const QString& Article, const QString& Name, const QString& Power,
+                    const QString& HopperSize, quint32 Amount, const QString& Measure, double Price,
+                    double FirstIgnitionCost, const QString& Maker);
+    void ClearProduct(int index);
+
+    void TakeNumber();
+    void ReturnNumber();
+    void BuildCode();
+    // Takes a number, builds the code, writes one row per live line and saves the register.
+    void SaveToDataBase();
+    // Deletes this order's rows: those whose column 13 is exactly Code and whose column 1 is
+    // this order's number. Rows of other orders stay, whatever their cells contain.
+    void DeleteFromDataBase(const QString& Code);
+
+    // The last number handed out, from the counter cell (0 when empty). Raises AppError when
+    // the cell holds something else, before anything is changed.
+    static qint32 ReadCounter();
+    // The 13 texts of the orders sheet row of one line.
+    QStringList RowOf(const TProduct& product) const;
+
+    quint32 Number = 0;
+    QDate Date;
+    QString BuyerName;
+    TProducts Products;
+    quint32 ManagerNumber = 0;
+    QString Code;
+
+    // Lines are addressed by 16-bit positions.
+    static constexpr int MaxProducts = 65535;
+
+private:
+    static TDataBase& DataBase();
+    static qint32 CounterValue(qint32 emptyValue);
+};

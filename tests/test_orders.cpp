@@ -1,0 +1,254 @@
+#include "orders/uOrder.h"
+#include "platform/AppError.h"
+#include "platform/Formats.h"
+#include "register/uDataBase.h"
+#include "support/TestSupport.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace testing_support;
+
+namespace {
+
+TEST(Formats, GeneralNumberFormat)
+{
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {300, "300"},
+        {12.5, "12,5"},
+        {2 * 12.25, "24,5"},
+        {12 * 100.5, "1206"},
+        {1500.5, "1500,5"},
+        {0, "0"},
+        {-3.25, "-3,25"},
+        {0.1 + 0.2, "0,3"},
+        {1.0 / 3, "0,333333333333333"},
+        {0.00001, "0,00001"},
+        {0.0000099, "9,9E-6"},
+        {123456789012345.0, "123456789012345"},
+        {999999999999999.0, "999999999999999"},
+        {1e15, "1E15"},
+        {1234567890123456.0, "1,23456789012346E15"},
+        {1.5e20, "1,5E20"},
+        {-2.5e-7, "-2,5E-7"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatGeneral(c.value), QString::fromUtf8(c.text)) << c.value;
+
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(FormatGeneral(12.5), "12.5");
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+TEST(Formats, DatesAndWholeNumbers)
+{
+    EXPECT_EQ(FormatShortDate(QDate(2013, 3, 5)), "05.03.2013");
+    EXPECT_EQ(FormatDdmm(QDate(2013, 3, 5)), "0503");
+    EXPECT_EQ(FormatDdmm(QDate(2020, 12, 31)), "3112");
+    EXPECT_EQ(FormatWhole(4294967295u), "4294967295");
+    EXPECT_EQ(FormatWhole(1234567), "1234567");
+}
+
+TEST(Formats, Parsers)
+{
+    struct WholeCase {
+        const char* text;
+        bool ok;
+        qint32 value;
+    } wholes[] = {
+        {"12", true, 12},        {"-5", true, -5},          {"+7", true, 7},
+        {" 8 ", true, 8},        {"-2147483648", true, std::numeric_limits<qint32>::min()},
+        {"2147483648", false, 0}, {"12abc", false, 0},      {"1.5", false, 0},
+        {"", false, 0},          {"0x10", false, 0},        {"-", false, 0},
+        {"1 000", false, 0},
+    };
+    for (const auto& c : wholes) {
+        qint32 v = 0;
+        EXPECT_EQ(ParseWhole(c.text, v), c.ok) << c.text;
+        if (c.ok)
+            EXPECT_EQ(v, c.value) << c.text;
+    }
+    struct RealCase {
+        const char* text;
+        bool ok;
+        double value;
+    } reals[] = {
+        {"100,5", true, 100.5}, {"12", true, 12},     {"-2,25", true, -2.25}, {" 3,5 ", true, 3.5},
+        {"100.5", false, 0},    {"1 000,5", false, 0}, {"abc", false, 0},     {"", false, 0},
+        {"1,5,5", false, 0},
+    };
+    for (const auto& c : reals) {
+        double v = 0;
+        EXPECT_EQ(ParseReal(QString::fromUtf8(c.text), v), c.ok) << c.text;
+        if (c.ok)
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    }
+}
+
+// What the order window does on every save after the first.
+void saveAgain(TOrder& o)
+{
+    if (!o.Code.isEmpty()) {
+        o.DeleteFromDataBase(o.Code);
+        o.ReturnNumber();
+    }
+    o.SaveToDataBase();
+}
+
+struct OrderTest : ::testing::Test {
+    ScopedRegister reg;
+
+    static TOrder order(quint32 manager, QDate date, int lines)
+    {
+        TOrder o;
+        o.ManagerNumber = manager;
+        o.Date = date;
+        o.BuyerName = "ООО \"Покупатель\"";
+        for (int i = 1; i <= lines; ++i)
+            o.AddProduct(QString("А-%1").arg(i), QString("Котёл %1").arg(i), "45 кВт", "средний", i, "шт.",
+                         1500.5 * i, 300, "Россия");
+        return o;
+    }
+    // Column `c` of sheet 2 from row 1 down to the first empty cell.
+    QStringList column(quint16 c) { return reg.db().GetColumn(c, 1, 2); }
+    // Everything a save touches: the sheet's used rows and the counter.
+    QVector<QStringList> sheet()
+    {
+        QVector<QStringList> rows;
+        for (qint32 r = 1; r <= reg.db().UsedRows(2); ++r) {
+            QStringList row;
+            for (quint16 c = 1; c <= 13; ++c)
+                row << reg.db().GetCell(c, r, 2);
+            rows << row;
+        }
+        return rows;
+    }
+};
+
+TEST_F(OrderTest, FirstSaveTakesNumberOneAndWritesOneRowPerLiveLine)
+{
+    TOrder o = order(7, QDate(2013, 3, 5), 3);
+    o.ClearProduct(1);
+    EXPECT_EQ(o.ProductCount(), 3);
+    o.SaveToDataBase();
+    EXPECT_EQ(o.Number, 1u);
+    EXPECT_EQ(o.Code, "705031");
+    EXPECT_EQ(reg.db().GetCell(1, 1, 3), "1");
+    EXPECT_EQ(sheet(), (QVector<QStringList>{
+                           {"1", "05.03.2013", "ООО \"Покупатель\"", "А-1", "Котёл 1", "45 кВт", "средний", "1", "шт.",
+                            "1500,5", "300", "Россия", "705031"},
+                           {"1", "05.03.2013", "ООО \"Покупатель\"", "А-3", "Котёл 3", "45 кВт", "средний", "3", "шт.",
+                            "4501,5", "300", "Россия", "705031"},
+                       }));
+    EXPECT_EQ(reg.db().NextOrderRow, 3);
+
+    TOrder next = order(7, QDate(2013, 3, 5), 1);
+    next.SaveToDataBase();
+    EXPECT_EQ(next.Number, 2u);
+    EXPECT_EQ(column(13), (QStringList{"705031", "705031", "705032"}));
+}
+
+TEST_F(OrderTest, SavingAgainReplacesTheRowsAndKeepsTheNumber)
+{
+    TOrder earlier = order(2, QDate(2024, 1, 8), 1);
+    earlier.SaveToDataBase();
+    TOrder o = order(1, QDate(2024, 1, 9), 2);
+    o.SaveToDataBase();
+    EXPECT_EQ(o.Code, "109012");
+
+    o.AddProduct("Б", "Горелка", "", "нет", 1, "шт.", 10, 0, "");
+    o.Date = QDate(2024, 1, 10);
+    saveAgain(o);
+    EXPECT_EQ(o.Number, 2u);
+    EXPECT_EQ(o.Code, "110012");
+    EXPECT_EQ(reg.db().GetCell(1, 1, 3), "2");
+    // The rows of the old code are gone; the order stands anew at the end of the sheet.
+    EXPECT_EQ(column(13), (QStringList{"208011", "110012", "110012", "110012"}));
+    saveAgain(o);
+    EXPECT_EQ(column(13), (QStringList{"208011", "110012", "110012", "110012"}));
+    EXPECT_EQ(column(1), (QStringList{"1", "2", "2", "2"}));
+    EXPECT_EQ(reg.db().GetCell(1, 1, 3), "2");
+    EXPECT_EQ(reg.db().NextOrderRow, 5);
+}
+
+TEST_F(OrderTest, DeletingKeepsRowsOfOtherOrdersThatMerelyContainTheCode)
+{
+    // Rows of other orders: the code inside an article, a price and a longer code, and an equal
+    // code under another number (manager 10, 10 Nov, order 1 against manager 1, 1 Jan, order 11).
+    reg.db().SetRows(1, 1, 2, {
+        {"3", "", "", "1010111", "", "", "", "", "", "", "", "", "3333"},
+        {"4", "", "", "", "", "", "", "", "", "1010111", "", "", "4444"},
+        {"5", "", "", "", "", "", "", "", "", "", "", "", "10101119"},
+        {"1", "", "", "", "", "", "", "", "", "", "", "", "1010111"},
+    });
+    reg.db().SetCell(1, 1, 3, "10");
+    TOrder o = order(1, QDate(2024, 1, 1), 2);
+    o.SaveToDataBase();
+    EXPECT_EQ(o.Code, "1010111");
+    ASSERT_EQ(column(13).size(), 6);
+    saveAgain(o);
+    EXPECT_EQ(column(13), (QStringList{"3333", "4444", "10101119", "1010111", "1010111", "1010111"}));
+    EXPECT_EQ(column(1), (QStringList{"3", "4", "5", "1", "11", "11"}));
+}
+
+TEST_F(OrderTest, DeletingLowersTheNextRowSoTheNextSaveFollowsTheLastRemainingRow)
+{
+    TOrder a = order(1, QDate(2024, 5, 1), 3);
+    a.SaveToDataBase();
+    EXPECT_EQ(reg.db().NextOrderRow, 4);
+    a.DeleteFromDataBase(a.Code);
+    EXPECT_EQ(reg.db().NextOrderRow, 1);
+    TOrder b = order(1, QDate(2024, 5, 1), 1);
+    b.SaveToDataBase();
+    EXPECT_EQ(reg.db().FirstFreeRow(2), 2);
+}
+
+TEST_F(OrderTest, Counter)
+{
+    TOrder o;
+    o.ReturnNumber();  // an empty counter counts as 1 here
+    EXPECT_EQ(o.Number, 0u);
+    EXPECT_EQ(reg.db().GetCell(1, 1, 3), "0");
+    o.TakeNumber();
+    EXPECT_EQ(o.Number, 1u);
+
+    // Every line deleted: a number and a code all the same, and no row.
+    TOrder empty = order(12, QDate(2024, 2, 3), 1);
+    empty.ClearProduct(0);
+    empty.SaveToDataBase();
+    EXPECT_EQ(empty.Code, "1203022");
+    EXPECT_EQ(reg.db().FirstFreeRow(2), 1);
+}
+
+TEST_F(OrderTest, UnreadableCounterStopsTheSaveBeforeAnyRowIsWritten)
+{
+    reg.db().SetCell(1, 1, 3, "двенадцать");
+    TOrder o = order(1, QDate(2024, 2, 3), 2);
+    try {
+        o.SaveToDataBase();
+        FAIL() << "saved";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.text().contains("Счётчик заказов")) << e.what();
+        EXPECT_TRUE(e.text().contains("двенадцать")) << e.what();
+    }
+    EXPECT_THROW(TOrder::ReadCounter(), AppError);
+    EXPECT_EQ(reg.db().FirstFreeRow(2), 1);
+    EXPECT_TRUE(o.Code.isEmpty());
+}
+
+TEST_F(OrderTest, SaveReachesTheFile)
+{
+    TOrder o = order(3, QDate(2024, 2, 3), 1);
+    o.SaveToDataBase();
+    Param = nullptr;
+    reg.param.reset();  // closes the register
+    TDataBase reopened(reg.copy.path, SharedOffice());
+    EXPECT_EQ(reopened.GetCell(13, 1, 2), o.Code);
+}
+
+}  // namespace
