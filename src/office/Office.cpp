@@ -6,8 +6,9 @@
 #include <QUrl>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
-#include <com/sun/star/bridge/UnoUrlResolver.hpp>
-#include <com/sun/star/bridge/XUnoUrlResolver.hpp>
+#include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/bridge/XBridge.hpp>
+#include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -89,15 +90,23 @@ QString fileUrl(const QString& path)
 
 // ---------------------------------------------------------------- OfficeCore
 
-OfficeCore::OfficeCore(const Office::Options& o)
+OfficeCore::OfficeCore(const Office::Options& o, const QString& pipeName)
     : options(o),
       callTimeoutMs(o.callTimeoutMs),
-      process(o.headless),
+      process(pipeName.isEmpty() ? std::make_unique<OfficeProcess>(o.headless) : nullptr),
+      pipe(process ? process->pipeName() : pipeName),
       watchdog([this] {
           dead = true;
+          // A private office is ended whole. The manager's office is not ours to end: cutting
+          // our connection is enough to free the call.
           const pid_t g = group.load();
           if (g > 0)
               ::kill(-g, SIGKILL);
+          else if (connection.is())
+              try {
+                  connection->close();
+              } catch (...) {
+              }
       })
 {
 }
@@ -115,7 +124,7 @@ void OfficeCore::fail(const QString& what, const QString& file, const css::uno::
         throw OfficeError(QString("%1: офис не ответил за %2 с и был остановлен.")
                               .arg(context(what, file))
                               .arg(callTimeoutMs / 1000.0, 0, 'g', 3));
-    if (disposed || process.hasExited()) {
+    if (disposed || processEnded()) {
         dead = true;
         throw OfficeError(context(what, file) + ": офис неожиданно завершился.");
     }
@@ -123,80 +132,100 @@ void OfficeCore::fail(const QString& what, const QString& file, const css::uno::
     throw OfficeError(context(what, file) + (detail.isEmpty() ? QString(".") : ": " + detail));
 }
 
+void OfficeCore::connectOnce()
+{
+    connectDeadlineMs = 0;
+    connect();
+    connectDeadlineMs = kConnectTimeoutMs;
+}
+
 void OfficeCore::connect()
 {
     auto local = localContext();
-    auto resolver = css::bridge::UnoUrlResolver::create(local);
-    const rtl::OUString url = toO("uno:pipe,name=" + process.pipeName() + ";urp;StarOffice.ComponentContext");
-    process.launch();
-    group = process.pid();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectTimeoutMs);
+    auto connector = css::connection::Connector::create(local);
+    auto bridges = css::bridge::BridgeFactory::create(local);
+    const rtl::OUString description = toO("pipe,name=" + pipe);
+    auto launch = [this] {
+        process->launch();
+        group = process->pid();
+    };
+    if (process)
+        launch();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(connectDeadlineMs);
     int restarts = 0;
+    auto giveUp = [this](const QString& text) {
+        if (process)
+            process->kill();
+        dead = true;
+        throw OfficeError(text);
+    };
     for (;;) {
-        if (process.hasExited()) {
-            if (process.exitCode() == kRestartExitCode && restarts++ < 3) {
-                process.launch();
-                group = process.pid();
+        if (process && process->hasExited()) {
+            if (process->exitCode() == kRestartExitCode && restarts++ < 3) {
+                launch();
                 continue;
             }
-            dead = true;
-            throw OfficeError(QString("Не удалось запустить офис: процесс завершился с кодом %1.")
-                                  .arg(process.exitCode()));
+            giveUp(QString("Не удалось запустить офис: процесс завершился с кодом %1.").arg(process->exitCode()));
         }
-        Reference<css::uno::XInterface> found;
         try {
-            found = call("Подключение к офису", QString(), [&]() -> Reference<css::uno::XInterface> {
-                try {
-                    return resolver->resolve(url);
-                } catch (const css::connection::NoConnectException&) {
-                    return {};  // not listening yet
-                }
-            });
-        } catch (const OfficeError&) {
-            process.kill();
-            throw;
+            connection = connector->connect(description);
+        } catch (const css::connection::NoConnectException&) {
+            // not listening yet
+        } catch (const css::uno::Exception& e) {
+            giveUp("Не удалось подключиться к офису: " + toQ(e.Message));
         }
-        if (found.is()) {
-            remote.set(found, UNO_QUERY_THROW);
+        if (connection.is())
             break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            process.kill();
-            dead = true;
-            throw OfficeError(QString("Не удалось подключиться к офису за %1 с.").arg(kConnectTimeoutMs / 1000));
-        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            giveUp(QString("Не удалось подключиться к офису за %1 с.").arg(connectDeadlineMs / 1000));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-
-    // A pipe name that some other office already serves would connect us to that office.
-    const QString user = call("Подключение к офису", QString(), [&] {
-        return toQ(css::util::PathSubstitution::create(remote)->getSubstituteVariableValue("$(user)"));
-    });
-    const QString expected = QDir::cleanPath(QUrl(process.profileUrl()).toLocalFile() + "/user");
-    if (QDir::cleanPath(QUrl(user).toLocalFile()) != expected) {
+    try {
+        remote = call("Подключение к офису", QString(), [&] {
+            auto bridge = bridges->createBridge(rtl::OUString(), "urp", connection, nullptr);
+            return Reference<css::uno::XComponentContext>(bridge->getInstance("StarOffice.ComponentContext"),
+                                                          UNO_QUERY_THROW);
+        });
+        if (process) {
+            // A pipe name that some other office already serves would connect us to that office.
+            const QString user = call("Подключение к офису", QString(), [&] {
+                return toQ(css::util::PathSubstitution::create(remote)->getSubstituteVariableValue("$(user)"));
+            });
+            const QString expected = QDir::cleanPath(QUrl(process->profileUrl()).toLocalFile() + "/user");
+            if (QDir::cleanPath(QUrl(user).toLocalFile()) != expected)
+                giveUp("Не удалось подключиться к офису: по каналу ответил чужой офис.");
+        }
+        desktop = call("Подключение к офису", QString(), [&] { return css::frame::Desktop::create(remote); });
+    } catch (const OfficeError&) {
         remote.clear();
-        process.kill();
+        if (process)
+            process->kill();
         dead = true;
-        throw OfficeError("Не удалось подключиться к офису: по каналу ответил чужой офис.");
+        throw;
     }
-    desktop = call("Подключение к офису", QString(), [&] { return css::frame::Desktop::create(remote); });
 }
 
 void OfficeCore::shutdown()
 {
-    if (!dead && !process.hasExited()) {
+    if (!process) {
+        // The manager's office and its documents stay; only our connection goes.
+        desktop.clear();
+        remote.clear();
+        if (connection.is() && !dead)
+            try {
+                connection->close();
+            } catch (...) {
+            }
+        connection.clear();
+        dead = true;
+        return;
+    }
+    if (!dead && !process->hasExited()) {
         try {
             call("Закрытие документов", QString(), [&] {
                 auto components = desktop->getComponents()->createEnumeration();
                 while (components->hasMoreElements()) {
-                    Reference<css::util::XCloseable> doc(components->nextElement(), UNO_QUERY);
-                    if (!doc.is())
-                        continue;
-                    try {
-                        doc->close(true);
-                    } catch (const css::util::CloseVetoException&) {
-                        Reference<css::lang::XComponent>(doc, UNO_QUERY_THROW)->dispose();
-                    }
+                    closeDocument(Reference<css::lang::XComponent>(components->nextElement(), UNO_QUERY));
                 }
             }, 10000);
         } catch (const OfficeError&) {
@@ -208,8 +237,9 @@ void OfficeCore::shutdown()
     }
     desktop.clear();
     remote.clear();
-    if (!process.waitForExit(dead ? 0 : kEndGraceMs))
-        process.kill();
+    connection.clear();
+    if (!process->waitForExit(dead ? 0 : kEndGraceMs))
+        process->kill();
     dead = true;
 }
 
@@ -221,16 +251,40 @@ Office::~Office() { shutdown(); }
 
 std::shared_ptr<Office> Office::start(const Options& options)
 {
-    auto core = std::make_shared<OfficeCore>(options);
+    auto core = std::make_shared<OfficeCore>(options, QString());
     core->connect();
+    return std::shared_ptr<Office>(new Office(std::move(core)));
+}
+
+std::shared_ptr<Office> Office::attachShared(const QString& pipeName, const Options& options)
+{
+    auto core = std::make_shared<OfficeCore>(options, pipeName);
+    try {
+        core->connectOnce();
+    } catch (const OfficeError&) {
+        OfficeProcess::launchDetached(pipeName);
+        core = std::make_shared<OfficeCore>(options, pipeName);
+        core->connect();
+    }
     return std::shared_ptr<Office>(new Office(std::move(core)));
 }
 
 void Office::shutdown() { core_->shutdown(); }
 
-bool Office::isRunning() const { return !core_->dead && !core_->process.hasExited(); }
+int Office::documentCount()
+{
+    return core_->call("Чтение списка документов", QString(), [&] {
+        int n = 0;
+        auto components = core_->desktop->getComponents()->createEnumeration();
+        for (; components->hasMoreElements(); components->nextElement())
+            ++n;
+        return n;
+    });
+}
 
-pid_t Office::processGroup() const { return core_->process.pid(); }
+bool Office::isRunning() const { return !core_->dead && !core_->processEnded(); }
+
+pid_t Office::processGroup() const { return core_->process ? core_->process->pid() : -1; }
 
 void Office::setCallTimeout(int ms) { core_->callTimeoutMs = ms; }
 
@@ -279,6 +333,57 @@ Reference<css::lang::XComponent> OfficeCore::load(const QString& path, bool hidd
                                         css::uno::Sequence<css::beans::PropertyValue>(args, 4));
 }
 
+void OfficeCore::storeTo(const Reference<css::lang::XComponent>& doc, const QString& path, const QString& filter)
+{
+    const css::beans::PropertyValue args[] = {prop("FilterName", css::uno::Any(toO(filter))),
+                                               prop("Overwrite", css::uno::Any(true))};
+    Reference<css::frame::XStorable>(doc, UNO_QUERY_THROW)
+        ->storeToURL(toO(fileUrl(path)), css::uno::Sequence<css::beans::PropertyValue>(args, 2));
+}
+
+void OfficeCore::closeDocument(const Reference<css::lang::XComponent>& doc)
+{
+    if (!doc.is())
+        return;
+    try {
+        Reference<css::util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
+    } catch (const css::util::CloseVetoException&) {
+        doc->dispose();
+    }
+}
+
+Reference<css::lang::XComponent> OfficeCore::fromTemplate(
+    const QString& path, bool hidden, const QString& kind,
+    const std::function<bool(const Reference<css::lang::XComponent>&)>& isRightKind)
+{
+    if (!QFileInfo(path).isFile())
+        throw OfficeError(QString("Не найден шаблон %1: «%2».").arg(kind, path));
+    try {
+        return call("Создание документа по шаблону", path, [&] {
+            Reference<css::lang::XComponent> doc = load(path, hidden, true);
+            if (!doc.is())
+                throw Refusal{QString("офис не смог открыть шаблон %1.").arg(kind)};
+            if (!isRightKind(doc)) {
+                closeDocument(doc);
+                throw Refusal{QString("файл не является шаблоном %1.").arg(kind)};
+            }
+            return doc;
+        });
+    } catch (const OfficeError&) {
+        // The manager's office started for this document alone would stay without a window.
+        if (!process && !dead) {
+            try {
+                call("Завершение офиса", QString(), [&] {
+                    if (!desktop->getComponents()->createEnumeration()->hasMoreElements())
+                        desktop->terminate();
+                }, 10000);
+            } catch (const OfficeError&) {
+            }
+        }
+        throw;
+    }
+}
+
 void Office::convert(const QString& source, const QString& target, const QString& filter)
 {
     if (!QFileInfo::exists(source))
@@ -286,17 +391,14 @@ void Office::convert(const QString& source, const QString& target, const QString
     core_->call("Преобразование документа", source, [&] {
         Reference<css::lang::XComponent> doc = core_->load(source, true, false);
         if (!doc.is())
-            throw OfficeError(QString("Офис не смог открыть файл «%1».").arg(source));
+            throw Refusal{"офис не смог открыть файл."};
         try {
-            Reference<css::frame::XStorable> storable(doc, UNO_QUERY_THROW);
-            const css::beans::PropertyValue args[] = {prop("FilterName", css::uno::Any(toO(filter))),
-                                                       prop("Overwrite", css::uno::Any(true))};
-            storable->storeToURL(toO(fileUrl(target)), css::uno::Sequence<css::beans::PropertyValue>(args, 2));
+            OfficeCore::storeTo(doc, target, filter);
         } catch (...) {
-            Reference<css::util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
+            OfficeCore::closeDocument(doc);
             throw;
         }
-        Reference<css::util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
+        OfficeCore::closeDocument(doc);
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 #include <memory>
@@ -12,6 +13,7 @@
 namespace office {
 
 class Workbook;
+class TextDocument;
 struct OfficeCore;
 
 // A LibreOffice process of our own and the UNO connection to it. Everything the rest of the
@@ -28,6 +30,9 @@ public:
     // Starts a private office and connects to it (a few seconds).
     static std::shared_ptr<Office> start(const Options& options);
     static std::shared_ptr<Office> start() { return start(Options{}); }
+    // Connects to the office that serves `pipeName`, starting the manager's own office (default
+    // profile, with windows) on that pipe when none answers. That office is never ended by us.
+    static std::shared_ptr<Office> attachShared(const QString& pipeName, const Options& options);
     ~Office();
 
     // Closes the documents still open (without saving: their owners save first), asks the
@@ -35,11 +40,17 @@ public:
     // Safe to call more than once.
     void shutdown();
     bool isRunning() const;
+    // How many documents the office has open.
+    int documentCount();
     pid_t processGroup() const;
     void setCallTimeout(int ms);
 
     // Opens a workbook. DocumentInUseError when another office holds it.
     std::unique_ptr<Workbook> openWorkbook(const QString& path, bool hidden = true);
+    // A new untitled document made from a template, as the office does when it opens one.
+    // Shown in a window unless hidden. OfficeError naming the file when it cannot be made.
+    std::unique_ptr<Workbook> newWorkbookFromTemplate(const QString& path, bool hidden);
+    std::unique_ptr<TextDocument> newTextFromTemplate(const QString& path, bool hidden);
     // Loads `source` and stores it as `target` with the office's export filter `filter`.
     void convert(const QString& source, const QString& target, const QString& filter);
 
@@ -89,10 +100,62 @@ public:
     void close();
     void setVisible(bool visible);
 
+    // Replaces `what` (any letter case) with `with` in every cell of the sheet that contains it,
+    // one cell at a time, keeping the result a literal text. Gives the number of cells changed.
+    int replaceInCells(int sheet, const QString& what, const QString& with);
+    // Inserts `count` rows at `row` in columns firstColumn..lastColumn: everything in those
+    // columns from `row` down moves down. Checks that it really moved.
+    void insertRows(int sheet, int row, int count, int firstColumn, int lastColumn);
+    // A thin continuous line on every side of every cell of the range.
+    void setAllBorders(int sheet, int column, int row, int lastColumn, int lastRow);
+    void merge(int sheet, int column, int row, int lastColumn, int lastRow);
+    // Copies contents and formats (merges included) of a range to another place.
+    void copyRange(int sheet, int column, int row, int lastColumn, int lastRow, int toColumn, int toRow);
+    // Writes a block of values in one call: a QString as literal text, a number as a number,
+    // a null QVariant leaves the cell empty.
+    void setValues(int sheet, int column, int row, const QVector<QVariantList>& rows);
+
+    // For checks of what was made.
+    struct CellInfo {
+        bool isNumber = false;
+        double number = 0;
+        QString text;
+        bool merged = false;  // the cell starts a merged range
+        int mergedColumns = 1;
+        bool borderTop = false, borderBottom = false, borderLeft = false, borderRight = false;
+    };
+    CellInfo cellInfo(int sheet, int column, int row);
+    void exportPdf(const QString& path);
+
 private:
     friend class Office;
     struct Doc;
     Workbook(std::shared_ptr<OfficeCore> core, std::unique_ptr<Doc> doc, const QString& path);
+    std::shared_ptr<OfficeCore> core_;
+    std::unique_ptr<Doc> doc_;
+    QString path_;
+};
+
+// An open text document (a contract).
+class TextDocument {
+public:
+    ~TextDocument();
+    TextDocument(const TextDocument&) = delete;
+    TextDocument& operator=(const TextDocument&) = delete;
+
+    const QString& path() const { return path_; }
+    // Replaces every occurrence of `what` (literal, any letter case) wherever it stands: body,
+    // tables, headers, footers and frames. Gives the number replaced.
+    int replaceAll(const QString& what, const QString& with);
+    // How often `what` occurs, with the same reach; a regular expression when regex is set.
+    int count(const QString& what, bool regex = false);
+    void exportPdf(const QString& path);
+    void close();
+
+private:
+    friend class Office;
+    struct Doc;
+    TextDocument(std::shared_ptr<OfficeCore> core, std::unique_ptr<Doc> doc, const QString& path);
     std::shared_ptr<OfficeCore> core_;
     std::unique_ptr<Doc> doc_;
     QString path_;

@@ -8,6 +8,7 @@
 #include "office/UnoText.h"
 #include "office/Watchdog.h"
 
+#include <com/sun/star/connection/XConnection.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
@@ -15,6 +16,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 
 namespace office {
 
@@ -26,11 +29,17 @@ struct Refusal {
 };
 
 struct OfficeCore {
-    explicit OfficeCore(const Office::Options& options);
+    // A private office (a process of our own) when pipeName is empty; otherwise the office that
+    // serves that pipe, the manager's own, which is never ended by us.
+    OfficeCore(const Office::Options& options, const QString& pipeName);
     ~OfficeCore();
 
     void connect();
+    // One attempt, no waiting: for an office that may already be running.
+    void connectOnce();
     void shutdown();
+    bool isPrivate() const { return process != nullptr; }
+    bool processEnded() { return process && process->hasExited(); }
     [[noreturn]] void fail(const QString& what, const QString& file, const css::uno::Exception& e, bool disposed);
 
     // Runs one piece of work against the office under the call bound. Nested calls share the
@@ -69,14 +78,25 @@ struct OfficeCore {
     // Loads a document with macros off and every dialog answered "abort". Null when the office
     // refused to load it (the caller knows why it asked).
     css::uno::Reference<css::lang::XComponent> load(const QString& path, bool hidden, bool asTemplate);
+    // A new untitled document from a template; `isRightKind` tells whether it is what the caller
+    // wants. Raises OfficeError naming the file; leaves no half-made document open.
+    css::uno::Reference<css::lang::XComponent> fromTemplate(
+        const QString& path, bool hidden, const QString& kind,
+        const std::function<bool(const css::uno::Reference<css::lang::XComponent>&)>& isRightKind);
+    static void storeTo(const css::uno::Reference<css::lang::XComponent>& doc, const QString& path,
+                        const QString& filter);
+    static void closeDocument(const css::uno::Reference<css::lang::XComponent>& doc);
 
     Office::Options options;
     int callTimeoutMs;
-    OfficeProcess process;
+    std::unique_ptr<OfficeProcess> process;
+    QString pipe;
+    css::uno::Reference<css::connection::XConnection> connection;
     css::uno::Reference<css::uno::XComponentContext> remote;
     css::uno::Reference<css::frame::XDesktop2> desktop;
     Watchdog watchdog;
     int depth = 0;
+    int connectDeadlineMs = 60000;
     std::atomic<bool> dead{false};
     std::atomic<pid_t> group{-1};
 };

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QUrl>
 
 #include <atomic>
@@ -84,7 +85,24 @@ OfficeProcess::OfficeProcess(bool headless) : headless_(headless)
         throw OfficeError(QString("Не удалось создать папку профиля офиса в %1: %2")
                               .arg(QDir::tempPath(), QString::fromLocal8Bit(std::strerror(errno))));
     profileDir_ = QString::fromLocal8Bit(templ);
+    writeLocaleSetting();
     pipe_ = QString("orderdesk_%1_%2_%3").arg(::getpid()).arg(n).arg(QFileInfo(profileDir_).fileName().right(6));
+}
+
+void OfficeProcess::writeLocaleSetting()
+{
+    // The office shows numbers and dates in the regional settings the program uses (a cell
+    // holding 3250,5 reads "3250,5" under Russian settings), as the manager's own office would.
+    const QString tag = QLocale().name().replace('_', '-');
+    QDir(profileDir_).mkpath("user");
+    QFile f(profileDir_ + "/user/registrymodifications.xcu");
+    if (!f.open(QIODevice::WriteOnly))
+        return;  // the office then takes its defaults
+    f.write(QString(R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Setup/L10N"><prop oor:name="ooSetupSystemLocale" oor:op="fuse"><value>%1</value></prop></item>
+</oor:items>
+)").arg(tag).toUtf8());
 }
 
 OfficeProcess::~OfficeProcess()
@@ -124,10 +142,15 @@ void OfficeProcess::launch()
     // The office's own start script sets this; without it the office writes no lock files and a
     // second office could open the register unawares.
     std::vector<QByteArray> envStore;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "SAL_ENABLE_FILE_LOCKING=", 24) != 0)
+    auto replaced = [](const char* entry) {
+        for (const char* name : {"SAL_ENABLE_FILE_LOCKING="})
+            if (std::strncmp(entry, name, std::strlen(name)) == 0)
+                return true;
+        return false;
+    };
+    for (char** e = environ; *e; ++e)
+        if (!replaced(*e))
             envStore.emplace_back(*e);
-    }
     envStore.emplace_back("SAL_ENABLE_FILE_LOCKING=1");
     std::vector<char*> envp;
     for (auto& e : envStore)
@@ -156,6 +179,34 @@ void OfficeProcess::launch()
     pid_ = pid;
     exited_ = false;
     exitCode_ = 0;
+}
+
+void OfficeProcess::launchDetached(const QString& pipeName)
+{
+    QByteArray program = QByteArray(LO_PROGRAM_DIR) + "/soffice";
+    QByteArray accept = "--accept=pipe,name=" + pipeName.toUtf8() + ";urp;StarOffice.ComponentContext";
+    QByteArray a2 = "--norestore", a3 = "--nologo", a4 = "--nodefault";
+    char* argv[] = {program.data(), accept.data(), a2.data(), a3.data(), a4.data(), nullptr};
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        throw OfficeError(QString("Не удалось запустить офис: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    if (pid == 0) {
+        // Twice forked: the office is adopted by the system, never waits to be reaped by us.
+        ::setsid();
+        if (::fork() != 0)
+            ::_exit(0);
+        const int devnull = ::open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            ::dup2(devnull, 0);
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+        }
+        ::execve(argv[0], argv, environ);
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 bool OfficeProcess::hasExited()

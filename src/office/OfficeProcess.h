@@ -32,10 +32,16 @@ public:
     // Folder names of private profiles start with this; a lock written by an office that ran
     // on such a profile belongs to a copy of this program.
     static const char* profilePrefix();
+    // Starts the manager's own office (default profile, with windows) listening on `pipeName`,
+    // apart from this program: it is not our child and outlives us. When an office already runs
+    // on that profile, it takes the pipe over and the new process ends at once.
+    static void launchDetached(const QString& pipeName);
     // Whether a process runs whose command line names the profile folder `profileName`.
     static bool runningOnProfile(const QString& profileName);
 
 private:
+    void writeLocaleSetting();
+
     bool headless_;
     QString profileDir_;
     QString pipe_;

@@ -21,8 +21,20 @@
 #include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
 #include <com/sun/star/text/XText.hpp>
-#include <com/sun/star/util/CloseVetoException.hpp>
-#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/sheet/CellInsertMode.hpp>
+#include <com/sun/star/sheet/XCellRangeMovement.hpp>
+#include <com/sun/star/sheet/XSheetCellRange.hpp>
+#include <com/sun/star/table/BorderLine2.hpp>
+#include <com/sun/star/table/BorderLineStyle.hpp>
+#include <com/sun/star/table/CellAddress.hpp>
+#include <com/sun/star/table/CellRangeAddress.hpp>
+#include <com/sun/star/table/TableBorder2.hpp>
+#include <com/sun/star/util/XMergeable.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
+#include <com/sun/star/util/XSearchDescriptor.hpp>
+
+#include <algorithm>
 
 namespace office {
 
@@ -74,13 +86,7 @@ std::unique_ptr<Workbook> Office::openWorkbook(const QString& path, bool hidden)
         if (!component.is())
             throw DocumentInUseError(
                 QString("Офис не открыл книгу «%1»: она открыта в другой программе или повреждена.").arg(path));
-        auto closeIt = [&] {
-            try {
-                Reference<css::util::XCloseable>(component, UNO_QUERY_THROW)->close(true);
-            } catch (const css::util::CloseVetoException&) {
-                component->dispose();
-            }
-        };
+        auto closeIt = [&] { OfficeCore::closeDocument(component); };
         Reference<css::sheet::XSpreadsheetDocument> spreadsheet(component, UNO_QUERY);
         if (!spreadsheet.is()) {
             closeIt();
@@ -240,13 +246,7 @@ void Workbook::close()
 {
     if (!doc_->component.is())
         return;
-    core_->call("Закрытие книги", path_, [&] {
-        try {
-            Reference<css::util::XCloseable>(doc_->component, UNO_QUERY_THROW)->close(true);
-        } catch (const css::util::CloseVetoException&) {
-            doc_->component->dispose();
-        }
-    });
+    core_->call("Закрытие книги", path_, [&] { OfficeCore::closeDocument(doc_->component); });
     doc_->component.clear();
     doc_->spreadsheet.clear();
 }
@@ -262,6 +262,210 @@ void Workbook::setVisible(bool visible)
         if (window.is())
             window->setVisible(visible);
     });
+}
+
+}  // namespace office
+
+// ---------------------------------------------------------------- documents made from templates
+
+namespace office {
+
+std::unique_ptr<Workbook> Office::newWorkbookFromTemplate(const QString& path, bool hidden)
+{
+    auto component = core_->fromTemplate(path, hidden, "счёта", [](const Reference<css::lang::XComponent>& c) {
+        return Reference<css::sheet::XSpreadsheetDocument>(c, UNO_QUERY).is();
+    });
+    auto doc = std::make_unique<Workbook::Doc>();
+    doc->component = component;
+    doc->spreadsheet.set(component, UNO_QUERY_THROW);
+    return std::unique_ptr<Workbook>(new Workbook(core_, std::move(doc), path));
+}
+
+namespace {
+
+css::table::CellRangeAddress rangeAddress(int sheet, int column, int row, int lastColumn, int lastRow)
+{
+    css::table::CellRangeAddress a;
+    a.Sheet = static_cast<sal_Int16>(sheet);
+    a.StartColumn = column;
+    a.StartRow = row;
+    a.EndColumn = lastColumn;
+    a.EndRow = lastRow;
+    return a;
+}
+
+void setBool(const Reference<css::beans::XPropertySet>& props, const char* name, bool value)
+{
+    props->setPropertyValue(rtl::OUString::createFromAscii(name), Any(value));
+}
+
+}  // namespace
+
+int Workbook::replaceInCells(int sheet, const QString& what, const QString& with)
+{
+    return core_->call("Замена в книге", path_, [&] {
+        auto s = doc_->sheet(sheet);
+        Reference<css::util::XSearchable> searchable(s, UNO_QUERY_THROW);
+        auto descriptor = searchable->createSearchDescriptor();
+        descriptor->setSearchString(toO(what));
+        Reference<css::beans::XPropertySet> props(descriptor, UNO_QUERY_THROW);
+        setBool(props, "SearchCaseSensitive", false);
+        setBool(props, "SearchWords", false);  // inside longer texts too
+        setBool(props, "SearchRegularExpression", false);
+        Reference<css::container::XIndexAccess> found = searchable->findAll(descriptor);
+        int changed = 0;
+        if (!found.is())
+            return changed;
+        // The office's own replace-all would read each changed cell as typed input (a number, a
+        // formula, a date); writing the new text into the cell keeps it as it is.
+        for (sal_Int32 i = 0; i < found->getCount(); ++i) {
+            Reference<css::table::XCellRange> range(found->getByIndex(i), UNO_QUERY_THROW);
+            const auto a = Reference<css::sheet::XCellRangeAddressable>(range, UNO_QUERY_THROW)->getRangeAddress();
+            for (sal_Int32 r = 0; r <= a.EndRow - a.StartRow; ++r)
+                for (sal_Int32 c = 0; c <= a.EndColumn - a.StartColumn; ++c) {
+                    Reference<css::text::XText> cell(range->getCellByPosition(c, r), UNO_QUERY_THROW);
+                    QString text = toQ(cell->getString());
+                    if (!text.contains(what, Qt::CaseInsensitive))
+                        continue;
+                    cell->setString(toO(text.replace(what, with, Qt::CaseInsensitive)));
+                    ++changed;
+                }
+        }
+        return changed;
+    });
+}
+
+void Workbook::insertRows(int sheet, int row, int count, int firstColumn, int lastColumn)
+{
+    if (count < 1)
+        return;
+    core_->call("Вставка строк", path_, [&] {
+        auto s = doc_->sheet(sheet);
+        Reference<css::sheet::XSheetCellCursor> cursor = s->createCursor();
+        Reference<css::sheet::XUsedAreaCursor>(cursor, UNO_QUERY_THROW)->gotoEndOfUsedArea(false);
+        const auto end = Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
+        Reference<css::table::XColumnRowRange> rows(s, UNO_QUERY_THROW);
+        if (firstColumn == 0 && end.EndColumn <= lastColumn) {
+            // Nothing stands right of the columns: whole rows move the same cells, and the office
+            // never refuses them.
+            rows->getRows()->insertByIndex(row, count);
+            return;
+        }
+        // A partial insert is silently refused when it would split a merged area below: compare
+        // the block below before and after, and fall back to whole rows.
+        const int below = std::max(0, static_cast<int>(end.EndRow) - row + 1);
+        auto block = [&](int top) {
+            if (below == 0)
+                return Sequence<Sequence<Any>>();
+            auto range = s->getCellRangeByPosition(firstColumn, top, lastColumn, top + below - 1);
+            return Reference<css::sheet::XCellRangeData>(range, UNO_QUERY_THROW)->getDataArray();
+        };
+        const auto before = block(row);
+        Reference<css::sheet::XCellRangeMovement>(s, UNO_QUERY_THROW)
+            ->insertCells(rangeAddress(sheet, firstColumn, row, lastColumn, row + count - 1),
+                          css::sheet::CellInsertMode_DOWN);
+        if (below > 0 && block(row + count) != before)
+            rows->getRows()->insertByIndex(row, count);
+    });
+}
+
+void Workbook::setAllBorders(int sheet, int column, int row, int lastColumn, int lastRow)
+{
+    core_->call("Рамки ячеек", path_, [&] {
+        css::table::BorderLine2 line;
+        line.Color = 0;
+        line.LineStyle = css::table::BorderLineStyle::SOLID;
+        line.LineWidth = 18;  // 0.5 pt: a thin line
+        line.OuterLineWidth = 18;
+        css::table::TableBorder2 border;
+        border.TopLine = border.BottomLine = border.LeftLine = border.RightLine = line;
+        border.HorizontalLine = border.VerticalLine = line;
+        // Only the lines flagged valid are applied, the inner ones included.
+        border.IsTopLineValid = border.IsBottomLineValid = border.IsLeftLineValid = border.IsRightLineValid = true;
+        border.IsHorizontalLineValid = border.IsVerticalLineValid = true;
+        auto range = doc_->sheet(sheet)->getCellRangeByPosition(column, row, lastColumn, lastRow);
+        Reference<css::beans::XPropertySet>(range, UNO_QUERY_THROW)->setPropertyValue("TableBorder2", Any(border));
+    });
+}
+
+void Workbook::merge(int sheet, int column, int row, int lastColumn, int lastRow)
+{
+    core_->call("Объединение ячеек", path_, [&] {
+        auto range = doc_->sheet(sheet)->getCellRangeByPosition(column, row, lastColumn, lastRow);
+        Reference<css::util::XMergeable>(range, UNO_QUERY_THROW)->merge(true);
+    });
+}
+
+void Workbook::copyRange(int sheet, int column, int row, int lastColumn, int lastRow, int toColumn, int toRow)
+{
+    core_->call("Копирование ячеек", path_, [&] {
+        css::table::CellAddress to;
+        to.Sheet = static_cast<sal_Int16>(sheet);
+        to.Column = toColumn;
+        to.Row = toRow;
+        Reference<css::sheet::XCellRangeMovement>(doc_->sheet(sheet), UNO_QUERY_THROW)
+            ->copyRange(to, rangeAddress(sheet, column, row, lastColumn, lastRow));
+    });
+}
+
+void Workbook::setValues(int sheet, int column, int row, const QVector<QVariantList>& rows)
+{
+    if (rows.isEmpty() || rows.front().isEmpty())
+        return;
+    const int width = rows.front().size();
+    Sequence<Sequence<Any>> data(rows.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        Sequence<Any> line(width);
+        for (int c = 0; c < width; ++c) {
+            const QVariant& v = rows[r].value(c);
+            if (v.typeId() == QMetaType::QString)
+                line.getArray()[c] <<= toO(v.toString());
+            else if (v.isValid())
+                line.getArray()[c] <<= v.toDouble();
+            else
+                line.getArray()[c] <<= rtl::OUString();
+        }
+        data.getArray()[r] = line;
+    }
+    core_->call("Запись в книгу", path_, [&] {
+        auto range = doc_->sheet(sheet)->getCellRangeByPosition(column, row, column + width - 1, row + rows.size() - 1);
+        Reference<css::sheet::XCellRangeData>(range, UNO_QUERY_THROW)->setDataArray(data);
+    });
+}
+
+Workbook::CellInfo Workbook::cellInfo(int sheet, int column, int row)
+{
+    return core_->call("Чтение ячейки", path_, [&] {
+        CellInfo info;
+        auto s = doc_->sheet(sheet);
+        auto cell = s->getCellByPosition(column, row);
+        info.isNumber = cell->getType() == css::table::CellContentType_VALUE;
+        info.number = cell->getValue();
+        info.text = toQ(Reference<css::text::XText>(cell, UNO_QUERY_THROW)->getString());
+        Reference<css::beans::XPropertySet> props(cell, UNO_QUERY_THROW);
+        auto has = [&](const char* name) {
+            css::table::BorderLine2 line;
+            props->getPropertyValue(rtl::OUString::createFromAscii(name)) >>= line;
+            return line.LineWidth > 0 || line.OuterLineWidth > 0;
+        };
+        info.borderTop = has("TopBorder2");
+        info.borderBottom = has("BottomBorder2");
+        info.borderLeft = has("LeftBorder2");
+        info.borderRight = has("RightBorder2");
+        // A merged area's first cell: a cursor collapsed to it spreads over the whole area.
+        Reference<css::sheet::XSheetCellCursor> cursor =
+            s->createCursorByRange(Reference<css::sheet::XSheetCellRange>(s->getCellRangeByPosition(column, row, column, row), UNO_QUERY_THROW));
+        cursor->collapseToMergedArea();
+        const auto a = Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
+        info.mergedColumns = a.EndColumn - a.StartColumn + 1;
+        info.merged = info.mergedColumns > 1 || a.EndRow > a.StartRow;
+        return info;
+    });
+}
+
+void Workbook::exportPdf(const QString& path)
+{
+    core_->call("Сохранение в PDF", path_, [&] { OfficeCore::storeTo(doc_->component, path, "calc_pdf_Export"); });
 }
 
 }  // namespace office

@@ -1,0 +1,82 @@
+// Fills the invoice and the contract for a sample order on a private headless office and exports
+// them to PDF, so that a person can look at what the manager gets:
+//   render_sample OUTPUT_FOLDER [PROGRAM_FOLDER]
+// The program folder (default: the build folder) supplies the templates.
+#include "document_generation/uDocuments.h"
+#include "office/DocumentsOffice.h"
+#include "office/Office.h"
+#include "orders/uOrder.h"
+#include "register/uCompany.h"
+#include "shell/uParam.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: render_sample OUTPUT_FOLDER [PROGRAM_FOLDER]\n");
+        return 2;
+    }
+    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(out);
+    TParam param(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(ORDERDESK_BUILD_DIR));
+    param.ContractPath = "\\documents\\шаблон_договора.doc";
+    param.ScorePath = "\\documents\\шаблон_счёта.xls";
+    Param = &param;
+
+    TCompany seller = TParam::DefaultSeller();
+    TCompany buyer;
+    buyer.name = "ООО \"Теплый дом\"";
+    buyer.representative = "Смирнова А. В.";
+    buyer.post_representative = "Генеральный директор";
+    buyer.legal_address = "630099, г. Новосибирск, ул. Ленина, д. 12, оф. 4";
+    buyer.actual_address = "630001, г. Новосибирск, ул. Сибирская, д. 7";
+    buyer.mailing_address = "630001, г. Новосибирск, а/я 15";
+    buyer.bank_name = "АО \"Сибирский банк\"";
+    buyer.inn = "0012345678";
+    buyer.kpp = "540601001";
+    buyer.ogrn = "1125476000012";
+    buyer.bik = "045004774";
+    buyer.settlement_account = "40702810900000001234";
+    buyer.ks = "30101810100000000774";
+    buyer.phone = "8(383) 222-33-44";
+    buyer.fax = "8(383) 222-33-45";
+    buyer.cellphone = "8 (913)000-11-22";
+    buyer.email = "zakaz@teplydom.example";
+    buyer.action_basis = "устава";
+
+    TOrder order;
+    order.ManagerNumber = 1;
+    order.Date = QDate(2026, 12, 17);
+    order.Number = 42;
+    order.BuildCode();
+    order.AddProduct("КТ-25", "Котёл твердотопливный «Норвелта-25»", "25", "средний", 1, "шт.", 148500, 4500, "Россия");
+    order.AddProduct("ДМ-150", "Дымоход утеплённый 150 мм", "", "нет", 4, "м", 3250.5, 0, "Россия");
+    order.AddProduct("ГР-1", "Горелка пеллетная (снята с заказа)", "", "нет", 1, "шт.", 52000, 0, "Польша");
+    order.ClearProduct(2);
+    order.AddProduct("ТН-2", "Термоманометр", "", "нет", 2, "шт.", 890, 0, "Китай");
+
+    try {
+        TDocument score(order, seller, buyer);
+        score.MakeScore();
+        score.ExcelApp->exportPdf(out + "/счёт.pdf");
+        TDocument contract(order, seller, buyer);
+        contract.MakeContract();
+        contract.WordApp->exportPdf(out + "/договор.pdf");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "render_sample: %s\n", e.what());
+        office::EndDocumentsOffice();
+        return 1;
+    }
+    office::EndDocumentsOffice();
+    Param = nullptr;
+    std::printf("%s/счёт.pdf\n%s/договор.pdf\n", out.toLocal8Bit().constData(), out.toLocal8Bit().constData());
+    return 0;
+}
