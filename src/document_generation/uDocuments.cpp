@@ -114,6 +114,7 @@ bool TDocument::FindAndReplace(const QString& What, const QString& With) { retur
 void TDocument::MakeContract()
 {
     const QString path = Param->ContractTemplatePath();
+    office::CheckTemplateExists(path, "договора");  // before any office is started for it
     auto office = office::DocumentsOffice();
     WordApp = office->newTextFromTemplate(path, !office::DocumentsVisible());
     for (const auto& [what, with] : ContractReplacements())
@@ -123,6 +124,7 @@ void TDocument::MakeContract()
 void TDocument::MakeScore()
 {
     const QString path = Param->ScoreTemplatePath();
+    office::CheckTemplateExists(path, "счёта");  // before any office is started for it
     auto office = office::DocumentsOffice();
     ExcelApp = office->newWorkbookFromTemplate(path, !office::DocumentsVisible());
     for (const auto& [what, with] : ScoreHeaderReplacements())

@@ -333,6 +333,12 @@ Reference<css::lang::XComponent> OfficeCore::load(const QString& path, bool hidd
                                         css::uno::Sequence<css::beans::PropertyValue>(args, 4));
 }
 
+void CheckTemplateExists(const QString& path, const QString& kind)
+{
+    if (!QFileInfo(path).isFile())
+        throw OfficeError(QString("Не найден шаблон %1: «%2».").arg(kind, path));
+}
+
 void OfficeCore::storeTo(const Reference<css::lang::XComponent>& doc, const QString& path, const QString& filter)
 {
     const css::beans::PropertyValue args[] = {prop("FilterName", css::uno::Any(toO(filter))),
@@ -356,8 +362,7 @@ Reference<css::lang::XComponent> OfficeCore::fromTemplate(
     const QString& path, bool hidden, const QString& kind,
     const std::function<bool(const Reference<css::lang::XComponent>&)>& isRightKind)
 {
-    if (!QFileInfo(path).isFile())
-        throw OfficeError(QString("Не найден шаблон %1: «%2».").arg(kind, path));
+    CheckTemplateExists(path, kind);
     try {
         return call("Создание документа по шаблону", path, [&] {
             Reference<css::lang::XComponent> doc = load(path, hidden, true);

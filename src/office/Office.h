@@ -66,6 +66,10 @@ private:
     std::shared_ptr<OfficeCore> core_;
 };
 
+// Raises OfficeError naming the file when there is no template at `path`; `kind` says which
+// ("счёта", "договора").
+void CheckTemplateExists(const QString& path, const QString& kind);
+
 // An open spreadsheet document. Sheets, columns and rows count from 0 here.
 class Workbook {
 public:

@@ -1,5 +1,6 @@
 #include "shell/Unit1.h"
 
+#include "office/DocumentsOffice.h"
 #include "register/uCompany.h"
 #include "register/uDataBase.h"
 #include "shell/ErrorBoundary.h"
@@ -63,6 +64,8 @@ void TfMain::FormClose()
     Worker = nullptr;
     delete Param;  // saves and closes the register and ends its office
     Param = nullptr;
+    // A private office for the papers ends too; the manager's own office keeps them open.
+    office::EndDocumentsOffice();
 }
 
 void TfMain::closeEvent(QCloseEvent* event)

@@ -1,0 +1,75 @@
+// Making the papers, from the document's creation to its last replacement (the office is already
+// running): an invoice of 1 line and of 200 lines, and a contract. The ratio of 200 lines to
+// 1 line shows what each line costs.
+#include "BenchSupport.h"
+#include "document_generation/uDocuments.h"
+#include "office/DocumentsOffice.h"
+#include "orders/uOrder.h"
+#include "register/uCompany.h"
+#include "shell/uParam.h"
+
+#include <QApplication>
+#include <QLocale>
+
+using namespace bench;
+
+namespace {
+
+TOrder orderOf(int lines)
+{
+    TOrder o;
+    o.ManagerNumber = 1;
+    o.Date = QDate(2026, 12, 17);
+    o.Number = 5;
+    o.BuildCode();
+    for (int i = 1; i <= lines; ++i)
+        o.AddProduct(QString("А-%1").arg(i), QString("Котёл %1").arg(i), "25", "средний", i, "шт.", 1500.5, 300, "Россия");
+    return o;
+}
+
+// The best of a few runs (the first one also warms the office's caches); the document is closed
+// outside the clock.
+double best(int runs, TOrder& order, TCompany& seller, TCompany& buyer, void (TDocument::*make)())
+{
+    double result = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        TDocument d(order, seller, buyer);
+        result = std::min(result, millis([&] { (d.*make)(); }));
+        if (d.ExcelApp)
+            d.ExcelApp->close();
+        if (d.WordApp)
+            d.WordApp->close();
+    }
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    TParam param(QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/..");
+    param.ContractPath = "\\documents\\шаблон_договора.doc";
+    param.ScorePath = "\\documents\\шаблон_счёта.xls";
+    Param = &param;
+    TCompany seller = TParam::DefaultSeller(), buyer = TParam::DefaultSeller();
+    office::DocumentsOffice();  // started before the clock runs
+
+    auto score = [&](int lines) {
+        TOrder o = orderOf(lines);
+        return best(3, o, seller, buyer, &TDocument::MakeScore);
+    };
+    const double one = score(1);
+    const double many = score(200);
+    TOrder o = orderOf(3);
+    const double contract = best(3, o, seller, buyer, &TDocument::MakeContract);
+    std::printf("%-34s %10.1f ms\n", "invoice, 1 line", one);
+    std::printf("%-34s %10.1f ms\n", "invoice, 200 lines", many);
+    std::printf("%-34s %10.1f ms\n", "contract", contract);
+    std::printf("%-34s %10.2f (target: at most 3)\n", "ratio 200 lines / 1 line", many / one);
+    office::EndDocumentsOffice();
+    Param = nullptr;
+    return 0;
+}

@@ -1,0 +1,336 @@
+#include "document_generation/uDocuments.h"
+#include "office/DocumentsOffice.h"
+#include "office/Office.h"
+#include "orders/uOrder.h"
+#include "register/uCompany.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+const QString kContractTemplate = QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/шаблон_договора.doc";
+const QString kScoreTemplate = QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/шаблон_счёта.xls";
+
+// Column letters to numbers counted from 0, as the bridge wants them.
+int col(const char* letters)
+{
+    int n = 0;
+    for (const char* c = letters; *c; ++c)
+        n = n * 26 + (*c - 'A' + 1);
+    return n - 1;
+}
+
+struct DocumentTest : ::testing::Test {
+    QTemporaryDir dir;
+    TParam param{dir.path()};
+    TCompany seller = TParam::DefaultSeller();
+    TCompany buyer;
+    TOrder order;
+
+    DocumentTest()
+    {
+        office::SetDocumentsOffice(SharedOffice());
+        Param = &param;
+        useTemplates(kContractTemplate, kScoreTemplate);
+        int i = 0;
+        for (const auto& f : TCompany::Fields)
+            buyer.*f.member = QString("покупатель-%1-%2").arg(f.key).arg(++i);
+        buyer.post_representative = "Генеральный директор";
+        buyer.representative = "Смирнова А. В.";
+        order.ManagerNumber = 7;
+        order.Date = QDate(2013, 3, 5);
+        order.Number = 42;
+        order.BuildCode();
+    }
+    ~DocumentTest() override
+    {
+        Param = nullptr;
+        office::SetDocumentsOffice(nullptr);
+    }
+    void useTemplates(const QString& contract, const QString& score)
+    {
+        QDir(dir.path()).mkpath("documents");
+        QFile::remove(dir.filePath("documents/договор.doc"));
+        QFile::remove(dir.filePath("documents/счёт.xls"));
+        QFile::copy(contract, dir.filePath("documents/договор.doc"));
+        QFile::copy(score, dir.filePath("documents/счёт.xls"));
+        param.ContractPath = "\\documents\\договор.doc";
+        param.ScorePath = "\\documents\\счёт.xls";
+    }
+    void addLine(const QString& name, quint32 amount, double price, const QString& article = "А-1")
+    {
+        order.AddProduct(article, name, "45", "средний", amount, "шт.", price, 300, "Польша");
+    }
+};
+
+// ---------------------------------------------------------------- contract
+
+TEST_F(DocumentTest, ContractReplacesAllFortyPlaceholdersEverywhere)
+{
+    addLine("Котёл первый", 3, 250.5);
+    addLine("Котёл второй", 5, 1000);
+    addLine("Котёл третий", 1, 7);
+    TDocument doc(order, seller, buyer);
+    const auto replacements = doc.ContractReplacements();
+    ASSERT_EQ(replacements.size(), 40);
+
+    // The shipped template uses every placeholder, in the body, the tables, the header, the
+    // footer and a text box.
+    auto blank = SharedOffice()->newTextFromTemplate(kContractTemplate, true);
+    QMap<QString, int> inTemplate;
+    for (const auto& [what, with] : replacements) {
+        inTemplate[what] = blank->count(what);
+        EXPECT_GT(inTemplate[what], 0) << what.toStdString();
+    }
+    blank->close();
+
+    doc.MakeContract();
+    EXPECT_EQ(doc.WordApp->count("![^!]+!", true), 0);
+    for (const auto& [what, with] : replacements)
+        EXPECT_EQ(doc.WordApp->count(what), 0) << what.toStdString();
+    // The code stands in the title, the header, the text box.
+    EXPECT_GE(doc.WordApp->count("7050342"), inTemplate["!номер договора!"]);
+    // Only the first line describes the goods.
+    EXPECT_GT(doc.WordApp->count("Котёл первый"), 0);
+    EXPECT_EQ(doc.WordApp->count("Котёл второй"), 0);
+    EXPECT_EQ(doc.WordApp->count("Котёл третий"), 0);
+    EXPECT_GT(doc.WordApp->count("751,5"), 0);
+    // The position goes to both of its placeholders; the name only to its own.
+    EXPECT_EQ(doc.WordApp->count("Генеральный директор"),
+              inTemplate["!имя представителя!"] + inTemplate["!покупатель должность!"]);
+    EXPECT_EQ(doc.WordApp->count("Смирнова А. В."), inTemplate["!покупатель имя представителя!"]);
+    EXPECT_GT(doc.WordApp->count("05.03.2013"), 0);
+    doc.WordApp->close();
+}
+
+TEST_F(DocumentTest, ContractValues)
+{
+    addLine("Первый", 3, 250.5);
+    order.AddProduct("", "Второй", "99", "большой", 9, "м", 1, 1, "Китай");
+    order.ClearProduct(0);
+    buyer.inn = "0012345678";
+    TDocument doc(order, seller, buyer);
+    QMap<QString, QString> v;
+    for (const auto& [what, with] : doc.ContractReplacements())
+        v[what] = with;
+    // A deleted first line still describes the goods, its name emptied.
+    EXPECT_EQ(v["!котёл!"], "");
+    EXPECT_EQ(v["!штуки!"], "3");
+    EXPECT_EQ(v["!сумма цифрой!"], "751,5");
+    EXPECT_EQ(v["!мощность!"], "45");
+    EXPECT_EQ(v["!размер бункера!"], "средний");
+    EXPECT_EQ(v["!где произведён!"], "Польша");
+    EXPECT_EQ(v["!покупатель инн!"], "0012345678");
+    EXPECT_EQ(v["!производитель!"], seller.maker);
+    EXPECT_EQ(v["!покупатель факт . адрес!"], buyer.actual_address);
+
+    order.SetProduct(0, "", "Первый", "", "", 4, "", 75, 0, "");
+    EXPECT_EQ(TDocument(order, seller, buyer).ContractReplacements()[10].second, "300");
+}
+
+// ---------------------------------------------------------------- invoice
+
+struct Cell {
+    int sheet;
+    const char* column;
+    int row;
+    QString text;
+};
+
+// A small invoice template: cells, and merged areas (first and last column, row) on sheet 1.
+QString makeScoreTemplate(const QString& folder, const QVector<Cell>& cells,
+                          const QVector<std::tuple<const char*, const char*, int>>& merges = {})
+{
+    const QString path = folder + "/шаблон.xls";
+    QFile::copy(EmptyRegister(), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    auto book = SharedOffice()->openWorkbook(path);
+    for (const Cell& c : cells)
+        book->setCellText(c.sheet, col(c.column), c.row - 1, c.text);
+    for (const auto& [first, last, row] : merges)
+        book->merge(0, col(first), row - 1, col(last), row - 1);
+    book->save();
+    book->close();
+    return path;
+}
+
+TEST_F(DocumentTest, InvoiceRowsForLiveLinesOnlyNumberedByTheirPlaceInTheOrder)
+{
+    addLine("Первый", 2, 12.25, "007");
+    addLine("Второй", 5, 100);
+    addLine("Третий", 1, 300);
+    order.ClearProduct(1);
+    TDocument doc(order, seller, buyer);
+    doc.MakeScore();
+    auto& s = *doc.ExcelApp;
+    EXPECT_EQ(s.cellInfo(0, col("B"), 21).number, 1);
+    EXPECT_EQ(s.cellInfo(0, col("B"), 22).number, 3);
+    EXPECT_TRUE(s.cellInfo(0, col("B"), 22).isNumber);
+    EXPECT_EQ(s.cellInfo(0, col("D"), 21).text, "007");
+    EXPECT_FALSE(s.cellInfo(0, col("D"), 21).isNumber);
+    EXPECT_EQ(s.cellInfo(0, col("H"), 22).text, "Третий");
+    EXPECT_EQ(s.cellInfo(0, col("AL"), 21).text, "шт.");
+    const auto amount = s.cellInfo(0, col("AF"), 21);
+    EXPECT_TRUE(amount.isNumber);
+    EXPECT_EQ(amount.number, 2);
+    EXPECT_DOUBLE_EQ(s.cellInfo(0, col("AP"), 21).number, 12.25);
+    EXPECT_DOUBLE_EQ(s.cellInfo(0, col("AX"), 21).number, 24.5);
+    EXPECT_DOUBLE_EQ(s.cellInfo(0, col("AX"), 22).number, 300);
+    // Merged spans, and a thin border on every side of every cell from B to BH.
+    const std::pair<const char*, int> spans[] = {{"B", 2}, {"D", 4}, {"H", 23}, {"AF", 5}, {"AL", 3}, {"AP", 7}, {"AX", 9}};
+    for (int row : {21, 22}) {
+        for (const auto& [first, width] : spans)
+            EXPECT_EQ(s.cellInfo(0, col(first), row).mergedColumns, width) << first << row;
+        for (int c = col("B"); c <= col("BH"); ++c) {
+            const auto info = s.cellInfo(0, c, row);
+            EXPECT_TRUE(info.borderTop && info.borderBottom && info.borderLeft && info.borderRight) << c << " " << row;
+        }
+        EXPECT_FALSE(s.cellInfo(0, col("A"), row).borderLeft);
+        EXPECT_FALSE(s.cellInfo(0, col("AE"), row).merged);
+    }
+    EXPECT_TRUE(s.cellInfo(0, col("B"), 23).text != "3" || !s.cellInfo(0, col("B"), 23).isNumber);
+    s.close();
+}
+
+TEST_F(DocumentTest, InvoicePlaceholdersAndTotals)
+{
+    seller.inn = "0012345678";
+    seller.actual_address = "";
+    seller.mailing_address = "почтовый, не нужен";
+    buyer.name = "=1+2";
+    const QString folder = dir.path();
+    useTemplates(kContractTemplate,
+                 makeScoreTemplate(folder, {
+                     {0, "A", 1, "!инн_продавца!"},
+                     {0, "B", 1, "!название_компании_покупателя!"},
+                     {0, "C", 1, "!дата_счёта!"},
+                     {0, "D", 1, "[!почтовый_адрес!]"},
+                     {0, "E", 1, "ИНН !ИНН_ПРОДАВЦА!, снова !инн_продавца!"},
+                     {1, "A", 1, "!инн_продавца!"},
+                     {0, "A", 22, "Итого: !итого!"},
+                     {0, "B", 22, "!всего_товаров!"},
+                     {0, "C", 22, "!общая_сумма_товаров!"},
+                 }));
+    addLine("Первый", 2, 12.25);
+    addLine("Второй", 5, 100);
+    addLine("Третий", 1, 275.5);
+    order.ClearProduct(1);
+    TDocument doc(order, seller, buyer);
+    doc.MakeScore();
+    auto& s = *doc.ExcelApp;
+    struct Expect {
+        int sheet;
+        const char* column;
+        int row;
+        const char* text;
+    } expected[] = {
+        {0, "A", 1, "0012345678"}, {0, "B", 1, "=1+2"},     {0, "C", 1, "05.03.2013"},
+        {0, "D", 1, "[]"},         {0, "E", 1, "ИНН 0012345678, снова 0012345678"},
+        {1, "A", 1, "!инн_продавца!"},  // other sheets are not touched
+        {0, "A", 24, "Итого: 300"},  {0, "B", 24, "3"},   {0, "C", 24, "300"},
+    };
+    for (const auto& e : expected) {
+        const auto info = s.cellInfo(e.sheet, col(e.column), e.row - 1);
+        EXPECT_EQ(info.text, QString::fromUtf8(e.text)) << e.column << e.row;
+        EXPECT_FALSE(info.isNumber) << e.column << e.row;
+    }
+    s.close();
+
+    TOrder half;
+    half.Date = order.Date;
+    half.AddProduct("", "Один", "", "", 2, "шт.", 12.25, 0, "");
+    EXPECT_EQ(TDocument(half, seller, buyer).ScoreTotalReplacements()[0].second, "24,5");
+}
+
+TEST_F(DocumentTest, RowsMoveDownEvenPastMergedCellsThatCrossTheTable)
+{
+    // Totals in row 22, a note below in column A, a merged area inside A:BH below the table, and
+    // a cell right of BH. A merged area that crosses column BH makes the office refuse to move
+    // only columns A to BH: then whole rows move, the cell right of BH with them.
+    struct Case {
+        bool crossingMerge;
+        int rightOfTableRow;
+    } cases[] = {{false, 30}, {true, 35}};
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        QVector<std::tuple<const char*, const char*, int>> merges{{"B", "AD", 26}};
+        if (c.crossingMerge)
+            merges.push_back({"BG", "BJ", 28});
+        useTemplates(kContractTemplate,
+                     makeScoreTemplate(folder.path(),
+                                       {{0, "AX", 22, "!итого!"}, {0, "A", 25, "примечание"}, {0, "BK", 30, "справа"}},
+                                       merges));
+        TOrder five;
+        five.Date = order.Date;
+        for (int i = 1; i <= 5; ++i)
+            five.AddProduct("", QString("Строка %1").arg(i), "", "", 1, "шт.", 60, 0, "");
+        TDocument doc(five, seller, buyer);
+        doc.MakeScore();
+        auto& s = *doc.ExcelApp;
+        EXPECT_EQ(s.cellInfo(0, col("H"), 21).text, "Строка 1");
+        EXPECT_EQ(s.cellInfo(0, col("H"), 25).text, "Строка 5");
+        EXPECT_EQ(s.cellInfo(0, col("AX"), 26).text, "300");  // the totals row went from 22 to 27
+        EXPECT_EQ(s.cellInfo(0, col("A"), 29).text, "примечание");
+        EXPECT_EQ(s.cellInfo(0, col("B"), 30).mergedColumns, 29);
+        EXPECT_EQ(s.cellInfo(0, col("BK"), c.rightOfTableRow - 1).text, "справа") << c.crossingMerge;
+        s.close();
+    }
+}
+
+TEST_F(DocumentTest, ShippedInvoiceTemplateIsFilledCompletely)
+{
+    addLine("Первый", 2, 12.25);
+    TDocument doc(order, seller, buyer);
+    doc.MakeScore();
+    auto& s = *doc.ExcelApp;
+    const auto extent = s.usedExtent(0);
+    const auto cells = s.readBlock(0, 0, 0, extent.columns, extent.rows);
+    int codes = 0;
+    for (const QStringList& row : cells)
+        for (const QString& text : row) {
+            EXPECT_FALSE(text.contains(QRegularExpression("![^!]+!"))) << text.toStdString();
+            codes += text.contains("7050342");
+        }
+    EXPECT_GE(codes, 2);
+    s.close();
+}
+
+TEST_F(DocumentTest, TemplateThatCannotBeOpenedNamesTheFileAndLeavesNothingBehind)
+{
+    addLine("Первый", 1, 1);
+    // Missing: no office is even started for it.
+    office::SetDocumentsOffice(nullptr);
+    const int before = OwnOfficeProcessCount();
+    param.ScorePath = "\\documents\\нет.xls";
+    param.ContractPath = "\\documents\\нет.doc";
+    for (auto make : {&TDocument::MakeScore, &TDocument::MakeContract}) {
+        TDocument doc(order, seller, buyer);
+        try {
+            (doc.*make)();
+            ADD_FAILURE() << "made a document";
+        } catch (const office::OfficeError& e) {
+            EXPECT_TRUE(e.text().contains(dir.path() + "/documents/нет.")) << e.what();
+        }
+    }
+    EXPECT_EQ(OwnOfficeProcessCount(), before);
+
+    // Not a template of the right kind: the half-made document is closed again.
+    office::SetDocumentsOffice(SharedOffice());
+    const int open = SharedOffice()->documentCount();
+    useTemplates(kScoreTemplate, kContractTemplate);  // each in the other's place
+    for (auto make : {&TDocument::MakeScore, &TDocument::MakeContract}) {
+        TDocument doc(order, seller, buyer);
+        EXPECT_THROW((doc.*make)(), office::OfficeError);
+    }
+    EXPECT_EQ(SharedOffice()->documentCount(), open);
+}
+
+}  // namespace
