@@ -1,9 +1,15 @@
 #include "shell/Unit1.h"
 
 #include "office/DocumentsOffice.h"
+#include "register/uAddCompany.h"
 #include "register/uCompany.h"
 #include "register/uDataBase.h"
 #include "shell/ErrorBoundary.h"
+#include "shell/Modal.h"
+#include "shell/fAddMeasure.h"
+#include "shell/uAddPostRepresentative.h"
+#include "shell/uEditParam.h"
+#include "shell/WindowStyle.h"
 #include "shell/uError.h"
 #include "shell/uParam.h"
 #include "shell/uWorker.h"
@@ -14,15 +20,10 @@
 TfMain* fMain = nullptr;
 
 TfMain::TfMain(const QString& ProgramFolder, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      ui(new Ui::TfMain)
+    : QWidget(parent), ui(new Ui::TfMain)
 {
     ui->setupUi(this);
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setPointSize(8);
-    setFont(font);
-    setFixedSize(471, 156);
+    SetupFixedWindow(this, QSize(471, 156));
     // The memo is flat and takes the colour of the buttons.
     QPalette memo = ui->Memo1->palette();
     memo.setColor(QPalette::Base, memo.color(QPalette::Button));
@@ -33,12 +34,22 @@ TfMain::TfMain(const QString& ProgramFolder, QWidget* parent)
     connect(ui->Button3, &QPushButton::clicked, this, [this] { Guarded([this] { Button3Click(); }); });
 
     Guarded([&] { FormCreate(ProgramFolder); });
+    // The dialogs that live for the whole run, in the order the program has always made them.
+    fAddPostRepresentative = new TfAddPostRepresentative;
+    fAddMeasure1 = new TfAddMeasure1;
 }
 
 TfMain::~TfMain()
 {
     // Ended without a close (the application quit): the register must still be saved.
     FormClose();
+    delete fAddPostRepresentative;
+    fAddPostRepresentative = nullptr;
+    delete fAddMeasure1;
+    fAddMeasure1 = nullptr;
+    // The windows made on first use go with their owner; forget them.
+    fAddCompany = nullptr;
+    fEditParam = nullptr;
     delete ui;
 }
 
@@ -86,6 +97,9 @@ void TfMain::addCompanyClick()
 {
     if (!RegisterOpen())
         return;
+    if (!fAddCompany)
+        fAddCompany = new TfAddCompany(this);
+    fAddCompany->OpenForBuyer();
 }
 
 void TfMain::Button2Click()
@@ -94,4 +108,9 @@ void TfMain::Button2Click()
         return;
 }
 
-void TfMain::Button3Click() {}
+void TfMain::Button3Click()
+{
+    if (!fEditParam)
+        fEditParam = new TfEditParam(this);
+    ShowModal(*fEditParam);
+}

@@ -36,11 +36,50 @@ void show(TMessageKind kind, const QString& text)
         showBox(kind, text);
 }
 
+TQuestionSink& questionSink()
+{
+    static TQuestionSink current;
+    return current;
+}
+
+TAnswer askBox(const QString& text, bool withCancel)
+{
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (withCancel)
+        buttons |= QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::NoIcon, QString(), text, buttons, QApplication::activeWindow());
+    box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return TAnswer::Yes;
+    case QMessageBox::No:
+        return TAnswer::No;
+    default:
+        return withCancel ? TAnswer::Cancel : TAnswer::No;
+    }
+}
+
+TAnswer ask(const QString& text, bool withCancel)
+{
+    return questionSink() ? questionSink()(text, withCancel) : askBox(text, withCancel);
+}
+
 }  // namespace
 
 void ShowInfo(const QString& text) { show(TMessageKind::Info, text); }
 
 void ShowError(const QString& text) { show(TMessageKind::Error, text); }
+
+TAnswer AskYesNo(const QString& text) { return ask(text, false); }
+
+TAnswer AskYesNoCancel(const QString& text) { return ask(text, true); }
+
+TQuestionSink SetQuestionSink(TQuestionSink next)
+{
+    TQuestionSink previous = std::move(questionSink());
+    questionSink() = std::move(next);
+    return previous;
+}
 
 TMessageSink SetMessageSink(TMessageSink next)
 {

@@ -16,3 +16,11 @@ void ShowError(const QString& text);
 
 // Replaces the sink and gives back the one it replaced; an empty sink restores the boxes.
 TMessageSink SetMessageSink(TMessageSink sink);
+
+// A plain question box: no icon, no sound, the standard buttons.
+enum class TAnswer { Yes, No, Cancel };
+TAnswer AskYesNo(const QString& text);
+TAnswer AskYesNoCancel(const QString& text);
+// Where questions go: the text and whether Cancel is offered in, the answer out.
+using TQuestionSink = std::function<TAnswer(const QString& text, bool withCancel)>;
+TQuestionSink SetQuestionSink(TQuestionSink sink);

@@ -82,6 +82,17 @@ QString TParam::CompanyIniPath() const { return ProgramFolder + "/company.ini"; 
 bool TParam::Load()
 {
     try {
+        LoadSettings();
+        DataBase = new TDataBase(FullPath(DataBasePath));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TParam::LoadSettings()
+{
+    {
         ManagerName = Options->ReadString(kManager, "name", "Отсутсвует");
         ManagerNumber = static_cast<quint32>(Options->ReadInteger(kManager, "number", 1));
         Company->LoadFromIni(CompanyIniPath());
@@ -91,10 +102,6 @@ bool TParam::Load()
         positions = ReadList(kPositions);
         measures = ReadList(kMeasures);
         LastOrders = ReadList(kLastOrder);
-        DataBase = new TDataBase(FullPath(DataBasePath));
-        return true;
-    } catch (...) {
-        return false;
     }
 }
 

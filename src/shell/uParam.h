@@ -23,6 +23,8 @@ public:
 
     // Reads both files and opens the register; false at the first step that fails.
     bool Load();
+    // The reading part of Load: both files, without the register. Raises what a read raises.
+    void LoadSettings();
     void ResetToDefaults();
     void Save();
     QStringList ReadList(const QString& Section) const;

@@ -6,6 +6,7 @@
 #include "shell/uParam.h"
 
 #include <QDir>
+#include <QDialog>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,9 @@ RegisterCopy::RegisterCopy() : path(dir.filePath("база_данных.xls"))
 
 ScopedRegister::ScopedRegister() : param(std::make_unique<TParam>(copy.dir.path()))
 {
+    // The default settings, read as at a start, with the register on the shared office.
+    param->ResetToDefaults();
+    param->LoadSettings();
     param->DataBase = new TDataBase(copy.path, SharedOffice());
     Param = param.get();
 }
@@ -70,6 +74,50 @@ ScopedRegister::~ScopedRegister()
 }
 
 TDataBase& ScopedRegister::db() { return *param->DataBase; }
+
+ModalScripts::ModalScripts()
+{
+    previous = SetModalRunner([this](QDialog& dialog) {
+        if (scripts.isEmpty()) {
+            ADD_FAILURE() << "an unexpected window: " << dialog.windowTitle().toStdString();
+            return int(QDialog::Rejected);
+        }
+        auto script = scripts.takeFirst();
+        shown << dialog.windowTitle();
+        dialog.setResult(QDialog::Rejected);
+        dialog.show();
+        script(dialog);
+        // A window the script left open is closed as by its close box.
+        if (dialog.isVisible())
+            dialog.reject();
+        return dialog.result();
+    });
+}
+
+ModalScripts::~ModalScripts()
+{
+    EXPECT_TRUE(scripts.isEmpty()) << scripts.size() << " window(s) expected but not shown";
+    SetModalRunner(std::move(previous));
+}
+
+Answers::Answers(std::initializer_list<TAnswer> given) : answers(given)
+{
+    previous = SetQuestionSink([this](const QString& text, bool withCancel) {
+        asked << text;
+        cancelOffered << withCancel;
+        if (answers.isEmpty()) {
+            ADD_FAILURE() << "an unexpected question: " << text.toStdString();
+            return TAnswer::Cancel;
+        }
+        return answers.takeFirst();
+    });
+}
+
+Answers::~Answers()
+{
+    EXPECT_TRUE(answers.isEmpty()) << answers.size() << " answer(s) not asked for";
+    SetQuestionSink(std::move(previous));
+}
 
 MessageRecorder::MessageRecorder()
 {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "shell/Modal.h"
 #include "shell/uError.h"
 #include "shell/uParam.h"
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <QTemporaryDir>
 #include <QVector>
 
@@ -48,6 +51,32 @@ struct ScopedRegister {
     TDataBase& db();
     RegisterCopy copy;
     std::unique_ptr<TParam> param;
+};
+
+// Acts in the modal windows that the code under test opens, one script a window, in order; each
+// script gets the window while it is shown and clicks in it as a person would. A window for which
+// no script is left fails the test; so does a script never used.
+struct ModalScripts {
+    ModalScripts();
+    ~ModalScripts();
+    ModalScripts& then(std::function<void(QDialog&)> script)
+    {
+        scripts << std::move(script);
+        return *this;
+    }
+    QVector<std::function<void(QDialog&)>> scripts;
+    QStringList shown;  // the captions of the windows shown
+    TModalRunner previous;
+};
+
+// Answers the questions asked while it lives, in order, and records them.
+struct Answers {
+    Answers(std::initializer_list<TAnswer> answers);
+    ~Answers();
+    QVector<TAnswer> answers;
+    QStringList asked;
+    QVector<bool> cancelOffered;
+    TQuestionSink previous;
 };
 
 // Records every box shown through ShowInfo and ShowError while it lives.

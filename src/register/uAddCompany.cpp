@@ -1,0 +1,159 @@
+#include "register/uAddCompany.h"
+
+#include "register/uCompany.h"
+#include "shell/ErrorBoundary.h"
+#include "shell/Modal.h"
+#include "shell/Unit1.h"
+#include "shell/WindowStyle.h"
+#include "shell/uAddPostRepresentative.h"
+#include "shell/uError.h"
+#include "shell/uParam.h"
+#include "ui_uAddCompany.h"
+
+TfAddCompany* fAddCompany = nullptr;
+
+namespace {
+const QString kInputError = QStringLiteral("Ошибка при вводе данных. Проверьте правильность вводимых данных");
+}
+
+TfAddCompany::TfAddCompany(QWidget* parent) : QDialog(parent), ui(new Ui::TfAddCompany)
+{
+    ui->setupUi(this);
+    SetupFixedWindow(this, QSize(755, 440));
+    auto guarded = [this](void (TfAddCompany::*handler)()) {
+        return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(ui->add, &QPushButton::clicked, this, guarded(&TfAddCompany::confirmClick));
+    connect(ui->clear, &QPushButton::clicked, this, guarded(&TfAddCompany::clearClick));
+    connect(ui->cancel, &QPushButton::clicked, this, guarded(&TfAddCompany::cancelClick));
+    connect(ui->Button1, &QPushButton::clicked, this, guarded(&TfAddCompany::Button1Click));
+}
+
+TfAddCompany::~TfAddCompany() { delete ui; }
+
+QVector<TfAddCompany::Edit> TfAddCompany::Edits() const
+{
+    return {
+        {ui->name, &TCompany::name},
+        {ui->representative, &TCompany::representative},
+        {ui->legaladdress, &TCompany::legal_address},
+        {ui->actualaddress, &TCompany::actual_address},
+        {ui->mailingaddress, &TCompany::mailing_address},
+        {ui->bankname, &TCompany::bank_name},
+        {ui->inn, &TCompany::inn},
+        {ui->kpp, &TCompany::kpp},
+        {ui->ogrn, &TCompany::ogrn},
+        {ui->bik, &TCompany::bik},
+        {ui->settlementaccount, &TCompany::settlement_account},
+        {ui->ks, &TCompany::ks},
+        {ui->phone, &TCompany::phone},
+        {ui->fax, &TCompany::fax},
+        {ui->cellphone, &TCompany::cellphone},
+        {ui->email, &TCompany::email},
+        {ui->maker, &TCompany::maker},
+        {ui->actionBasis, &TCompany::action_basis},
+    };
+}
+
+QComboBox* TfAddCompany::ExtendedList() { return ui->postrepresentative; }
+
+int TfAddCompany::OpenForBuyer()
+{
+    mode_ = Mode::Buyer;
+    setWindowTitle("Добавить компанию");
+    ui->add->setText("Добавить");
+    return ShowModal(*this);
+}
+
+int TfAddCompany::OpenForSeller(const QString& caption)
+{
+    mode_ = Mode::Seller;
+    ClearFields();
+    setWindowTitle(caption);
+    ui->add->setText("Применить");
+    ui->postrepresentative->clear();
+    ui->postrepresentative->addItems(Param->Positions());
+    const TCompany& seller = *Param->Company;
+    for (const Edit& e : Edits())
+        e.edit->setText(seller.*e.field);
+    // The last item equal to the seller's position, letter case counting; none when no item is.
+    int selected = -1;
+    for (int i = 0; i < ui->postrepresentative->count(); ++i)
+        if (ui->postrepresentative->itemText(i) == seller.post_representative)
+            selected = i;
+    ui->postrepresentative->setCurrentIndex(selected);
+    return ShowModal(*this);
+}
+
+void TfAddCompany::showEvent(QShowEvent* event)
+{
+    CenterOver(this, parentWidget() ? parentWidget() : fMain);
+    if (mode_ == Mode::Buyer)
+        FormShow();
+    else
+        FormShowOwnCompany();
+    ui->name->setFocus();
+    QDialog::showEvent(event);
+}
+
+void TfAddCompany::FormShow()
+{
+    ui->postrepresentative->clear();
+    ui->postrepresentative->addItems(Param->Positions());
+    ClearFields();
+}
+
+void TfAddCompany::FormShowOwnCompany() {}
+
+void TfAddCompany::ClearFields()
+{
+    for (const Edit& e : Edits())
+        e.edit->clear();
+    ui->postrepresentative->setCurrentIndex(-1);
+}
+
+void TfAddCompany::clearClick() { ClearFields(); }
+
+void TfAddCompany::cancelClick() { reject(); }
+
+void TfAddCompany::Button1Click() { fAddPostRepresentative->ShowFor(*this); }
+
+bool TfAddCompany::TakeFields(TCompany& company) const
+{
+    for (const Edit& e : Edits())
+        company.*e.field = e.edit->text();
+    if (ui->postrepresentative->currentIndex() < 0)
+        return false;
+    company.post_representative = ui->postrepresentative->currentText();
+    return true;
+}
+
+void TfAddCompany::confirmClick()
+{
+    if (mode_ == Mode::Buyer)
+        addClick();
+    else
+        EditOwnCompanyClick();
+}
+
+void TfAddCompany::addClick()
+{
+    TCompany company;
+    // A buyer without a name would end the order window's list of buyers and hide every buyer
+    // added after it.
+    if (!TakeFields(company) || company.name.isEmpty()) {
+        ShowInfo(kInputError);
+        return;
+    }
+    company.AppendToDataBase();
+    accept();
+}
+
+void TfAddCompany::EditOwnCompanyClick()
+{
+    if (!TakeFields(*Param->Company)) {
+        ShowInfo(kInputError);
+        return;
+    }
+    accept();
+}

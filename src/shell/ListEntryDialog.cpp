@@ -1,0 +1,61 @@
+#include "shell/ListEntryDialog.h"
+
+#include "shell/ErrorBoundary.h"
+#include "shell/Modal.h"
+#include "shell/Unit1.h"
+#include "shell/WindowStyle.h"
+#include "shell/uError.h"
+#include "shell/uParam.h"
+#include "ui_ListEntryDialog.h"
+
+#include <QComboBox>
+
+TfListEntry::TfListEntry(const Setup& setup, QWidget* parent) : QDialog(parent), ui(new Ui::TfListEntry), setup_(setup)
+{
+    ui->setupUi(this);
+    setWindowTitle(setup.caption);
+    ui->Label1->setText(setup.prompt);
+    // The taller twin spreads its rows a little.
+    const int extra = setup.client.height() - 72;
+    ui->Edit1->move(ui->Edit1->x(), ui->Edit1->y() + extra / 2);
+    ui->Button1->move(ui->Button1->x(), ui->Button1->y() + extra);
+    ui->Button2->move(ui->Button2->x(), ui->Button2->y() + extra);
+    SetupFixedWindow(this, setup.client);
+    connect(ui->Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+    connect(ui->Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }); });
+}
+
+TfListEntry::~TfListEntry() { delete ui; }
+
+int TfListEntry::ShowFor(TListHolder& holder)
+{
+    holder_ = &holder;
+    const int result = ShowModal(*this);
+    holder_ = nullptr;
+    return result;
+}
+
+void TfListEntry::showEvent(QShowEvent* event)
+{
+    CenterOver(this, fMain);
+    QDialog::showEvent(event);
+}
+
+void TfListEntry::Button1Click()
+{
+    const QString text = ui->Edit1->text();  // as typed: blanks count
+    if (text.isEmpty() || !holder_)
+        return;
+    QComboBox* list = holder_->ExtendedList();
+    for (int i = 0; i < list->count(); ++i)
+        if (list->itemText(i) == text) {
+            ShowInfo(setup_.alreadyThere);
+            return;
+        }
+    Param->AddListItem(setup_.section, text);
+    list->addItem(text);
+    list->setCurrentIndex(list->count() - 1);
+    accept();
+}
+
+void TfListEntry::Button2Click() { reject(); }

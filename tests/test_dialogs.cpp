@@ -1,0 +1,336 @@
+#include "platform/Cp1251.h"
+#include "platform/IniFile.h"
+#include "register/uAddCompany.h"
+#include "register/uCompany.h"
+#include "register/uDataBase.h"
+#include "shell/fAddMeasure.h"
+#include "shell/uAddPostRepresentative.h"
+#include "shell/uEditParam.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+const QString kInputError = "Ошибка при вводе данных. Проверьте правильность вводимых данных";
+
+template <class T = QWidget>
+T* child(QWidget& w, const char* name)
+{
+    T* found = w.findChild<T*>(name);
+    if (!found)
+        ADD_FAILURE() << "no control " << name << " in " << w.objectName().toStdString();
+    return found;
+}
+void click(QWidget& w, const char* name) { child<QPushButton>(w, name)->click(); }
+void type(QWidget& w, const char* name, const QString& text) { child<QLineEdit>(w, name)->setText(text); }
+QComboBox* combo(QWidget& w, const char* name) { return child<QComboBox>(w, name); }
+QStringList items(QComboBox* c)
+{
+    QStringList list;
+    for (int i = 0; i < c->count(); ++i)
+        list << c->itemText(i);
+    return list;
+}
+
+// Saves a picture of a dialog when ORDERDESK_SCREENSHOTS names a folder.
+void screenshot(QWidget& w, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("ORDERDESK_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        w.grab().save(folder + "/" + name + ".png");
+    }
+}
+
+// The windows that live for the whole run, and the settings of a run with a register.
+struct DialogTest : ::testing::Test {
+    ScopedRegister reg;
+    MessageRecorder boxes;
+    DialogTest()
+    {
+        fAddPostRepresentative = new TfAddPostRepresentative;
+        fAddMeasure1 = new TfAddMeasure1;
+        fAddCompany = new TfAddCompany;
+    }
+    ~DialogTest() override
+    {
+        delete fAddCompany;
+        delete fAddMeasure1;
+        delete fAddPostRepresentative;
+        fAddCompany = nullptr;
+        fAddMeasure1 = nullptr;
+        fAddPostRepresentative = nullptr;
+    }
+    QString options() const { return fileText(reg.copy.dir.filePath("options.ini")); }
+    static QString fileText(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? fromCp1251(f.readAll()) : QString();
+    }
+};
+
+// ---------------------------------------------------------------- list entry dialogs
+
+TEST_F(DialogTest, PositionDialogAddsANewPositionSelectedAndRefusesOneThatIsThere)
+{
+    ModalScripts windows;
+    windows
+        .then([](QDialog& company) { click(company, "Button1"); })  // "+" in the company dialog
+        .then([&](QDialog& d) {
+            screenshot(d, "position-dialog");
+            EXPECT_EQ(d.windowTitle(), "Введите должность");
+            EXPECT_EQ(d.size(), QSize(309, 72));
+            type(d, "Edit1", "Главный инженер");
+            click(d, "Button1");
+            EXPECT_FALSE(d.isVisible());
+        });
+    fAddCompany->OpenForBuyer();
+    QComboBox* list = combo(*fAddCompany, "postrepresentative");
+    EXPECT_EQ(items(list), (QStringList{"Директор", "Главный инженер"}));
+    EXPECT_EQ(list->currentText(), "Главный инженер");
+    TIniFile ini(reg.copy.dir.filePath("options.ini"));
+    EXPECT_EQ(ini.ReadString("post_representative", "item_2", ""), "Главный инженер");
+    EXPECT_EQ(ini.ReadInteger("post_representative", "count", 0), 2);
+
+    // The field keeps its text: at once again, it is refused as already there. Letter case
+    // and a trailing blank make other texts; an empty field does nothing.
+    struct Case {
+        const char* text;
+        bool added;
+    } cases[] = {{"Главный инженер", false}, {"", false}, {"директор", true}, {"Директор ", true}, {"Директор", false}};
+    for (const auto& c : cases) {
+        ModalScripts again;
+        again.then([&](QDialog& d) {
+            type(d, "Edit1", QString::fromUtf8(c.text));
+            click(d, "Button1");
+            EXPECT_EQ(d.isVisible(), !c.added) << c.text;
+        });
+        boxes.boxes.clear();
+        const int before = list->count();
+        fAddPostRepresentative->ShowFor(*fAddCompany);
+        EXPECT_EQ(list->count(), before + (c.added ? 1 : 0)) << c.text;
+        const bool refused = !c.added && *c.text;
+        ASSERT_EQ(boxes.boxes.size(), refused ? 1 : 0) << c.text;
+        if (refused)
+            EXPECT_EQ(boxes.boxes[0].second, "Такая должность уже существует");
+    }
+    EXPECT_EQ(ini.ReadInteger("post_representative", "count", 0), 4);
+}
+
+struct UnitList : TListHolder {
+    QComboBox list;
+    QComboBox* ExtendedList() override { return &list; }
+};
+
+TEST_F(DialogTest, UnitDialogExtendsTheListItIsGiven)
+{
+    UnitList holder;
+    holder.list.addItems(Param->Measures());
+    ModalScripts windows;
+    windows
+        .then([](QDialog& d) {
+            screenshot(d, "unit-dialog");
+            EXPECT_EQ(d.windowTitle(), "Добавить единицу измерения");
+            EXPECT_EQ(d.size(), QSize(309, 80));
+            type(d, "Edit1", "шт.");
+            click(d, "Button1");
+            EXPECT_TRUE(d.isVisible());
+            type(d, "Edit1", "кг");
+            click(d, "Button1");
+        })
+        .then([](QDialog& d) { click(d, "Button2"); });
+    fAddMeasure1->ShowFor(holder);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].second, "Такая единица измерения уже существует");
+    EXPECT_EQ(items(&holder.list), (QStringList{"шт.", "кг"}));
+    EXPECT_EQ(holder.list.currentIndex(), 1);
+    EXPECT_TRUE(options().contains("[measure]\r\ncount=2\r\nitem_1=шт.\r\nitem_2=кг\r\n"));
+    fAddMeasure1->ShowFor(holder);  // "Отмена": nothing more
+    EXPECT_EQ(holder.list.count(), 2);
+}
+
+// ---------------------------------------------------------------- company dialog
+
+TEST_F(DialogTest, AddingABuyerWritesTheRowAndSavesTheRegister)
+{
+    ModalScripts windows;
+    windows.then([&](QDialog& d) {
+        screenshot(d, "company-dialog");
+        EXPECT_EQ(d.windowTitle(), "Добавить компанию");
+        EXPECT_EQ(d.size(), QSize(755, 440));
+        EXPECT_EQ(child<QPushButton>(d, "add")->text(), "Добавить");
+        type(d, "name", "ООО \"Тепло\"");
+        type(d, "inn", "0012345678");
+        type(d, "maker", "Импортёр");
+        type(d, "actionBasis", "устава");
+        // No position: refused, nothing written.
+        click(d, "add");
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(reg.db().FirstFreeRow(1), 1);
+        combo(d, "postrepresentative")->setCurrentIndex(0);
+        click(d, "add");
+        EXPECT_FALSE(d.isVisible());
+    });
+    fAddCompany->OpenForBuyer();
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].second, kInputError);
+    const QStringList row = reg.db().GetRow(1);
+    EXPECT_EQ(row[0], "1");
+    EXPECT_EQ(row[1], "ООО \"Тепло\"");
+    EXPECT_EQ(row[3], "Директор");
+    EXPECT_EQ(row[8], "0012345678");
+    EXPECT_EQ(row[18], "устава");
+    EXPECT_EQ(row[19], "Импортёр");
+    // Saved to the file at once.
+    QFile::copy(reg.copy.path, reg.copy.dir.filePath("снимок.xls"));
+    TDataBase snapshot(reg.copy.dir.filePath("снимок.xls"), SharedOffice());
+    EXPECT_EQ(snapshot.GetCell(2, 1, 1), "ООО \"Тепло\"");
+}
+
+TEST_F(DialogTest, ABuyerWithoutANameIsRefused)
+{
+    ModalScripts windows;
+    windows.then([](QDialog& d) {
+        combo(d, "postrepresentative")->setCurrentIndex(0);
+        type(d, "phone", "123");
+        click(d, "add");
+        EXPECT_TRUE(d.isVisible());
+        // "Очистить" empties every edit and the position, and keeps the list.
+        click(d, "clear");
+        for (QLineEdit* e : d.findChildren<QLineEdit*>())
+            EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+        EXPECT_EQ(combo(d, "postrepresentative")->currentIndex(), -1);
+        EXPECT_EQ(combo(d, "postrepresentative")->count(), 1);
+    });
+    fAddCompany->OpenForBuyer();
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].second, kInputError);
+    EXPECT_EQ(reg.db().FirstFreeRow(1), 1);
+}
+
+TEST_F(DialogTest, APositionAddedInTheRunIsMissingWhenTheDialogIsShownAgain)
+{
+    ModalScripts windows;
+    windows.then([](QDialog& company) { click(company, "Button1"); })
+        .then([](QDialog& d) {
+            type(d, "Edit1", "Бухгалтер");
+            click(d, "Button1");
+        })
+        .then([](QDialog& company) {
+            EXPECT_EQ(items(combo(company, "postrepresentative")), QStringList{"Директор"});
+            EXPECT_TRUE(child<QLineEdit>(company, "name")->text().isEmpty());
+        });
+    fAddCompany->OpenForBuyer();
+    fAddCompany->OpenForBuyer();
+}
+
+// ---------------------------------------------------------------- settings dialog
+
+struct SettingsTest : DialogTest {
+    TfEditParam dialog;
+};
+
+TEST_F(SettingsTest, LettersInTheNumberAreReportedAndNothingIsWritten)
+{
+    const QString before = options();
+    ModalScripts windows;
+    windows
+        .then([](QDialog& d) {
+            screenshot(d, "settings-dialog");
+            EXPECT_EQ(d.size(), QSize(539, 144));
+            EXPECT_EQ(child<QLineEdit>(d, "edit1")->text(), "Имя менеджера");
+            EXPECT_EQ(child<QLineEdit>(d, "Edit2")->text(), "1");
+            type(d, "edit1", "Новое имя");
+            type(d, "Edit2", "двенадцать");
+            click(d, "Button1");
+            EXPECT_TRUE(d.isVisible());
+        })
+        .then([](QDialog& d) {
+            EXPECT_EQ(child<QLineEdit>(d, "edit1")->text(), "Новое имя");
+            type(d, "Edit2", "4294967295");  // shown as stored: unsigned
+            click(d, "Button1");
+        });
+    ShowModal(dialog);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].second, "Не правильные вводимые данные");
+    EXPECT_EQ(options(), before);
+    ShowModal(dialog);
+    TIniFile ini(reg.copy.dir.filePath("options.ini"));
+    EXPECT_EQ(ini.ReadString("manager", "name", ""), "Новое имя");
+    EXPECT_EQ(ini.ReadInteger("manager", "number", 0), -1);
+    EXPECT_EQ(Param->ManagerNumber, 4294967295u);
+}
+
+TEST_F(SettingsTest, ResetAnsweredYesAndNo)
+{
+    TIniFile ini(reg.copy.dir.filePath("options.ini"));
+    ini.WriteString("manager", "name", "Из файла");
+    Param->ManagerName = "В памяти";
+    const QString changed = options();
+    {
+        ModalScripts windows;
+        Answers answers{TAnswer::No};
+        windows.then([](QDialog& d) { click(d, "Button3"); });
+        ShowModal(dialog);
+        EXPECT_EQ(answers.asked, QStringList{"Сбросить все настройки по умолчанию?"});
+        EXPECT_FALSE(answers.cancelOffered[0]);
+        EXPECT_EQ(options(), changed);
+    }
+    ModalScripts windows;
+    Answers answers{TAnswer::Yes};
+    windows.then([&](QDialog& d) {
+        click(d, "Button3");
+        EXPECT_EQ(ini.ReadString("manager", "name", ""), "Имя менеджера");
+        EXPECT_EQ(child<QLineEdit>(d, "edit1")->text(), "В памяти");
+        click(d, "Button1");  // writes the old values back
+    });
+    ShowModal(dialog);
+    EXPECT_EQ(ini.ReadString("manager", "name", ""), "В памяти");
+}
+
+TEST_F(SettingsTest, SellerAppliedThenCancelIsUsedInTheRunButNotWritten)
+{
+    const QString companyIni = fileText(reg.copy.dir.filePath("company.ini"));
+    Param->Company->post_representative = "Президент";  // not among the positions
+    ModalScripts windows;
+    windows.then([](QDialog& settings) { click(settings, "Button7"); })
+        .then([](QDialog& company) {
+            screenshot(company, "seller-dialog");
+            EXPECT_EQ(child<QPushButton>(company, "add")->text(), "Применить");
+            EXPECT_EQ(child<QLineEdit>(company, "name")->text(), "ООО \"Норвелта\"");
+            EXPECT_EQ(combo(company, "postrepresentative")->currentIndex(), -1);
+            type(company, "name", "ООО \"Новое имя\"");
+            click(company, "add");  // no position: refused, the name taken over all the same
+            EXPECT_TRUE(company.isVisible());
+            combo(company, "postrepresentative")->setCurrentIndex(0);
+            type(company, "inn", "7701234567");
+            click(company, "add");
+            EXPECT_FALSE(company.isVisible());
+        })
+        .then([](QDialog& settings) { click(settings, "Button2"); })
+        .then([](QDialog& company) {
+            // The next opening for a buyer is the add-buyer mode again, with empty fields.
+            EXPECT_EQ(company.windowTitle(), "Добавить компанию");
+            EXPECT_EQ(child<QPushButton>(company, "add")->text(), "Добавить");
+            EXPECT_TRUE(child<QLineEdit>(company, "name")->text().isEmpty());
+        });
+    ShowModal(dialog);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(Param->Company->name, "ООО \"Новое имя\"");
+    EXPECT_EQ(Param->Company->inn, "7701234567");
+    EXPECT_EQ(Param->Company->post_representative, "Директор");
+    EXPECT_EQ(fileText(reg.copy.dir.filePath("company.ini")), companyIni);
+    ShowModal(dialog);
+    fAddCompany->OpenForBuyer();
+}
+
+}  // namespace
