@@ -20,13 +20,10 @@ TfAddCompany::TfAddCompany(QWidget* parent) : QDialog(parent), ui(new Ui::TfAddC
 {
     ui->setupUi(this);
     SetupFixedWindow(this, QSize(755, 440));
-    auto guarded = [this](void (TfAddCompany::*handler)()) {
-        return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
-    };
-    connect(ui->add, &QPushButton::clicked, this, guarded(&TfAddCompany::confirmClick));
-    connect(ui->clear, &QPushButton::clicked, this, guarded(&TfAddCompany::clearClick));
-    connect(ui->cancel, &QPushButton::clicked, this, guarded(&TfAddCompany::cancelClick));
-    connect(ui->Button1, &QPushButton::clicked, this, guarded(&TfAddCompany::Button1Click));
+    ConnectGuarded(ui->add, this, &TfAddCompany::confirmClick);
+    ConnectGuarded(ui->clear, this, &TfAddCompany::clearClick);
+    ConnectGuarded(ui->cancel, this, &TfAddCompany::cancelClick);
+    ConnectGuarded(ui->Button1, this, &TfAddCompany::Button1Click);
 }
 
 TfAddCompany::~TfAddCompany() { delete ui; }

@@ -21,8 +21,8 @@ TfListEntry::TfListEntry(const Setup& setup, QWidget* parent) : QDialog(parent),
     ui->Button1->move(ui->Button1->x(), ui->Button1->y() + extra);
     ui->Button2->move(ui->Button2->x(), ui->Button2->y() + extra);
     SetupFixedWindow(this, setup.client);
-    connect(ui->Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
-    connect(ui->Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }); });
+    ConnectGuarded(ui->Button1, this, &TfListEntry::Button1Click);
+    ConnectGuarded(ui->Button2, this, &TfListEntry::Button2Click);
 }
 
 TfListEntry::~TfListEntry() { delete ui; }

@@ -29,9 +29,9 @@ TfMain::TfMain(const QString& ProgramFolder, QWidget* parent)
     memo.setColor(QPalette::Base, memo.color(QPalette::Button));
     ui->Memo1->setPalette(memo);
 
-    connect(ui->addCompany, &QPushButton::clicked, this, [this] { Guarded([this] { addCompanyClick(); }); });
-    connect(ui->Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }); });
-    connect(ui->Button3, &QPushButton::clicked, this, [this] { Guarded([this] { Button3Click(); }); });
+    ConnectGuarded(ui->addCompany, this, &TfMain::addCompanyClick);
+    ConnectGuarded(ui->Button2, this, &TfMain::Button2Click);
+    ConnectGuarded(ui->Button3, this, &TfMain::Button3Click);
 
     Guarded([&] { FormCreate(ProgramFolder); });
     // The dialogs that live for the whole run, in the order the program has always made them.

@@ -15,13 +15,10 @@ TfEditParam::TfEditParam(QWidget* parent) : QDialog(parent), ui(new Ui::TfEditPa
 {
     ui->setupUi(this);
     SetupFixedWindow(this, QSize(539, 144));
-    auto guarded = [this](void (TfEditParam::*handler)()) {
-        return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
-    };
-    connect(ui->Button1, &QPushButton::clicked, this, guarded(&TfEditParam::Button1Click));
-    connect(ui->Button2, &QPushButton::clicked, this, guarded(&TfEditParam::Button2Click));
-    connect(ui->Button3, &QPushButton::clicked, this, guarded(&TfEditParam::Button3Click));
-    connect(ui->Button7, &QPushButton::clicked, this, guarded(&TfEditParam::Button7Click));
+    ConnectGuarded(ui->Button1, this, &TfEditParam::Button1Click);
+    ConnectGuarded(ui->Button2, this, &TfEditParam::Button2Click);
+    ConnectGuarded(ui->Button3, this, &TfEditParam::Button3Click);
+    ConnectGuarded(ui->Button7, this, &TfEditParam::Button7Click);
 }
 
 TfEditParam::~TfEditParam() { delete ui; }
