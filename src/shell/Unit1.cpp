@@ -1,6 +1,8 @@
 #include "shell/Unit1.h"
 
 #include "office/DocumentsOffice.h"
+#include "orders/uAddProduct.h"
+#include "orders/uCreateOrder.h"
 #include "register/uAddCompany.h"
 #include "register/uCompany.h"
 #include "register/uDataBase.h"
@@ -36,6 +38,7 @@ TfMain::TfMain(const QString& ProgramFolder, QWidget* parent)
     Guarded([&] { FormCreate(ProgramFolder); });
     // The dialogs that live for the whole run, in the order the program has always made them.
     fAddPostRepresentative = new TfAddPostRepresentative;
+    fAddProduct = new TfAddProduct;
     fAddMeasure1 = new TfAddMeasure1;
 }
 
@@ -45,11 +48,14 @@ TfMain::~TfMain()
     FormClose();
     delete fAddPostRepresentative;
     fAddPostRepresentative = nullptr;
+    delete fAddProduct;
+    fAddProduct = nullptr;
     delete fAddMeasure1;
     fAddMeasure1 = nullptr;
     // The windows made on first use go with their owner; forget them.
     fAddCompany = nullptr;
     fEditParam = nullptr;
+    fCreateOrder = nullptr;
     delete ui;
 }
 
@@ -106,6 +112,9 @@ void TfMain::Button2Click()
 {
     if (!RegisterOpen())
         return;
+    if (!fCreateOrder)
+        fCreateOrder = new TfCreateOrder(this);
+    ShowModal(*fCreateOrder);
 }
 
 void TfMain::Button3Click()

@@ -47,7 +47,9 @@ TAnswer askBox(const QString& text, bool withCancel)
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel)
         buttons |= QMessageBox::Cancel;
-    QMessageBox box(QMessageBox::NoIcon, QString(), text, buttons, QApplication::activeWindow());
+    // Old texts break their lines with a bare carriage return.
+    QMessageBox box(QMessageBox::NoIcon, QString(), QString(text).replace('\r', '\n'), buttons,
+                    QApplication::activeWindow());
     box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
     switch (box.exec()) {
     case QMessageBox::Yes:

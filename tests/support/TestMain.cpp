@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,14 @@ int main(int argc, char** argv)
     // No test may ever wait on a box nobody can see.
     SetMessageSink([](TMessageKind, const QString& text) {
         ADD_FAILURE() << "unexpected message box: " << text.toStdString();
+    });
+    SetQuestionSink([](const QString& text, bool) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return TAnswer::No;
+    });
+    SetModalRunner([](QDialog& dialog) {
+        ADD_FAILURE() << "unexpected window: " << dialog.windowTitle().toStdString();
+        return int(QDialog::Rejected);
     });
     int result = RUN_ALL_TESTS();
     testing_support::EndSharedOffice();

@@ -1,0 +1,183 @@
+#include "orders/uAddProduct.h"
+
+#include "platform/Formats.h"
+#include "shell/ErrorBoundary.h"
+#include "shell/Modal.h"
+#include "shell/Unit1.h"
+#include "shell/WindowStyle.h"
+#include "shell/fAddMeasure.h"
+#include "shell/uError.h"
+#include "shell/uParam.h"
+#include "ui_uAddProduct.h"
+
+TfAddProduct* fAddProduct = nullptr;
+
+namespace {
+const QString kRequired = QStringLiteral(
+    "Поля \"Товар\", \"Количество\", \"Цена\", \"Стоимость первого розжига\", \"Мощность\", должны быть заполнены");
+const QString kInputError = QStringLiteral("Ошибка при вводе данных. Проверьте правильность вводимых данных");
+constexpr int kNoHopper = 3;  // "нет"
+}  // namespace
+
+TfAddProduct::TfAddProduct(QWidget* parent) : QDialog(parent), ui(new Ui::TfAddProduct)
+{
+    ui->setupUi(this);
+    SetupFixedWindow(this, QSize(566, 210));
+    ConnectGuarded(ui->bOk, this, &TfAddProduct::confirmClick);
+    ConnectGuarded(ui->bClear, this, &TfAddProduct::bClearClick);
+    ConnectGuarded(ui->bCancel, this, &TfAddProduct::bCancelClick);
+    ConnectGuarded(ui->Button1, this, &TfAddProduct::Button1Click);
+    FormCreate();
+}
+
+TfAddProduct::~TfAddProduct() { delete ui; }
+
+QComboBox* TfAddProduct::ExtendedList() { return ui->one; }
+
+void TfAddProduct::FormCreate() { ClearFields(); }
+
+int TfAddProduct::OpenForAdd(TProductHost& host)
+{
+    host_ = &host;
+    mode_ = Mode::Add;
+    setWindowTitle("Добавить продукт");
+    ui->bOk->setText("Добавить");
+    unitToSelect_.clear();
+    ClearFields();
+    return ShowModal(*this);
+}
+
+int TfAddProduct::OpenForEdit(TProductHost& host, const TProduct& line)
+{
+    host_ = &host;
+    mode_ = Mode::Edit;
+    ClearFields();
+    ui->article->setText(line.Article);
+    ui->product->setText(line.Name);
+    ui->power->setText(line.Power);
+    ui->amount->setText(FormatWhole(line.Amount));
+    ui->cost->setText(FormatGeneral(line.Price));
+    ui->costFirstIgnition->setText(FormatGeneral(line.FirstIgnitionCost));
+    ui->made->setText(line.Maker);
+    // The line keeps its own hopper size and unit unless the manager changes them.
+    const int hopper = ui->hopperSize->findText(line.HopperSize);
+    ui->hopperSize->setCurrentIndex(hopper >= 0 ? hopper : kNoHopper);
+    unitToSelect_ = line.Measure;
+    setWindowTitle("Редактировать продукт");
+    ui->bOk->setText("Применить");
+    return ShowModal(*this);
+}
+
+void TfAddProduct::showEvent(QShowEvent* event)
+{
+    CenterOver(this, fMain);
+    Guarded([this] { FormShow(); });
+    ui->article->setFocus();
+    QDialog::showEvent(event);
+}
+
+void TfAddProduct::FormShow()
+{
+    ui->one->clear();
+    ui->one->addItems(Param->Measures());
+    if (ui->one->count() > 0)
+        ui->one->setCurrentIndex(0);
+    if (!unitToSelect_.isEmpty()) {
+        // A unit added during the run is not among the loaded units: offer it all the same.
+        if (ui->one->findText(unitToSelect_) < 0)
+            ui->one->addItem(unitToSelect_);
+        ui->one->setCurrentIndex(ui->one->findText(unitToSelect_));
+    }
+}
+
+void TfAddProduct::ClearFields()
+{
+    for (QLineEdit* e : {ui->article, ui->product, ui->amount, ui->cost, ui->costFirstIgnition, ui->power, ui->made})
+        e->clear();
+    ui->hopperSize->setCurrentIndex(kNoHopper);
+    ui->one->setCurrentIndex(ui->one->count() > 0 ? 0 : -1);
+}
+
+void TfAddProduct::bClearClick() { ClearFields(); }
+
+void TfAddProduct::bCancelClick() { reject(); }
+
+void TfAddProduct::Button1Click() { fAddMeasure1->ShowFor(*this); }
+
+void TfAddProduct::confirmClick()
+{
+    if (mode_ == Mode::Add)
+        bOkClick();
+    else
+        ApplyClick();
+}
+
+bool TfAddProduct::RequiredFilled()
+{
+    for (QLineEdit* e : {ui->product, ui->amount, ui->cost, ui->costFirstIgnition, ui->power})
+        if (e->text().isEmpty()) {  // blanks count as filled
+            ShowError(kRequired);
+            return false;
+        }
+    return true;
+}
+
+bool TfAddProduct::Gather(TProduct& line)
+{
+    qint32 amount = 0;
+    // A quantity below zero would turn into some four billion pieces.
+    if (!ParseWhole(ui->amount->text(), amount) || amount < 0)
+        return false;
+    if (!ParseReal(ui->cost->text(), line.Price) || !ParseReal(ui->costFirstIgnition->text(), line.FirstIgnitionCost))
+        return false;
+    if (ui->one->count() == 0)
+        return false;
+    line.Amount = static_cast<quint32>(amount);
+    line.Article = ui->article->text();
+    line.Name = ui->product->text();
+    line.Power = ui->power->text();
+    line.HopperSize = ui->hopperSize->currentText();
+    line.Measure = ui->one->currentIndex() >= 0 ? ui->one->currentText() : ui->one->itemText(0);
+    line.Maker = ui->made->text();
+    return true;
+}
+
+QString TfAddProduct::SumText(const TProduct& line) const
+{
+    return FormatGeneral(static_cast<double>(line.Amount) * line.Price);
+}
+
+void TfAddProduct::bOkClick()
+{
+    if (!RequiredFilled())
+        return;
+    TProduct line;
+    if (!Gather(line)) {
+        ShowInfo(kInputError);
+        return;
+    }
+    const int position = host_->Order().AddProduct(line.Article, line.Name, line.Power, line.HopperSize, line.Amount,
+                                                   line.Measure, line.Price, line.FirstIgnitionCost, line.Maker);
+    host_->AppendRow({FormatWhole(position + 1), ui->product->text(), ui->amount->text(), ui->cost->text(), SumText(line)});
+    host_->SetSaved(false);
+    accept();
+}
+
+void TfAddProduct::ApplyClick()
+{
+    // The same fields as for adding: an emptied name would delete the line while its row stays.
+    if (!RequiredFilled())
+        return;
+    TProduct line;
+    qint32 number = 0;
+    if (!Gather(line) || !ParseWhole(host_->SelectedRowNumber(), number) || number < 1 ||
+        number > host_->Order().ProductCount()) {
+        ShowInfo(kInputError);
+        return;
+    }
+    host_->Order().SetProduct(number - 1, line.Article, line.Name, line.Power, line.HopperSize, line.Amount,
+                              line.Measure, line.Price, line.FirstIgnitionCost, line.Maker);
+    host_->ReplaceSelectedRow({ui->product->text(), ui->amount->text(), ui->cost->text(), SumText(line)});
+    host_->SetSaved(false);
+    accept();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "orders/uOrder.h"
+#include "shell/ListEntryDialog.h"
+
+#include <QDialog>
+
+namespace Ui {
+class TfAddProduct;
+}
+
+// What the product dialog works on: the order window's order and its line list.
+class TProductHost {
+public:
+    virtual ~TProductHost() = default;
+    virtual TOrder& Order() = 0;
+    // Appends a row: the number, then name, quantity, price and sum.
+    virtual void AppendRow(const QStringList& texts) = 0;
+    // The number text of the selected row.
+    virtual QString SelectedRowNumber() = 0;
+    // Replaces name, quantity, price and sum of the selected row.
+    virtual void ReplaceSelectedRow(const QStringList& texts) = 0;
+    virtual void SetSaved(bool value) = 0;
+};
+
+// The product dialog: one order line typed in, checked and converted, then added to the order or
+// written over the line being edited.
+class TfAddProduct : public QDialog, public TListHolder {
+    Q_OBJECT
+public:
+    explicit TfAddProduct(QWidget* parent = nullptr);
+    ~TfAddProduct() override;
+
+    // Opens the dialog modally to add a line to the host's order.
+    int OpenForAdd(TProductHost& host);
+    // Opens the dialog modally on a copy of the line of the host's selected row.
+    int OpenForEdit(TProductHost& host, const TProduct& line);
+
+    void FormCreate();
+    void FormShow();
+    void ClearFields();
+    void bOkClick();
+    void ApplyClick();
+    void bClearClick();
+    void bCancelClick();
+    void Button1Click();
+
+    QComboBox* ExtendedList() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    enum class Mode { Add, Edit };
+    // The five fields a line cannot do without; false (reported) when one is empty.
+    bool RequiredFilled();
+    // The typed values as a line; false when a number does not parse or there is no unit.
+    bool Gather(TProduct& line);
+    QString SumText(const TProduct& line) const;
+    void confirmClick();
+
+    Ui::TfAddProduct* ui;
+    Mode mode_ = Mode::Add;
+    TProductHost* host_ = nullptr;
+    QString unitToSelect_;  // the edited line's own unit, chosen when the units are refilled
+};
+
+extern TfAddProduct* fAddProduct;

@@ -1,0 +1,275 @@
+#include "orders/uCreateOrder.h"
+
+#include "document_generation/uDocuments.h"
+#include "office/Office.h"
+#include "register/uAddCompany.h"
+#include "register/uDataBase.h"
+#include "shell/ErrorBoundary.h"
+#include "shell/Unit1.h"
+#include "shell/WindowStyle.h"
+#include "shell/uError.h"
+#include "shell/uParam.h"
+#include "shell/uWorker.h"
+#include "ui_uCreateOrder.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QHeaderView>
+
+TfCreateOrder* fCreateOrder = nullptr;
+
+namespace {
+
+const QString kUnsavedQuestion = QStringLiteral(
+    "Изменения не были сохранены в базе данных.Сохранить перед выходом?\r yes=сохранить и выйти\r no=не сохранять и "
+    "выйти\r cancel=отменить выход");
+
+struct ColumnLimits {
+    int width, min, max;
+};
+// №, Товар, Кол-во, Цена, Сумма; 0 for no maximum.
+constexpr ColumnLimits kColumns[] = {{30, 30, 50}, {230, 200, 500}, {60, 50, 200}, {70, 70, 200}, {80, 80, 0}};
+
+}  // namespace
+
+TfCreateOrder::TfCreateOrder(QWidget* parent) : QDialog(parent), ui(new Ui::TfCreateOrder)
+{
+    ui->setupUi(this);
+    SetupFixedWindow(this, QSize(520, 416));
+    ui->ListView1->setStyleSheet("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }");
+    QHeaderView* header = ui->ListView1->header();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(30);
+    for (int c = 0; c < 5; ++c)
+        header->resizeSection(c, kColumns[c].width);
+    connect(header, &QHeaderView::sectionResized, this, &TfCreateOrder::ClampColumn);
+
+    ConnectGuarded(ui->add, this, &TfCreateOrder::addClick);
+    ConnectGuarded(ui->Button1, this, &TfCreateOrder::Button1Click);
+    ConnectGuarded(ui->Button2, this, &TfCreateOrder::Button2Click);
+    ConnectGuarded(ui->Button3, this, &TfCreateOrder::Button3Click);
+    ConnectGuarded(ui->Button8, this, &TfCreateOrder::Button8Click);
+    ConnectGuarded(ui->Button9, this, &TfCreateOrder::Button9Click);
+    ConnectGuarded(ui->bAddProduct, this, &TfCreateOrder::bAddProductClick);
+    ConnectGuarded(ui->bEditProduct, this, &TfCreateOrder::bEditProductClick);
+    ConnectGuarded(ui->bDeleteProduct, this, &TfCreateOrder::bDeleteProductClick);
+}
+
+TfCreateOrder::~TfCreateOrder() { delete ui; }
+
+void TfCreateOrder::ClampColumn(int column, int, int size)
+{
+    const ColumnLimits& l = kColumns[column];
+    const int clamped = std::max(l.min, l.max > 0 ? std::min(l.max, size) : size);
+    if (clamped != size)
+        ui->ListView1->header()->resizeSection(column, clamped);
+}
+
+void TfCreateOrder::showEvent(QShowEvent* event)
+{
+    CenterOver(this, fMain);
+    Guarded([this] { FormShow(); });
+    QDialog::showEvent(event);
+}
+
+void TfCreateOrder::FormShow()
+{
+    CurrentOrder = std::make_unique<TOrder>();
+    CurrentBuyer = std::make_unique<TCompany>();
+    LastScore.reset();
+    LastContract.reset();
+    FillCompanies();
+    ui->date->setDateTime(QDateTime::currentDateTime());
+    SetSaved(true);
+    ui->ListView1->clear();
+}
+
+void TfCreateOrder::FillCompanies()
+{
+    ui->ListCompany->clear();
+    ui->ListCompany->addItems(Param->DataBase->GetColumn(2, 1, 1));
+    ui->ListCompany->setCurrentRow(-1);
+    ui->ListCompany->clearSelection();
+}
+
+bool TfCreateOrder::FormClose()
+{
+    if (!Saved) {
+        switch (AskYesNoCancel(kUnsavedQuestion)) {
+        case TAnswer::Cancel:
+            return false;
+        case TAnswer::Yes:
+            Guarded([this] { addClick(); });
+            // A save that did not go through must not cost the manager the lines.
+            if (!Saved && ui->ListView1->topLevelItemCount() > 0)
+                return false;
+            break;
+        case TAnswer::No:
+            break;
+        }
+    }
+    CurrentOrder.reset();
+    CurrentBuyer.reset();
+    return true;
+}
+
+void TfCreateOrder::reject()
+{
+    bool close = true;
+    Guarded([&] { close = FormClose(); });
+    if (close)
+        QDialog::reject();
+}
+
+void TfCreateOrder::closeEvent(QCloseEvent* event)
+{
+    // The close box goes the same way as Escape.
+    event->ignore();
+    reject();
+}
+
+void TfCreateOrder::SetSaved(bool value)
+{
+    Saved = value;
+    QFont font = ui->add->font();
+    font.setBold(!value);
+    ui->add->setFont(font);
+}
+
+int TfCreateOrder::SelectedRow() const
+{
+    // With several rows selected, the first of them in the list.
+    int first = -1;
+    for (QTreeWidgetItem* item : ui->ListView1->selectedItems()) {
+        const int index = ui->ListView1->indexOfTopLevelItem(item);
+        if (first < 0 || index < first)
+            first = index;
+    }
+    return first;
+}
+
+void TfCreateOrder::AppendRow(const QStringList& texts) { ui->ListView1->addTopLevelItem(new QTreeWidgetItem(texts)); }
+
+QString TfCreateOrder::SelectedRowNumber()
+{
+    const int row = SelectedRow();
+    return row < 0 ? QString() : ui->ListView1->topLevelItem(row)->text(0);
+}
+
+void TfCreateOrder::ReplaceSelectedRow(const QStringList& texts)
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    for (int c = 0; c < texts.size(); ++c)
+        ui->ListView1->topLevelItem(row)->setText(c + 1, texts[c]);
+}
+
+void TfCreateOrder::bAddProductClick() { fAddProduct->OpenForAdd(*this); }
+
+void TfCreateOrder::bEditProductClick()
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    const int position = ui->ListView1->topLevelItem(row)->text(0).toInt() - 1;
+    fAddProduct->OpenForEdit(*this, CurrentOrder->GetProduct(position));
+}
+
+void TfCreateOrder::bDeleteProductClick()
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    CurrentOrder->ClearProduct(ui->ListView1->topLevelItem(row)->text(0).toInt() - 1);
+    delete ui->ListView1->takeTopLevelItem(row);
+    SetSaved(false);
+}
+
+void TfCreateOrder::Button8Click()
+{
+    const int row = ui->ListCompany->currentRow();
+    if (ui->ListCompany->count() > 0 && row > 0 && ui->ListCompany->currentItem()->isSelected())
+        ui->ListCompany->setCurrentRow(row - 1);
+}
+
+void TfCreateOrder::Button9Click()
+{
+    const int count = ui->ListCompany->count();
+    if (count == 0)
+        return;
+    const bool selected = ui->ListCompany->currentItem() && ui->ListCompany->currentItem()->isSelected();
+    if (!selected)
+        ui->ListCompany->setCurrentRow(0);
+    else if (ui->ListCompany->currentRow() < count - 1)
+        ui->ListCompany->setCurrentRow(ui->ListCompany->currentRow() + 1);
+}
+
+void TfCreateOrder::addClick()
+{
+    if (ui->ListView1->topLevelItemCount() == 0) {
+        ShowError("Добавьте товар");
+        return;
+    }
+    QListWidgetItem* buyer = ui->ListCompany->currentItem();
+    if (!buyer || !buyer->isSelected()) {
+        ShowError("Выберете компанию");
+        return;
+    }
+    TOrder& order = *CurrentOrder;
+    order.BuyerName = buyer->text();
+    order.Date = ui->date->date();
+    order.ManagerNumber = static_cast<quint32>(Worker->Number);
+    if (!order.Code.isEmpty()) {
+        // A counter that cannot be read would stop the save after the old rows were deleted.
+        TOrder::ReadCounter();
+        order.DeleteFromDataBase(order.Code);
+        order.ReturnNumber();
+    }
+    order.SaveToDataBase();
+    SetSaved(true);
+}
+
+void TfCreateOrder::Button3Click()
+{
+    if (!fAddCompany)
+        fAddCompany = new TfAddCompany(this);
+    fAddCompany->OpenForBuyer();
+    FillCompanies();
+}
+
+void TfCreateOrder::MakePapers(const QString& kind)
+{
+    QListWidgetItem* buyer = ui->ListCompany->currentItem();
+    if (ui->ListView1->topLevelItemCount() == 0 || !buyer || !buyer->isSelected()) {
+        ShowError("Сначало добавте товар и выберите компанию");
+        return;
+    }
+    addClick();
+    MakeDocument(kind);
+}
+
+void TfCreateOrder::Button1Click() { MakePapers("contract"); }
+
+void TfCreateOrder::Button2Click() { MakePapers("score"); }
+
+void TfCreateOrder::MakeDocument(const QString& kind)
+{
+    // The buyer's own row: the first whose name is exactly the order's buyer, never a row where
+    // the name only stands inside a longer text.
+    const QStringList names = Param->DataBase->GetColumn(2, 1, 1);
+    const int index = names.indexOf(CurrentOrder->BuyerName);
+    if (index < 0) {
+        ShowInfo("Выбранная компания не найдена в базе данных");
+        return;
+    }
+    CurrentBuyer->FromRegisterRow(Param->DataBase->GetRow(index + 1));
+    TDocument document(*CurrentOrder, *Param->Company, *CurrentBuyer);
+    if (kind == "contract") {
+        document.MakeContract();
+        LastContract = std::move(document.WordApp);
+    } else if (kind == "score") {
+        document.MakeScore();
+        LastScore = std::move(document.ExcelApp);
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "orders/uAddProduct.h"
+#include "register/uCompany.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace office {
+class TextDocument;
+class Workbook;
+}
+
+namespace Ui {
+class TfCreateOrder;
+}
+
+// The order window: one order for a buyer of the register, its lines, its saves, its papers.
+class TfCreateOrder : public QDialog, public TProductHost {
+    Q_OBJECT
+public:
+    explicit TfCreateOrder(QWidget* parent = nullptr);
+    ~TfCreateOrder() override;
+
+    void FormShow();
+    // False when the window stays open.
+    bool FormClose();
+    void SetSaved(bool value) override;
+    void MakeDocument(const QString& kind);
+
+    void addClick();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button8Click();
+    void Button9Click();
+    void bAddProductClick();
+    void bEditProductClick();
+    void bDeleteProductClick();
+
+    TOrder& Order() override { return *CurrentOrder; }
+    void AppendRow(const QStringList& texts) override;
+    QString SelectedRowNumber() override;
+    void ReplaceSelectedRow(const QStringList& texts) override;
+
+    std::unique_ptr<TOrder> CurrentOrder;
+    std::unique_ptr<TCompany> CurrentBuyer;
+    bool Saved = true;
+    // The papers last made in this showing, still open in the office; kept so that they can be
+    // checked.
+    std::unique_ptr<office::Workbook> LastScore;
+    std::unique_ptr<office::TextDocument> LastContract;
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FillCompanies();
+    void MakePapers(const QString& kind);
+    int SelectedRow() const;
+    // Keeps each column of the line list within its limits when the manager resizes it.
+    void ClampColumn(int column, int oldSize, int newSize);
+
+    Ui::TfCreateOrder* ui;
+};
+
+extern TfCreateOrder* fCreateOrder;

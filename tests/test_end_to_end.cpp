@@ -1,0 +1,141 @@
+// The whole road of an order through the real windows, from the main window of a laid-out
+// program folder to the register and the two papers.
+#include "office/DocumentsOffice.h"
+#include "office/Office.h"
+#include "orders/uCreateOrder.h"
+#include "register/uDataBase.h"
+#include "shell/Unit1.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+template <class T = QWidget>
+T* child(QWidget& w, const char* name)
+{
+    T* found = w.findChild<T*>(name);
+    if (!found)
+        ADD_FAILURE() << "no control " << name;
+    return found;
+}
+void click(QWidget& w, const char* name) { child<QPushButton>(w, name)->click(); }
+void type(QWidget& w, const char* name, const QString& text) { child<QLineEdit>(w, name)->setText(text); }
+
+std::function<void(QDialog&)> line(const QString& name, const QString& amount, const QString& price)
+{
+    return [=](QDialog& d) {
+        type(d, "article", "А-" + amount);
+        type(d, "product", name);
+        type(d, "amount", amount);
+        type(d, "cost", price);
+        type(d, "costFirstIgnition", "4500");
+        type(d, "power", "25");
+        click(d, "bOk");
+    };
+}
+
+TEST(EndToEnd, AnOrderFromTheMainWindowToThePapers)
+{
+    QTemporaryDir folder;
+    TParam(folder.path()).ResetToDefaults();
+    QDir(folder.path()).mkpath("documents");
+    for (const char* name : {"база_данных.xls", "шаблон_счёта.xls", "шаблон_договора.doc"}) {
+        const QString target = folder.filePath(QString("documents/") + name);
+        QFile::copy(QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/" + name, target);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    office::SetDocumentsOffice(SharedOffice());
+    MessageRecorder boxes;
+    ModalScripts windows;
+    QString code;
+    windows
+        .then([](QDialog& company) {
+            type(company, "name", "ООО \"Покупатель\"");
+            type(company, "inn", "0012345678");
+            type(company, "actualaddress", "г. Энск, ул. Лесная, 1");
+            child<QComboBox>(company, "postrepresentative")->setCurrentIndex(0);
+            click(company, "add");
+        })
+        .then([&](QDialog& order) {
+            auto* window = static_cast<TfCreateOrder*>(&order);
+            child<QListWidget>(order, "ListCompany")->setCurrentRow(0);
+            click(order, "bAddProduct");
+            click(order, "bAddProduct");
+            click(order, "bAddProduct");
+            auto* lines = child<QTreeWidget>(order, "ListView1");
+            lines->setCurrentItem(lines->topLevelItem(1));
+            click(order, "bDeleteProduct");
+            click(order, "add");
+            click(order, "add");
+            click(order, "Button2");
+            click(order, "Button1");
+            code = window->CurrentOrder->Code;
+
+            ASSERT_TRUE(window->LastScore && window->LastContract);
+            auto& score = *window->LastScore;
+            EXPECT_EQ(score.cellInfo(0, 1, 21).number, 1);  // B22
+            EXPECT_EQ(score.cellInfo(0, 1, 22).number, 3);  // B23
+            EXPECT_EQ(score.cellInfo(0, 7, 22).text, "Горелка");
+            EXPECT_DOUBLE_EQ(score.cellInfo(0, 49, 21).number, 148500);
+            const auto extent = score.usedExtent(0);
+            QString all;
+            for (const QStringList& row : score.readBlock(0, 0, 0, extent.columns, extent.rows))
+                all += row.join('|') + "\n";
+            EXPECT_TRUE(all.contains("Счёт на оплату № " + code + " от ")) << all.toStdString();
+            EXPECT_TRUE(all.contains("ООО \"Покупатель\", г. Энск, ул. Лесная, 1")) << all.toStdString();
+            EXPECT_TRUE(all.contains("Всего наименований 3, на сумму 150500 руб.")) << all.toStdString();
+            auto& contract = *window->LastContract;
+            EXPECT_EQ(contract.count("![^!]+!", true), 0);
+            EXPECT_GT(contract.count("ДОГОВОР КУПЛИ-ПРОДАЖИ № " + code), 0);
+            EXPECT_GT(contract.count("0012345678"), 0);
+            EXPECT_GT(contract.count("Котёл твердотопливный"), 0);
+            EXPECT_EQ(contract.count("Горелка"), 0);
+            score.close();
+            contract.close();
+        })
+        .then(line("Котёл твердотопливный", "1", "148500"))
+        .then(line("Дымоход", "4", "3250,5"))
+        .then(line("Горелка", "2", "1000"));
+
+    TfMain main(folder.path());
+    click(main, "addCompany");
+    click(main, "Button2");
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_EQ(windows.shown, (QStringList{"Добавить компанию", "Создать заказ", "Добавить продукт", "Добавить продукт",
+                                          "Добавить продукт"}));
+
+    TDataBase& db = *Param->DataBase;
+    const QStringList buyer = db.GetRow(1);
+    EXPECT_EQ(buyer[0], "1");
+    EXPECT_EQ(buyer[1], "ООО \"Покупатель\"");
+    EXPECT_EQ(buyer[3], "Директор");
+    EXPECT_EQ(db.FirstFreeRow(1), 2);
+    EXPECT_EQ(db.GetCell(1, 1, 3), "1");
+    EXPECT_EQ(code.left(5), "1" + QDate::currentDate().toString("ddMM"));
+    EXPECT_EQ(db.GetColumn(1, 1, 2), (QStringList{"1", "1"}));
+    EXPECT_EQ(db.GetColumn(5, 1, 2), (QStringList{"Котёл твердотопливный", "Горелка"}));
+    EXPECT_EQ(db.GetColumn(13, 1, 2), (QStringList{code, code}));
+    EXPECT_EQ(db.GetCell(10, 2, 2), "1000");
+    EXPECT_EQ(db.GetCell(8, 2, 2), "2");
+    main.close();
+    EXPECT_EQ(Param, nullptr);
+
+    // All of it reached the register's file.
+    TDataBase reopened(folder.filePath("documents/база_данных.xls"), SharedOffice());
+    EXPECT_EQ(reopened.GetColumn(13, 1, 2), (QStringList{code, code}));
+    EXPECT_EQ(reopened.GetCell(2, 1, 1), "ООО \"Покупатель\"");
+}
+
+}  // namespace

@@ -1,0 +1,365 @@
+#include "office/DocumentsOffice.h"
+#include "office/Office.h"
+#include "orders/uAddProduct.h"
+#include "orders/uCreateOrder.h"
+#include "register/uAddCompany.h"
+#include "register/uDataBase.h"
+#include "shell/Unit1.h"
+#include "shell/fAddMeasure.h"
+#include "shell/uAddPostRepresentative.h"
+#include "shell/uWorker.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+const QString kInputError = "Ошибка при вводе данных. Проверьте правильность вводимых данных";
+const QString kRequired =
+    "Поля \"Товар\", \"Количество\", \"Цена\", \"Стоимость первого розжига\", \"Мощность\", должны быть заполнены";
+const QString kUnsaved =
+    "Изменения не были сохранены в базе данных.Сохранить перед выходом?\r yes=сохранить и выйти\r no=не сохранять и "
+    "выйти\r cancel=отменить выход";
+
+template <class T = QWidget>
+T* child(QWidget& w, const char* name)
+{
+    T* found = w.findChild<T*>(name);
+    if (!found)
+        ADD_FAILURE() << "no control " << name;
+    return found;
+}
+void click(QWidget& w, const char* name) { child<QPushButton>(w, name)->click(); }
+void type(QWidget& w, const char* name, const QString& text) { child<QLineEdit>(w, name)->setText(text); }
+
+struct Line {
+    QString name, amount = "1", price = "100", firstIgnition = "0", power = "25";
+};
+
+void fill(QDialog& d, const Line& l)
+{
+    type(d, "article", "А-" + l.name);
+    type(d, "product", l.name);
+    type(d, "amount", l.amount);
+    type(d, "cost", l.price);
+    type(d, "costFirstIgnition", l.firstIgnition);
+    type(d, "power", l.power);
+    type(d, "made", "Россия");
+}
+
+// The product dialog as a person fills it in for a new line and confirms.
+std::function<void(QDialog&)> fillLine(const Line& l, bool expectClosed = true)
+{
+    return [l, expectClosed](QDialog& d) {
+        fill(d, l);
+        click(d, "bOk");
+        EXPECT_EQ(d.isVisible(), !expectClosed) << l.name.toStdString();
+    };
+}
+
+QStringList column(QTreeWidget* list, int c)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts << list->topLevelItem(i)->text(c);
+    return texts;
+}
+
+// A run with a register of two buyers, the windows of the run, and the papers on the shared office.
+struct OrderWindowTest : ::testing::Test {
+    ScopedRegister reg;
+    MessageRecorder boxes;
+    TWorker worker{"Менеджер", 7};
+    std::unique_ptr<TfCreateOrder> window;
+
+    OrderWindowTest()
+    {
+        QDir(reg.copy.dir.path()).mkpath("documents");
+        for (const char* name : {"шаблон_счёта.xls", "шаблон_договора.doc"})
+            QFile::copy(QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/" + name,
+                        reg.copy.dir.filePath(QString("documents/") + name));
+        office::SetDocumentsOffice(SharedOffice());
+        Worker = &worker;
+        fAddPostRepresentative = new TfAddPostRepresentative;
+        fAddProduct = new TfAddProduct;
+        fAddMeasure1 = new TfAddMeasure1;
+        window = std::make_unique<TfCreateOrder>();
+        fCreateOrder = window.get();
+        // The longer name stands first: a search by part of a cell would find it for the shorter.
+        reg.db().SetRows(1, 1, 1, {{"1", "ООО Тепло Плюс", "", "", "", "", "", "", "1111111111"},
+                                   {"2", "ООО Тепло", "", "", "", "", "", "", "2222222222"}});
+    }
+    ~OrderWindowTest() override
+    {
+        window.reset();
+        delete fAddCompany;
+        delete fAddMeasure1;
+        delete fAddProduct;
+        delete fAddPostRepresentative;
+        fAddCompany = nullptr;
+        fAddMeasure1 = nullptr;
+        fAddProduct = nullptr;
+        fAddPostRepresentative = nullptr;
+        fCreateOrder = nullptr;
+        Worker = nullptr;
+        office::SetDocumentsOffice(nullptr);
+    }
+    QTreeWidget* lines() { return child<QTreeWidget>(*window, "ListView1"); }
+    QListWidget* buyers() { return child<QListWidget>(*window, "ListCompany"); }
+    void select(int row) { lines()->setCurrentItem(lines()->topLevelItem(row)); }
+    // Opens the window the way the main window does; `inside` acts while it is shown, before the
+    // windows it opens in turn.
+    void open(std::function<void(QDialog&)> inside, ModalScripts& windows)
+    {
+        windows.scripts.prepend(std::move(inside));
+        ShowModal(*window);
+    }
+};
+
+TEST_F(OrderWindowTest, LinesAreNumberedOnceAndNeverAgain)
+{
+    ModalScripts windows;
+    Answers closeWithoutSaving{TAnswer::No};
+    windows.then(fillLine({"Первый"})).then(fillLine({"Второй"})).then(fillLine({"Третий"})).then(fillLine({"Четвёртый"}));
+    open([&](QDialog& w) {
+        for (int i = 0; i < 3; ++i)
+            click(w, "bAddProduct");
+        select(1);
+        click(w, "bDeleteProduct");
+        click(w, "bAddProduct");
+        EXPECT_EQ(column(lines(), 0), (QStringList{"1", "3", "4"}));
+        EXPECT_EQ(column(lines(), 1), (QStringList{"Первый", "Третий", "Четвёртый"}));
+        EXPECT_TRUE(window->CurrentOrder->GetProduct(1).Name.isEmpty());
+        EXPECT_TRUE(child<QPushButton>(w, "add")->font().bold());
+    }, windows);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+TEST_F(OrderWindowTest, ProductDialogChecksAndConvertsWhatWasTyped)
+{
+    struct Case {
+        Line line;
+        const char* box;  // nullptr: added
+        const char* sum;
+    } cases[] = {
+        {{"Котёл", "12", "100,5"}, nullptr, "1206"},
+        {{"Котёл", "2", "12,25", "0", "45 кВт"}, nullptr, "24,5"},
+        {{"Котёл", "1", " ", "0", " "}, "input", nullptr},  // blanks fill a field but are no number
+        {{"Котёл", "12", "100.5"}, "input", nullptr},
+        {{"Котёл", "-1", "100"}, "input", nullptr},
+        {{"Котёл", "2147483648", "100"}, "input", nullptr},
+        {{"Котёл", "1", "1", "abc"}, "input", nullptr},
+        {{"", "1", "100"}, "required", nullptr},
+        {{"Котёл", "1", "100", "0", ""}, "required", nullptr},
+    };
+    for (const auto& c : cases) {
+        ModalScripts windows;
+        Answers answers{TAnswer::No};
+        windows.then(fillLine(c.line, !c.box));
+        boxes.boxes.clear();
+        open([&](QDialog& w) {
+            click(w, "bAddProduct");
+            if (!c.box) {
+                ASSERT_EQ(lines()->topLevelItemCount(), 1);
+                EXPECT_EQ(lines()->topLevelItem(0)->text(4), QString::fromUtf8(c.sum)) << c.line.price.toStdString();
+                EXPECT_EQ(lines()->topLevelItem(0)->text(3), c.line.price);
+            } else {
+                EXPECT_EQ(lines()->topLevelItemCount(), 0);
+                EXPECT_EQ(window->CurrentOrder->ProductCount(), 0);
+            }
+        }, windows);
+        if (!c.box) {
+            EXPECT_TRUE(boxes.boxes.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(boxes.boxes.size(), 1) << c.line.amount.toStdString();
+        const bool required = QString(c.box) == "required";
+        EXPECT_EQ(boxes.boxes[0].first, required ? TMessageKind::Error : TMessageKind::Info);
+        EXPECT_EQ(boxes.boxes[0].second, required ? kRequired : kInputError);
+        answers.answers.clear();
+    }
+}
+
+TEST_F(OrderWindowTest, EditingKeepsTheLinesOwnHopperAndUnitAndDemandsTheSameFields)
+{
+    ModalScripts windows;
+    Answers closeWithoutSaving{TAnswer::No};
+    windows
+        .then([](QDialog& d) {
+            fill(d, {"Котёл"});
+            child<QComboBox>(d, "hopperSize")->setCurrentText("большой");
+            QComboBox* units = child<QComboBox>(d, "one");
+            units->addItem("м");
+            units->setCurrentIndex(1);
+            click(d, "bOk");
+        })
+        .then([](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "Редактировать продукт");
+            EXPECT_EQ(child<QComboBox>(d, "hopperSize")->currentText(), "большой");
+            EXPECT_EQ(child<QComboBox>(d, "one")->currentText(), "м");
+            EXPECT_EQ(child<QLineEdit>(d, "cost")->text(), "100");
+            type(d, "product", "");
+            click(d, "bOk");
+            EXPECT_TRUE(d.isVisible());
+            type(d, "product", "Котёл большой");
+            type(d, "amount", "3");
+            click(d, "bOk");
+        });
+    open([&](QDialog& w) {
+        click(w, "bAddProduct");
+        click(w, "bEditProduct");  // nothing selected: nothing happens
+        click(w, "bDeleteProduct");
+        EXPECT_EQ(lines()->topLevelItemCount(), 1);
+        select(0);
+        click(w, "bEditProduct");
+        const TProduct line = window->CurrentOrder->GetProduct(0);
+        EXPECT_EQ(line.Name, "Котёл большой");
+        EXPECT_EQ(line.HopperSize, "большой");
+        EXPECT_EQ(line.Measure, "м");
+        EXPECT_EQ(line.Amount, 3u);
+        EXPECT_EQ(column(lines(), 1), QStringList{"Котёл большой"});
+        EXPECT_EQ(column(lines(), 4), QStringList{"300"});
+    }, windows);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].second, kRequired);
+}
+
+TEST_F(OrderWindowTest, Closing)
+{
+    {
+        ModalScripts windows;
+        open([](QDialog&) {}, windows);  // no change: no question
+    }
+    {
+        ModalScripts windows;
+        Answers answers{TAnswer::Cancel, TAnswer::No};
+        windows.then(fillLine({"Котёл"}));
+        open([&](QDialog& w) {
+            click(w, "bAddProduct");
+            w.reject();  // Escape or the close box
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(lines()->topLevelItemCount(), 1);
+            w.reject();
+            EXPECT_FALSE(w.isVisible());
+        }, windows);
+        EXPECT_EQ(answers.asked, (QStringList{kUnsaved, kUnsaved}));
+        EXPECT_TRUE(answers.cancelOffered[0]);
+    }
+    {
+        // Yes with no buyer chosen: the save is refused and the window keeps its lines.
+        ModalScripts windows;
+        Answers answers{TAnswer::Yes, TAnswer::No};
+        windows.then(fillLine({"Котёл"}));
+        open([&](QDialog& w) {
+            EXPECT_EQ(lines()->topLevelItemCount(), 0);  // a new order
+            click(w, "bAddProduct");
+            w.reject();
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(lines()->topLevelItemCount(), 1);
+        }, windows);
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.boxes[0], std::make_pair(TMessageKind::Error, QString("Выберете компанию")));
+    }
+    {
+        // Every line deleted, then Yes: "Добавьте товар", and the window closes.
+        ModalScripts windows;
+        Answers answers{TAnswer::Yes};
+        windows.then(fillLine({"Котёл"}));
+        boxes.boxes.clear();
+        open([&](QDialog& w) {
+            click(w, "bAddProduct");
+            select(0);
+            click(w, "bDeleteProduct");
+            w.reject();
+            EXPECT_FALSE(w.isVisible());
+        }, windows);
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.boxes[0].second, "Добавьте товар");
+    }
+    EXPECT_EQ(reg.db().FirstFreeRow(2), 1);
+}
+
+TEST_F(OrderWindowTest, BuyerListUpAndDown)
+{
+    ModalScripts windows;
+    open([&](QDialog& w) {
+        QListWidget* list = buyers();
+        EXPECT_EQ(list->count(), 2);
+        EXPECT_TRUE(list->selectedItems().isEmpty());
+        click(w, "Button8");  // up, nothing selected: nothing
+        EXPECT_TRUE(list->selectedItems().isEmpty());
+        click(w, "Button9");  // down, nothing selected: the first
+        EXPECT_EQ(list->currentRow(), 0);
+        click(w, "Button8");
+        EXPECT_EQ(list->currentRow(), 0);
+        click(w, "Button9");
+        click(w, "Button9");
+        EXPECT_EQ(list->currentRow(), 1);
+        EXPECT_EQ(list->item(0)->text(), "ООО Тепло Плюс");  // the order stays
+    }, windows);
+}
+
+TEST_F(OrderWindowTest, PapersNeedLinesAndABuyerAndUseTheBuyersOwnRow)
+{
+    ModalScripts windows;
+    windows.then(fillLine({"Котёл", "2", "12,25"}));
+    open([&](QDialog& w) {
+        click(w, "Button1");
+        EXPECT_EQ(boxes.boxes.value(0).second, "Сначало добавте товар и выберите компанию");
+        click(w, "bAddProduct");
+        click(w, "Button1");
+        EXPECT_EQ(boxes.boxes.size(), 2);
+        EXPECT_EQ(reg.db().FirstFreeRow(2), 1);  // nothing saved
+
+        buyers()->setCurrentRow(1);  // "ООО Тепло", whose name stands inside the row above
+        click(w, "add");
+        click(w, "add");
+        EXPECT_EQ(reg.db().GetColumn(1, 1, 2), QStringList{"1"});
+        EXPECT_EQ(reg.db().GetCell(1, 1, 3), "1");
+        EXPECT_FALSE(child<QPushButton>(w, "add")->font().bold());
+        click(w, "Button1");
+        ASSERT_TRUE(window->LastContract);
+        EXPECT_GT(window->LastContract->count("2222222222"), 0);
+        EXPECT_EQ(window->LastContract->count("1111111111"), 0);
+        click(w, "Button2");
+        ASSERT_TRUE(window->LastScore);
+        EXPECT_DOUBLE_EQ(window->LastScore->cellInfo(0, 49, 21).number, 24.5);
+        EXPECT_EQ(reg.db().GetColumn(1, 1, 2), QStringList{"1"});  // saved again, same number
+    }, windows);
+    EXPECT_EQ(boxes.boxes.size(), 2);
+    window->LastContract->close();
+    window->LastScore->close();
+}
+
+TEST_F(OrderWindowTest, NewCompanyFromTheOrderWindowJoinsTheList)
+{
+    ModalScripts windows;
+    windows.then([](QDialog& company) {
+        type(company, "name", "ООО Новая");
+        child<QComboBox>(company, "postrepresentative")->setCurrentIndex(0);
+        click(company, "add");
+    });
+    open([&](QDialog& w) {
+        buyers()->setCurrentRow(0);
+        click(w, "Button3");
+        EXPECT_EQ(buyers()->count(), 3);
+        EXPECT_EQ(buyers()->item(2)->text(), "ООО Новая");
+        EXPECT_TRUE(buyers()->selectedItems().isEmpty());
+    }, windows);
+    ASSERT_NE(fAddCompany, nullptr);
+    EXPECT_EQ(fAddCompany->parentWidget(), window.get());
+    fAddCompany->setParent(nullptr);  // outlives the window in this test
+}
+
+}  // namespace
