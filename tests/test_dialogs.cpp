@@ -22,16 +22,6 @@ namespace {
 
 const QString kInputError = "Ошибка при вводе данных. Проверьте правильность вводимых данных";
 
-template <class T = QWidget>
-T* child(QWidget& w, const char* name)
-{
-    T* found = w.findChild<T*>(name);
-    if (!found)
-        ADD_FAILURE() << "no control " << name << " in " << w.objectName().toStdString();
-    return found;
-}
-void click(QWidget& w, const char* name) { child<QPushButton>(w, name)->click(); }
-void type(QWidget& w, const char* name, const QString& text) { child<QLineEdit>(w, name)->setText(text); }
 QComboBox* combo(QWidget& w, const char* name) { return child<QComboBox>(w, name); }
 QStringList items(QComboBox* c)
 {
@@ -39,16 +29,6 @@ QStringList items(QComboBox* c)
     for (int i = 0; i < c->count(); ++i)
         list << c->itemText(i);
     return list;
-}
-
-// Saves a picture of a dialog when ORDERDESK_SCREENSHOTS names a folder.
-void screenshot(QWidget& w, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("ORDERDESK_SCREENSHOTS");
-    if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
-        w.grab().save(folder + "/" + name + ".png");
-    }
 }
 
 // The windows that live for the whole run, and the settings of a run with a register.
@@ -86,7 +66,7 @@ TEST_F(DialogTest, PositionDialogAddsANewPositionSelectedAndRefusesOneThatIsTher
     windows
         .then([](QDialog& company) { click(company, "Button1"); })  // "+" in the company dialog
         .then([&](QDialog& d) {
-            screenshot(d, "position-dialog");
+            Screenshot(d, "position-dialog");
             EXPECT_EQ(d.windowTitle(), "Введите должность");
             EXPECT_EQ(d.size(), QSize(309, 72));
             type(d, "Edit1", "Главный инженер");
@@ -138,7 +118,7 @@ TEST_F(DialogTest, UnitDialogExtendsTheListItIsGiven)
     ModalScripts windows;
     windows
         .then([](QDialog& d) {
-            screenshot(d, "unit-dialog");
+            Screenshot(d, "unit-dialog");
             EXPECT_EQ(d.windowTitle(), "Добавить единицу измерения");
             EXPECT_EQ(d.size(), QSize(309, 80));
             type(d, "Edit1", "шт.");
@@ -164,7 +144,7 @@ TEST_F(DialogTest, AddingABuyerWritesTheRowAndSavesTheRegister)
 {
     ModalScripts windows;
     windows.then([&](QDialog& d) {
-        screenshot(d, "company-dialog");
+        Screenshot(d, "company-dialog");
         EXPECT_EQ(d.windowTitle(), "Добавить компанию");
         EXPECT_EQ(d.size(), QSize(755, 440));
         EXPECT_EQ(child<QPushButton>(d, "add")->text(), "Добавить");
@@ -245,7 +225,7 @@ TEST_F(SettingsTest, LettersInTheNumberAreReportedAndNothingIsWritten)
     ModalScripts windows;
     windows
         .then([](QDialog& d) {
-            screenshot(d, "settings-dialog");
+            Screenshot(d, "settings-dialog");
             EXPECT_EQ(d.size(), QSize(539, 144));
             EXPECT_EQ(child<QLineEdit>(d, "edit1")->text(), "Имя менеджера");
             EXPECT_EQ(child<QLineEdit>(d, "Edit2")->text(), "1");
@@ -304,7 +284,7 @@ TEST_F(SettingsTest, SellerAppliedThenCancelIsUsedInTheRunButNotWritten)
     ModalScripts windows;
     windows.then([](QDialog& settings) { click(settings, "Button7"); })
         .then([](QDialog& company) {
-            screenshot(company, "seller-dialog");
+            Screenshot(company, "seller-dialog");
             EXPECT_EQ(child<QPushButton>(company, "add")->text(), "Применить");
             EXPECT_EQ(child<QLineEdit>(company, "name")->text(), "ООО \"Норвелта\"");
             EXPECT_EQ(combo(company, "postrepresentative")->currentIndex(), -1);

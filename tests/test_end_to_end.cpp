@@ -22,16 +22,6 @@ using namespace testing_support;
 
 namespace {
 
-template <class T = QWidget>
-T* child(QWidget& w, const char* name)
-{
-    T* found = w.findChild<T*>(name);
-    if (!found)
-        ADD_FAILURE() << "no control " << name;
-    return found;
-}
-void click(QWidget& w, const char* name) { child<QPushButton>(w, name)->click(); }
-void type(QWidget& w, const char* name, const QString& text) { child<QLineEdit>(w, name)->setText(text); }
 
 std::function<void(QDialog&)> line(const QString& name, const QString& amount, const QString& price)
 {
@@ -77,6 +67,7 @@ TEST(EndToEnd, AnOrderFromTheMainWindowToThePapers)
             auto* lines = child<QTreeWidget>(order, "ListView1");
             lines->setCurrentItem(lines->topLevelItem(1));
             click(order, "bDeleteProduct");
+            Screenshot(order, "order-window");
             click(order, "add");
             click(order, "add");
             click(order, "Button2");
@@ -110,6 +101,7 @@ TEST(EndToEnd, AnOrderFromTheMainWindowToThePapers)
         .then(line("Горелка", "2", "1000"));
 
     TfMain main(folder.path());
+    Screenshot(main, "main-window");
     click(main, "addCompany");
     click(main, "Button2");
     EXPECT_TRUE(boxes.boxes.isEmpty());

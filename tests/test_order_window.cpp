@@ -32,16 +32,6 @@ const QString kUnsaved =
     "Изменения не были сохранены в базе данных.Сохранить перед выходом?\r yes=сохранить и выйти\r no=не сохранять и "
     "выйти\r cancel=отменить выход";
 
-template <class T = QWidget>
-T* child(QWidget& w, const char* name)
-{
-    T* found = w.findChild<T*>(name);
-    if (!found)
-        ADD_FAILURE() << "no control " << name;
-    return found;
-}
-void click(QWidget& w, const char* name) { child<QPushButton>(w, name)->click(); }
-void type(QWidget& w, const char* name, const QString& text) { child<QLineEdit>(w, name)->setText(text); }
 
 struct Line {
     QString name, amount = "1", price = "100", firstIgnition = "0", power = "25";

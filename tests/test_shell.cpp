@@ -24,7 +24,6 @@ const QString kCopyOpenNotice =
 
 QString label(QWidget& w, const char* name) { return w.findChild<QLabel*>(name)->text(); }
 
-void click(QWidget& w, const char* name) { w.findChild<QPushButton*>(name)->click(); }
 
 // A program folder as the run command lays it out: default settings and the empty register.
 void layOut(const QString& folder)

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -117,6 +119,27 @@ Answers::~Answers()
 {
     EXPECT_TRUE(answers.isEmpty()) << answers.size() << " answer(s) not asked for";
     SetQuestionSink(std::move(previous));
+}
+
+QWidget* FindControl(QWidget& window, const char* name)
+{
+    QWidget* found = window.findChild<QWidget*>(name);
+    if (!found)
+        ADD_FAILURE() << "no control " << name << " in " << window.objectName().toStdString();
+    return found;
+}
+
+void click(QWidget& window, const char* name) { child<QPushButton>(window, name)->click(); }
+
+void type(QWidget& window, const char* name, const QString& text) { child<QLineEdit>(window, name)->setText(text); }
+
+void Screenshot(QWidget& window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("ORDERDESK_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    window.grab().save(folder + "/" + name + ".png");
 }
 
 MessageRecorder::MessageRecorder()

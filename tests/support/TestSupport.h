@@ -5,6 +5,7 @@
 #include "shell/uParam.h"
 
 #include <QString>
+#include <QWidget>
 #include <QStringList>
 #include <functional>
 #include <QTemporaryDir>
@@ -78,6 +79,19 @@ struct Answers {
     QVector<bool> cancelOffered;
     TQuestionSink previous;
 };
+
+// Controls of a window, found by their names as a person would see them.
+QWidget* FindControl(QWidget& window, const char* name);
+template <class T = QWidget>
+T* child(QWidget& window, const char* name)
+{
+    return qobject_cast<T*>(FindControl(window, name));
+}
+void click(QWidget& window, const char* name);
+void type(QWidget& window, const char* name, const QString& text);
+
+// Saves a picture of a window when ORDERDESK_SCREENSHOTS names a folder.
+void Screenshot(QWidget& window, const QString& name);
 
 // Records every box shown through ShowInfo and ShowError while it lives.
 struct MessageRecorder {
