@@ -123,7 +123,7 @@ void OfficeCore::fail(const QString& what, const QString& file, const css::uno::
     if (watchdog.fired())
         throw OfficeError(QString("%1: офис не ответил за %2 с и был остановлен.")
                               .arg(context(what, file))
-                              .arg(callTimeoutMs / 1000.0, 0, 'g', 3));
+                              .arg(armedMs / 1000.0, 0, 'g', 3));
     if (disposed || processEnded()) {
         dead = true;
         throw OfficeError(context(what, file) + ": офис неожиданно завершился.");

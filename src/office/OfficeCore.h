@@ -53,8 +53,10 @@ struct OfficeCore {
             OfficeCore& c;
             Arm(OfficeCore& core, int ms) : c(core)
             {
-                if (c.depth++ == 0)
+                if (c.depth++ == 0) {
+                    c.armedMs = ms;
                     c.watchdog.arm(std::chrono::milliseconds(ms));
+                }
             }
             ~Arm()
             {
@@ -96,6 +98,7 @@ struct OfficeCore {
     css::uno::Reference<css::frame::XDesktop2> desktop;
     Watchdog watchdog;
     int depth = 0;
+    int armedMs = 0;  // the bound of the call under way
     int connectDeadlineMs = 60000;
     std::atomic<bool> dead{false};
     std::atomic<pid_t> group{-1};
