@@ -239,6 +239,13 @@ TEST_F(OrderTest, UnreadableCounterStopsTheSaveBeforeAnyRowIsWritten)
     EXPECT_THROW(TOrder::ReadCounter(), AppError);
     EXPECT_EQ(reg.db().FirstFreeRow(2), 1);
     EXPECT_TRUE(o.Code.isEmpty());
+
+    // A re-save keeps the order's rows when the counter turns unreadable in between.
+    reg.db().SetCell(1, 1, 3, "");
+    o.SaveToDataBase();
+    reg.db().SetCell(1, 1, 3, "двенадцать");
+    EXPECT_THROW(o.DeleteFromDataBase(o.Code), AppError);
+    EXPECT_EQ(reg.db().GetColumn(13, 1, 2), (QStringList{o.Code, o.Code}));
 }
 
 TEST_F(OrderTest, SaveReachesTheFile)

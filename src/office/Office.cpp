@@ -91,8 +91,7 @@ QString fileUrl(const QString& path)
 // ---------------------------------------------------------------- OfficeCore
 
 OfficeCore::OfficeCore(const Office::Options& o, const QString& pipeName)
-    : options(o),
-      callTimeoutMs(o.callTimeoutMs),
+    : callTimeoutMs(o.callTimeoutMs),
       process(pipeName.isEmpty() ? std::make_unique<OfficeProcess>(o.headless) : nullptr),
       pipe(process ? process->pipeName() : pipeName),
       watchdog([this] {
@@ -132,14 +131,7 @@ void OfficeCore::fail(const QString& what, const QString& file, const css::uno::
     throw OfficeError(context(what, file) + (detail.isEmpty() ? QString(".") : ": " + detail));
 }
 
-void OfficeCore::connectOnce()
-{
-    connectDeadlineMs = 0;
-    connect();
-    connectDeadlineMs = kConnectTimeoutMs;
-}
-
-void OfficeCore::connect()
+void OfficeCore::connect(int deadlineMs)
 {
     auto local = localContext();
     auto connector = css::connection::Connector::create(local);
@@ -151,7 +143,7 @@ void OfficeCore::connect()
     };
     if (process)
         launch();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(connectDeadlineMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
     int restarts = 0;
     auto giveUp = [this](const QString& text) {
         if (process)
@@ -177,7 +169,7 @@ void OfficeCore::connect()
         if (connection.is())
             break;
         if (std::chrono::steady_clock::now() >= deadline)
-            giveUp(QString("Не удалось подключиться к офису за %1 с.").arg(connectDeadlineMs / 1000));
+            giveUp(QString("Не удалось подключиться к офису за %1 с.").arg(deadlineMs / 1000));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     try {
@@ -205,6 +197,15 @@ void OfficeCore::connect()
     }
 }
 
+std::vector<Reference<css::lang::XComponent>> OfficeCore::openDocuments()
+{
+    std::vector<Reference<css::lang::XComponent>> docs;
+    auto components = desktop->getComponents()->createEnumeration();
+    while (components->hasMoreElements())
+        docs.emplace_back(components->nextElement(), UNO_QUERY);
+    return docs;
+}
+
 void OfficeCore::shutdown()
 {
     if (!process) {
@@ -223,10 +224,8 @@ void OfficeCore::shutdown()
     if (!dead && !process->hasExited()) {
         try {
             call("Закрытие документов", QString(), [&] {
-                auto components = desktop->getComponents()->createEnumeration();
-                while (components->hasMoreElements()) {
-                    closeDocument(Reference<css::lang::XComponent>(components->nextElement(), UNO_QUERY));
-                }
+                for (const auto& doc : openDocuments())
+                    closeDocument(doc);
             }, 10000);
         } catch (const OfficeError&) {
         }
@@ -252,7 +251,7 @@ Office::~Office() { shutdown(); }
 std::shared_ptr<Office> Office::start(const Options& options)
 {
     auto core = std::make_shared<OfficeCore>(options, QString());
-    core->connect();
+    core->connect(kConnectTimeoutMs);
     return std::shared_ptr<Office>(new Office(std::move(core)));
 }
 
@@ -260,11 +259,11 @@ std::shared_ptr<Office> Office::attachShared(const QString& pipeName, const Opti
 {
     auto core = std::make_shared<OfficeCore>(options, pipeName);
     try {
-        core->connectOnce();
+        core->connect(0);
     } catch (const OfficeError&) {
         OfficeProcess::launchDetached(pipeName);
         core = std::make_shared<OfficeCore>(options, pipeName);
-        core->connect();
+        core->connect(kConnectTimeoutMs);
     }
     return std::shared_ptr<Office>(new Office(std::move(core)));
 }
@@ -273,13 +272,8 @@ void Office::shutdown() { core_->shutdown(); }
 
 int Office::documentCount()
 {
-    return core_->call("Чтение списка документов", QString(), [&] {
-        int n = 0;
-        auto components = core_->desktop->getComponents()->createEnumeration();
-        for (; components->hasMoreElements(); components->nextElement())
-            ++n;
-        return n;
-    });
+    return core_->call("Чтение списка документов", QString(),
+                       [&] { return static_cast<int>(core_->openDocuments().size()); });
 }
 
 bool Office::isRunning() const { return !core_->dead && !core_->processEnded(); }
@@ -314,10 +308,6 @@ void Office::removeStaleLock(const QString& path)
         return;
     lock.remove();
 }
-
-}  // namespace office
-
-namespace office {
 
 Reference<css::lang::XComponent> OfficeCore::load(const QString& path, bool hidden, bool asTemplate)
 {
@@ -379,7 +369,7 @@ Reference<css::lang::XComponent> OfficeCore::fromTemplate(
         if (!process && !dead) {
             try {
                 call("Завершение офиса", QString(), [&] {
-                    if (!desktop->getComponents()->createEnumeration()->hasMoreElements())
+                    if (openDocuments().empty())
                         desktop->terminate();
                 }, 10000);
             } catch (const OfficeError&) {

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace office {
 
@@ -34,10 +35,12 @@ struct OfficeCore {
     OfficeCore(const Office::Options& options, const QString& pipeName);
     ~OfficeCore();
 
-    void connect();
-    // One attempt, no waiting: for an office that may already be running.
-    void connectOnce();
+    // Waits up to deadlineMs for the office to listen (0: one attempt, for an office that may
+    // already be running).
+    void connect(int deadlineMs);
     void shutdown();
+    // The documents the office has open.
+    std::vector<css::uno::Reference<css::lang::XComponent>> openDocuments();
     bool isPrivate() const { return process != nullptr; }
     bool processEnded() { return process && process->hasExited(); }
     [[noreturn]] void fail(const QString& what, const QString& file, const css::uno::Exception& e, bool disposed);
@@ -89,7 +92,6 @@ struct OfficeCore {
                         const QString& filter);
     static void closeDocument(const css::uno::Reference<css::lang::XComponent>& doc);
 
-    Office::Options options;
     int callTimeoutMs;
     std::unique_ptr<OfficeProcess> process;
     QString pipe;
@@ -99,7 +101,6 @@ struct OfficeCore {
     Watchdog watchdog;
     int depth = 0;
     int armedMs = 0;  // the bound of the call under way
-    int connectDeadlineMs = 60000;
     std::atomic<bool> dead{false};
     std::atomic<pid_t> group{-1};
 };

@@ -62,6 +62,14 @@ struct Workbook::Doc {
 
 namespace {
 
+// The last cell of the used area (A1 for an empty sheet).
+css::table::CellRangeAddress usedAreaEnd(const Reference<css::sheet::XSpreadsheet>& sheet)
+{
+    Reference<css::sheet::XSheetCellCursor> cursor = sheet->createCursor();
+    Reference<css::sheet::XUsedAreaCursor>(cursor, UNO_QUERY_THROW)->gotoEndOfUsedArea(false);
+    return Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
+}
+
 QString cellString(const Reference<css::sheet::XSpreadsheet>& sheet, int column, int row)
 {
     Reference<css::text::XText> text(sheet->getCellByPosition(column, row), UNO_QUERY_THROW);
@@ -214,9 +222,7 @@ Workbook::Extent Workbook::usedExtent(int sheet)
 {
     return core_->call("Чтение книги", path_, [&] {
         auto s = doc_->sheet(sheet);
-        Reference<css::sheet::XSheetCellCursor> cursor = s->createCursor();
-        Reference<css::sheet::XUsedAreaCursor>(cursor, UNO_QUERY_THROW)->gotoEndOfUsedArea(false);
-        const auto end = Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
+        const auto end = usedAreaEnd(s);
         Extent extent{end.EndColumn + 1, end.EndRow + 1};
         if (extent.columns == 1 && extent.rows == 1 &&
             s->getCellByPosition(0, 0)->getType() == css::table::CellContentType_EMPTY)
@@ -341,9 +347,7 @@ void Workbook::insertRows(int sheet, int row, int count, int firstColumn, int la
         return;
     core_->call("Вставка строк", path_, [&] {
         auto s = doc_->sheet(sheet);
-        Reference<css::sheet::XSheetCellCursor> cursor = s->createCursor();
-        Reference<css::sheet::XUsedAreaCursor>(cursor, UNO_QUERY_THROW)->gotoEndOfUsedArea(false);
-        const auto end = Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
+        const auto end = usedAreaEnd(s);
         Reference<css::table::XColumnRowRange> rows(s, UNO_QUERY_THROW);
         if (firstColumn == 0 && end.EndColumn <= lastColumn) {
             // Nothing stands right of the columns: whole rows move the same cells, and the office

@@ -221,8 +221,6 @@ void TfCreateOrder::addClick()
     order.Date = ui->date->date();
     order.ManagerNumber = static_cast<quint32>(Worker->Number);
     if (!order.Code.isEmpty()) {
-        // A counter that cannot be read would stop the save after the old rows were deleted.
-        TOrder::ReadCounter();
         order.DeleteFromDataBase(order.Code);
         order.ReturnNumber();
     }

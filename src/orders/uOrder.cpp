@@ -97,6 +97,9 @@ void TOrder::SaveToDataBase()
 void TOrder::DeleteFromDataBase(const QString& Code)
 {
     TDataBase& db = DataBase();
+    // The rows go only when the counter can take the number back: otherwise a re-save would stop
+    // after the order's rows were gone.
+    ReadCounter();
     const qint32 used = db.UsedRows(kOrdersSheet);
     if (used == 0 || Code.isEmpty())
         return;

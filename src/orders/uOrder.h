@@ -45,7 +45,8 @@ public:
     // Takes a number, builds the code, writes one row per live line and saves the register.
     void SaveToDataBase();
     // Deletes this order's rows: those whose column 13 is exactly Code and whose column 1 is
-    // this order's number. Rows of other orders stay, whatever their cells contain.
+    // this order's number. Rows of other orders stay, whatever their cells contain. Nothing is
+    // deleted when the counter cannot be read.
     void DeleteFromDataBase(const QString& Code);
 
     // The last number handed out, from the counter cell (0 when empty). Raises AppError when

@@ -92,17 +92,15 @@ bool TParam::Load()
 
 void TParam::LoadSettings()
 {
-    {
-        ManagerName = Options->ReadString(kManager, "name", "Отсутсвует");
-        ManagerNumber = static_cast<quint32>(Options->ReadInteger(kManager, "number", 1));
-        Company->LoadFromIni(CompanyIniPath());
-        DataBasePath = Options->ReadString(kTemplate, "path_database", QString());
-        ScorePath = Options->ReadString(kTemplate, "path_score", QString());
-        ContractPath = Options->ReadString(kTemplate, "path_contract", QString());
-        positions = ReadList(kPositions);
-        measures = ReadList(kMeasures);
-        LastOrders = ReadList(kLastOrder);
-    }
+    ManagerName = Options->ReadString(kManager, "name", "Отсутсвует");
+    ManagerNumber = static_cast<quint32>(Options->ReadInteger(kManager, "number", 1));
+    Company->LoadFromIni(CompanyIniPath());
+    DataBasePath = Options->ReadString(kTemplate, "path_database", QString());
+    ScorePath = Options->ReadString(kTemplate, "path_score", QString());
+    ContractPath = Options->ReadString(kTemplate, "path_contract", QString());
+    positions = ReadList(kPositions);
+    measures = ReadList(kMeasures);
+    LastOrders = ReadList(kLastOrder);
 }
 
 QStringList TParam::ReadList(const QString& Section) const
