@@ -7,7 +7,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,6 +122,80 @@ TEST_F(IniFixture, RefusedWriteNamesTheFileAndLeavesItWhole)
     TIniFile missingFolder(dir.filePath("нет/options.ini"));
     EXPECT_THROW(missingFolder.WriteString("a", "k", "2"), AppError);
     EXPECT_EQ(content(), "[a]\r\nk=1\r\n");
+}
+
+TEST_F(IniFixture, FilesSavedInUtf8OrWithLoneCarriageReturnsReadAsMeant)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* expected;  // manager/name
+    } cases[] = {
+        {"Windows-1251", toCp1251("[manager]\r\nname=Пётр Иванов\r\n"), "Пётр Иванов"},
+        {"UTF-8 without a mark", QByteArray("[manager]\r\nname=Пётр Иванов\r\n"), "Пётр Иванов"},
+        {"UTF-8 with a byte-order mark", QByteArray("\xEF\xBB\xBF[manager]\nname=Пётр\n"), "Пётр"},
+        {"a mark before plain ASCII", QByteArray("\xEF\xBB\xBF[manager]\nname=Petr\n"), "Petr"},
+        // "Пё" in Windows-1251 is CF B8, which is also valid UTF-8 (a Greek letter): still 1251.
+        {"Windows-1251 that happens to be valid UTF-8", toCp1251("[manager]\r\nname=Пё\r\n"), "Пё"},
+        {"lines ended by a lone CR", toCp1251("[manager]\rnumber=7\rname=Анна\r"), "Анна"},
+    };
+    for (const auto& c : cases) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_EQ(TIniFile(path).ReadString("manager", "name", "нет"), QString::fromUtf8(c.expected)) << c.name;
+    }
+    // A write keeps every line and its ending, and the file is Windows-1251 again.
+    TIniFile(path).WriteString("manager", "number", "8");
+    EXPECT_EQ(content(), "[manager]\rnumber=8\rname=Анна\r");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("\xEF\xBB\xBF[manager]\r\nname=Пётр\r\n");
+    f.close();
+    TIniFile(path).WriteString("manager", "number", "2");
+    EXPECT_EQ(content(), "[manager]\r\nname=Пётр\r\nnumber=2\r\n");
+}
+
+// A filesystem of a few kilobytes, full: the settings files on it must survive a failed write.
+TEST(IniOnAFullDisk, AFailedWriteLeavesTheOldFileWholeAndNamesIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    QTemporaryDir dir;
+    const QByteArray mountPoint = QFile::encodeName(dir.path());
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{mountPoint};
+
+    const QString path = dir.filePath("options.ini");
+    const QByteArray before = toCp1251("[manager]\r\nname=Иванов\r\nnumber=1\r\n");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    {
+        QFile filler(dir.filePath("filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    TIniFile ini(path);
+    try {
+        ini.WriteString("manager", "name", QString(200, QChar(0x0416)));
+        FAIL() << "a write on a full disk reported success";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.text().contains(path)) << e.what();
+        EXPECT_TRUE(e.text().contains("нет места")) << e.what();
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
 
 }  // namespace

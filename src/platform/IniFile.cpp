@@ -2,11 +2,14 @@
 
 #include "platform/AppError.h"
 #include "platform/Cp1251.h"
+#include "platform/SystemError.h"
 
 #include <QFile>
 #include <QList>
 #include <QSaveFile>
+#include <QStringDecoder>
 
+#include <cerrno>
 #include <optional>
 
 namespace {
@@ -16,26 +19,68 @@ struct Line {
     QString text;    // decoded, line end and surrounding blanks removed
 };
 
-QList<Line> readLines(const QString& fileName)
+// Whether the file's bytes are UTF-8 rather than Windows-1251. A file written by an editor that
+// saves UTF-8 (with or without a byte-order mark) would otherwise read as garbage. Cyrillic text in
+// Windows-1251 is a run of bytes 0xC0-0xFF, which is never valid UTF-8; text that happens to be
+// valid UTF-8 by chance decodes to letters of other scripts. So: UTF-8 when the file starts with a
+// byte-order mark, or when it is valid UTF-8 and decodes to at least one Cyrillic letter.
+bool isUtf8(const QByteArray& bytes)
 {
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return true;
+    bool nonAscii = false;
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            nonAscii = true;
+            break;
+        }
+    if (!nonAscii)
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return false;
+    for (QChar ch : text)
+        if (ch.unicode() >= 0x0400 && ch.unicode() <= 0x04FF)
+            return true;
+    return false;
+}
+
+struct Lines {
     QList<Line> lines;
+    bool utf8 = false;
+};
+
+// Lines end in CR LF, LF or a lone CR (old editors).
+Lines readLines(const QString& fileName)
+{
+    Lines result;
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        return lines;
-    const QByteArray bytes = f.readAll();
+        return result;
+    QByteArray bytes = f.readAll();
+    result.utf8 = isUtf8(bytes);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    auto decode = [&](const QByteArray& b) { return result.utf8 ? QString::fromUtf8(b) : fromCp1251(b); };
     int start = 0;
     while (start < bytes.size()) {
-        int end = bytes.indexOf('\n', start);
-        end = end < 0 ? bytes.size() : end + 1;
-        const QByteArray raw = bytes.mid(start, end - start);
-        QByteArray body = raw;
-        while (body.endsWith('\n') || body.endsWith('\r'))
-            body.chop(1);
-        lines.append({raw, fromCp1251(body).trimmed()});
+        int end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        const QByteArray body = bytes.mid(start, end - start);
+        if (end < bytes.size())
+            end += (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1;
+        QByteArray raw = bytes.mid(start, end - start);
+        if (result.utf8)  // written back in the code page the program keeps its files in
+            raw = toCp1251(QString::fromUtf8(raw));
+        result.lines.append({raw, decode(body).trimmed()});
         start = end;
     }
-    return lines;
+    return result;
 }
+
+bool endsLine(const QByteArray& raw) { return raw.endsWith('\n') || raw.endsWith('\r'); }
 
 std::optional<QString> sectionName(const QString& text)
 {
@@ -93,11 +138,31 @@ Found find(const QList<Line>& lines, const QString& section, const QString& key)
 
 }  // namespace
 
+void WriteWhole(const QString& fileName, const QByteArray& content)
+{
+    // QSaveFile buffers: a write that fails for want of space only shows at the flush, and
+    // commit() alone would rename the short temporary file over the old one. Flush and check
+    // before committing, so a failed write leaves the old file as it was.
+    QSaveFile out(fileName);
+    errno = 0;
+    bool ok = out.open(QIODevice::WriteOnly) && out.write(content) == content.size() && out.flush() &&
+              out.error() == QFileDevice::NoError;
+    int err = errno;
+    if (ok) {
+        ok = out.commit();
+        err = errno;
+    } else {
+        out.cancelWriting();
+    }
+    if (!ok)
+        throw AppError(QString("Не удалось записать файл «%1»: %2.").arg(fileName, SystemErrorText(err, out.errorString())));
+}
+
 TIniFile::TIniFile(const QString& FileName) : fileName_(FileName) {}
 
 QString TIniFile::ReadString(const QString& Section, const QString& Key, const QString& Default) const
 {
-    const QList<Line> lines = readLines(fileName_);
+    const QList<Line> lines = readLines(fileName_).lines;
     const Found f = find(lines, Section, Key);
     if (f.key < 0)
         return Default;
@@ -118,34 +183,35 @@ qint32 TIniFile::ReadInteger(const QString& Section, const QString& Key, qint32 
 
 void TIniFile::WriteString(const QString& Section, const QString& Key, const QString& Value)
 {
-    QList<Line> lines = readLines(fileName_);
+    QList<Line> lines = readLines(fileName_).lines;
     const Found f = find(lines, Section, Key);
     const QByteArray crlf("\r\n");
     auto keyLine = [&](const QString& key) { return toCp1251(key + "=" + Value) + crlf; };
     if (f.key >= 0) {
         // Keep the key as the file spells it and the line's own ending.
         Line& line = lines[f.key];
-        const QByteArray ending = line.raw.endsWith("\r\n") ? crlf : line.raw.endsWith('\n') ? QByteArray("\n") : crlf;
+        const QByteArray ending = line.raw.endsWith("\r\n") ? crlf
+                                  : line.raw.endsWith('\n') ? QByteArray("\n")
+                                  : line.raw.endsWith('\r') ? QByteArray("\r")
+                                                             : crlf;
         const int eq = line.raw.indexOf('=');
         line.raw = line.raw.left(eq + 1) + toCp1251(Value) + ending;
     } else if (f.section >= 0) {
         Line& last = lines[f.lastKey];
-        if (!last.raw.endsWith('\n'))
+        if (!endsLine(last.raw))
             last.raw += crlf;
         lines.insert(f.lastKey + 1, {keyLine(Key), QString()});
     } else {
-        if (!lines.isEmpty() && !lines.last().raw.endsWith('\n'))
+        if (!lines.isEmpty() && !endsLine(lines.last().raw))
             lines.last().raw += crlf;
         lines.append({toCp1251("[" + Section + "]") + crlf, QString()});
         lines.append({keyLine(Key), QString()});
     }
 
-    QSaveFile out(fileName_);
-    bool ok = out.open(QIODevice::WriteOnly);
-    for (int i = 0; ok && i < lines.size(); ++i)
-        ok = out.write(lines[i].raw) == lines[i].raw.size();
-    if (!ok || !out.commit())
-        throw AppError(QString("Не удалось записать файл настроек «%1»: %2").arg(fileName_, out.errorString()));
+    QByteArray content;
+    for (const Line& line : lines)
+        content += line.raw;
+    WriteWhole(fileName_, content);
 }
 
 void TIniFile::WriteInteger(const QString& Section, const QString& Key, qint32 Value)

@@ -6,6 +6,7 @@
 // text, section and key names in any letter case, values without surrounding blanks, a missing
 // file, section or key reading as the default. Every write goes to the file at once and changes
 // only its own line; the file is replaced whole, so a failed write leaves the old file as it was.
+// A file saved in UTF-8 by some editor is read as such and written back in Windows-1251.
 class TIniFile {
 public:
     explicit TIniFile(const QString& FileName);
@@ -21,3 +22,7 @@ public:
 private:
     QString fileName_;
 };
+
+// Replaces a file with `content`: either the whole new content is on disk or the old file is
+// left as it was. Raises AppError naming the file.
+void WriteWhole(const QString& fileName, const QByteArray& content);
