@@ -1,3 +1,4 @@
+#include "platform/ProcessSetup.h"
 #include "platform/TerminationSignals.h"
 #include "shell/ErrorBoundary.h"
 #include "shell/Unit1.h"
@@ -8,7 +9,9 @@
 
 int main(int argc, char** argv)
 {
+    IgnoreBrokenPipe();
     TApplication app(argc, argv);
+    ApplyRegionalSettings();
     // The standard buttons of the message boxes in Russian.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Russian), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

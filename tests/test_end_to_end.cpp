@@ -84,7 +84,8 @@ TEST(EndToEnd, AnOrderFromTheMainWindowToThePapers)
             QString all;
             for (const QStringList& row : score.readBlock(0, 0, 0, extent.columns, extent.rows))
                 all += row.join('|') + "\n";
-            EXPECT_TRUE(all.contains("Счёт на оплату № " + code + " от ")) << all.toStdString();
+            EXPECT_TRUE(all.contains("Счёт на оплату № " + code + " от " + QDate::currentDate().toString("dd.MM.yyyy")))
+                << all.toStdString();
             EXPECT_TRUE(all.contains("ООО \"Покупатель\", г. Энск, ул. Лесная, 1")) << all.toStdString();
             EXPECT_TRUE(all.contains("Всего наименований 3, на сумму 150500 руб.")) << all.toStdString();
             auto& contract = *window->LastContract;

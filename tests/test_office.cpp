@@ -1,4 +1,6 @@
 #include "office/Office.h"
+#include "office/OfficeProcess.h"
+#include "platform/ProcessSetup.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -6,6 +8,10 @@
 
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -62,6 +68,55 @@ TEST(Office, OfficeKilledUnderneathGivesAnErrorNotACrash)
     EXPECT_THROW(book->cellText(0, 0, 0), office::OfficeError);
     EXPECT_THROW(book->save(), office::OfficeError);
     office->shutdown();
+}
+
+// The office cannot open or store a file with a Cyrillic name unless its character type is UTF-8.
+TEST(OfficeProcess, OfficesStartWithAUtf8CharacterType)
+{
+    using Env = std::vector<QByteArray>;
+    const auto installed = [](const QByteArray& name) {
+        return name == "C.UTF-8" || name == "ru_RU.UTF-8" || name == "de_DE.utf8";
+    };
+    struct Case {
+        const char* name;
+        Env before;
+        Env after;
+    } cases[] = {
+        {"LANG unset", {"HOME=/h"}, {"HOME=/h", "LC_CTYPE=C.UTF-8"}},
+        {"LANG=C", {"LANG=C"}, {"LANG=C", "LC_CTYPE=C.UTF-8"}},
+        {"LANG=POSIX", {"LANG=POSIX"}, {"LANG=POSIX", "LC_CTYPE=C.UTF-8"}},
+        {"installed UTF-8 kept", {"LANG=ru_RU.UTF-8"}, {"LANG=ru_RU.UTF-8"}},
+        {"other spelling kept", {"LANG=de_DE.utf8"}, {"LANG=de_DE.utf8"}},
+        {"named but not installed", {"LANG=en_GB.UTF-8"}, {"LANG=en_GB.UTF-8", "LC_CTYPE=C.UTF-8"}},
+        {"a single-byte locale gets its UTF-8 form", {"LANG=ru_RU.CP1251"}, {"LANG=ru_RU.CP1251", "LC_CTYPE=ru_RU.UTF-8"}},
+        {"LC_ALL decides", {"LANG=ru_RU.UTF-8", "LC_ALL=C"}, {"LANG=ru_RU.UTF-8", "LC_ALL=C.UTF-8"}},
+        {"LC_CTYPE decides", {"LC_CTYPE=POSIX", "LANG=ru_RU.UTF-8"}, {"LC_CTYPE=C.UTF-8", "LANG=ru_RU.UTF-8"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(office::OfficeProcess::environment(c.before, installed), c.after) << c.name;
+    EXPECT_TRUE(office::OfficeProcess::localeInstalled("C.UTF-8"));
+    EXPECT_FALSE(office::OfficeProcess::localeInstalled("xx_XX.UTF-8"));
+}
+
+// Writing to a connection whose office died raises SIGPIPE; the program must live on to report
+// the failed call. A child process shows it without risking this one.
+TEST(OfficeProcess, ABrokenConnectionDoesNotEndTheProgram)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        IgnoreBrokenPipe();
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
+            ::_exit(2);
+        ::close(pair[1]);
+        const bool failed = ::write(pair[0], "x", 1) < 0 && errno == EPIPE;
+        ::_exit(failed ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Office, OpeningErrorsNameTheFile)

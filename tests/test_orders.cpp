@@ -1,6 +1,7 @@
 #include "orders/uOrder.h"
 #include "platform/AppError.h"
 #include "platform/Formats.h"
+#include "platform/ProcessSetup.h"
 #include "register/uDataBase.h"
 #include "support/TestSupport.h"
 
@@ -42,6 +43,32 @@ TEST(Formats, GeneralNumberFormat)
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(FormatGeneral(12.5), "12.5");
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+TEST(Formats, RegionalSettingsAreTheSystemsUnlessItHasNone)
+{
+    struct Case {
+        const char* system;
+        const char* used;
+        const char* date;  // 5 March 2013, short form
+        const char* half;  // 1,5 in general format
+    } cases[] = {
+        {"C", "ru_RU", "05.03.2013", "1,5"},
+        {"POSIX", "ru_RU", "05.03.2013", "1,5"},
+        {"ru_RU", "ru_RU", "05.03.2013", "1,5"},
+        {"en_US", "en_US", "3/5/13", "1.5"},
+        {"de_DE", "de_DE", "05.03.13", "1,5"},
+    };
+    for (const auto& c : cases) {
+        const QLocale used = RegionalLocale(QLocale(QString::fromLatin1(c.system)));
+        EXPECT_EQ(used.name(), c.used) << c.system;
+        QLocale::setDefault(used);
+        EXPECT_EQ(FormatShortDate(QDate(2013, 3, 5)), c.date) << c.system;
+        EXPECT_EQ(FormatGeneral(1.5), c.half) << c.system;
+        double parsed = 0;
+        EXPECT_TRUE(ParseReal(FormatGeneral(148500.5), parsed) && parsed == 148500.5) << c.system;
+    }
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 }
 

@@ -29,7 +29,7 @@ std::shared_ptr<Office> DocumentsOffice()
     if (office && office->isRunning())
         return office;
     if (DocumentsVisible())
-        office = Office::attachShared(QString("orderdesk_documents_%1").arg(::getuid()), Office::Options{false});
+        office = Office::attachShared(QString("orderdesk_documents_%1").arg(::getuid()), Office::Options{false, 60000, QString()});
     else
         office = Office::start();
     return office;

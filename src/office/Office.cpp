@@ -92,7 +92,7 @@ QString fileUrl(const QString& path)
 
 OfficeCore::OfficeCore(const Office::Options& o, const QString& pipeName)
     : callTimeoutMs(o.callTimeoutMs),
-      process(pipeName.isEmpty() ? std::make_unique<OfficeProcess>(o.headless) : nullptr),
+      process(pipeName.isEmpty() ? std::make_unique<OfficeProcess>(o.headless, o.holder) : nullptr),
       pipe(process ? process->pipeName() : pipeName),
       watchdog([this] {
           dead = true;

@@ -25,6 +25,8 @@ public:
     struct Options {
         bool headless = true;
         int callTimeoutMs = 60000;
+        // Written into the lock files of the documents a private office opens (who holds them).
+        QString holder;
     };
 
     // Starts a private office and connects to it (a few seconds).

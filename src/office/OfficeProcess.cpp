@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <clocale>
+#include <locale.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -54,6 +56,17 @@ void sweepDeadProfiles()
     }
 }
 
+// This process's environment as an office of ours gets it, without the file-locking switch that
+// the private offices set themselves.
+std::vector<QByteArray> launchEnvironment()
+{
+    std::vector<QByteArray> current;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "SAL_ENABLE_FILE_LOCKING=", 24) != 0)
+            current.emplace_back(*e);
+    return OfficeProcess::environment(current, &OfficeProcess::localeInstalled);
+}
+
 }  // namespace
 
 const char* OfficeProcess::profilePrefix() { return "orderdesk-office-"; }
@@ -71,7 +84,7 @@ bool OfficeProcess::runningOnProfile(const QString& profileName)
     return false;
 }
 
-OfficeProcess::OfficeProcess(bool headless) : headless_(headless)
+OfficeProcess::OfficeProcess(bool headless, const QString& holder) : headless_(headless), holder_(holder)
 {
     sweepDeadProfiles();
     const int n = g_launchCounter.fetch_add(1);
@@ -85,24 +98,78 @@ OfficeProcess::OfficeProcess(bool headless) : headless_(headless)
         throw OfficeError(QString("Не удалось создать папку профиля офиса в %1: %2")
                               .arg(QDir::tempPath(), QString::fromLocal8Bit(std::strerror(errno))));
     profileDir_ = QString::fromLocal8Bit(templ);
-    writeLocaleSetting();
+    writeProfileSettings();
     pipe_ = QString("orderdesk_%1_%2_%3").arg(::getpid()).arg(n).arg(QFileInfo(profileDir_).fileName().right(6));
 }
 
-void OfficeProcess::writeLocaleSetting()
+void OfficeProcess::writeProfileSettings()
 {
     // The office shows numbers and dates in the regional settings the program uses (a cell
     // holding 3250,5 reads "3250,5" under Russian settings), as the manager's own office would.
     const QString tag = QLocale().name().replace('_', '-');
+    QString items = QString(R"(<item oor:path="/org.openoffice.Setup/L10N"><prop oor:name="ooSetupSystemLocale" oor:op="fuse"><value>%1</value></prop></item>
+)").arg(tag.toHtmlEscaped());
+    if (!holder_.isEmpty())
+        items += QString(R"(<item oor:path="/org.openoffice.UserProfile/Data"><prop oor:name="givenname" oor:op="fuse"><value>%1</value></prop></item>
+)").arg(holder_.toHtmlEscaped());
     QDir(profileDir_).mkpath("user");
     QFile f(profileDir_ + "/user/registrymodifications.xcu");
     if (!f.open(QIODevice::WriteOnly))
         return;  // the office then takes its defaults
     f.write(QString(R"(<?xml version="1.0" encoding="UTF-8"?>
 <oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-<item oor:path="/org.openoffice.Setup/L10N"><prop oor:name="ooSetupSystemLocale" oor:op="fuse"><value>%1</value></prop></item>
-</oor:items>
-)").arg(tag).toUtf8());
+%1</oor:items>
+)").arg(items).toUtf8());
+}
+
+bool OfficeProcess::localeInstalled(const QByteArray& name)
+{
+    const locale_t l = ::newlocale(LC_CTYPE_MASK, name.constData(), static_cast<locale_t>(nullptr));
+    if (!l)
+        return false;
+    ::freelocale(l);
+    return true;
+}
+
+std::vector<QByteArray> OfficeProcess::environment(const std::vector<QByteArray>& current,
+                                                   const std::function<bool(const QByteArray&)>& available)
+{
+    std::vector<QByteArray> env = current;
+    auto value = [&](const char* name) {
+        const QByteArray prefix = QByteArray(name) + "=";
+        for (const QByteArray& e : env)
+            if (e.startsWith(prefix))
+                return e.mid(prefix.size());
+        return QByteArray();
+    };
+    auto set = [&](const char* name, const QByteArray& v) {
+        const QByteArray prefix = QByteArray(name) + "=";
+        for (QByteArray& e : env)
+            if (e.startsWith(prefix)) {
+                e = prefix + v;
+                return;
+            }
+        env.push_back(prefix + v);
+    };
+    // The variable that decides the character type, as the C library reads them.
+    const char* decider = nullptr;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (!value(name).isEmpty()) {
+            decider = name;
+            break;
+        }
+    const QByteArray named = decider ? value(decider) : QByteArray();
+    const QByteArray withoutModifier = named.split('@').value(0);
+    const int dot = withoutModifier.indexOf('.');
+    const QByteArray language = dot < 0 ? withoutModifier : withoutModifier.left(dot);
+    const QByteArray codeset = dot < 0 ? QByteArray() : withoutModifier.mid(dot + 1).toLower().replace("-", "");
+    if (codeset == "utf8" && available(named))
+        return env;
+    QByteArray utf8 = "C.UTF-8";
+    if (!language.isEmpty() && language != "C" && language != "POSIX" && available(language + ".UTF-8"))
+        utf8 = language + ".UTF-8";
+    set(decider && qstrcmp(decider, "LC_ALL") == 0 ? "LC_ALL" : "LC_CTYPE", utf8);
+    return env;
 }
 
 OfficeProcess::~OfficeProcess()
@@ -139,18 +206,9 @@ void OfficeProcess::launch()
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    // The office's own start script sets this; without it the office writes no lock files and a
-    // second office could open the register unawares.
-    std::vector<QByteArray> envStore;
-    auto replaced = [](const char* entry) {
-        for (const char* name : {"SAL_ENABLE_FILE_LOCKING="})
-            if (std::strncmp(entry, name, std::strlen(name)) == 0)
-                return true;
-        return false;
-    };
-    for (char** e = environ; *e; ++e)
-        if (!replaced(*e))
-            envStore.emplace_back(*e);
+    // The office's own start script sets SAL_ENABLE_FILE_LOCKING; without it the office writes
+    // no lock files and a second office could open the register unawares.
+    std::vector<QByteArray> envStore = launchEnvironment();
     envStore.emplace_back("SAL_ENABLE_FILE_LOCKING=1");
     std::vector<char*> envp;
     for (auto& e : envStore)
@@ -187,6 +245,11 @@ void OfficeProcess::launchDetached(const QString& pipeName)
     QByteArray accept = "--accept=pipe,name=" + pipeName.toUtf8() + ";urp;StarOffice.ComponentContext";
     QByteArray a2 = "--norestore", a3 = "--nologo", a4 = "--nodefault";
     char* argv[] = {program.data(), accept.data(), a2.data(), a3.data(), a4.data(), nullptr};
+    std::vector<QByteArray> envStore = launchEnvironment();
+    std::vector<char*> envp;
+    for (auto& e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0)
         throw OfficeError(QString("Не удалось запустить офис: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
@@ -201,7 +264,7 @@ void OfficeProcess::launchDetached(const QString& pipeName)
             ::dup2(devnull, 1);
             ::dup2(devnull, 2);
         }
-        ::execve(argv[0], argv, environ);
+        ::execve(argv[0], argv, envp.data());
         ::_exit(127);
     }
     int status = 0;

@@ -3,6 +3,10 @@
 #include <QString>
 #include <sys/types.h>
 
+#include <functional>
+#include <vector>
+#include <QByteArray>
+
 namespace office {
 
 // One office process of our own: soffice.bin started directly (not through the oosplash
@@ -10,7 +14,9 @@ namespace office {
 // private pipe. The kernel ends it if the program dies, so no crash leaves an office behind.
 class OfficeProcess {
 public:
-    explicit OfficeProcess(bool headless);
+    // `holder` names who works with the documents (the manager and the program): the office
+    // writes it into the lock files of what it opens, so another office can tell who holds them.
+    explicit OfficeProcess(bool headless, const QString& holder = QString());
     ~OfficeProcess();  // ends the process group if still running, removes the private profile
     OfficeProcess(const OfficeProcess&) = delete;
     OfficeProcess& operator=(const OfficeProcess&) = delete;
@@ -39,10 +45,19 @@ public:
     // Whether a process runs whose command line names the profile folder `profileName`.
     static bool runningOnProfile(const QString& profileName);
 
+    // The environment an office of ours starts with: `current` with a UTF-8 character type. Under
+    // LANG unset, C, POSIX or a locale that is named but not installed, the office cannot open
+    // or store a file whose name is Cyrillic; it gets the UTF-8 form of the named locale where
+    // that is installed, C.UTF-8 otherwise. `available` tells whether a locale is installed.
+    static std::vector<QByteArray> environment(const std::vector<QByteArray>& current,
+                                               const std::function<bool(const QByteArray&)>& available);
+    static bool localeInstalled(const QByteArray& name);
+
 private:
-    void writeLocaleSetting();
+    void writeProfileSettings();
 
     bool headless_;
+    QString holder_;
     QString profileDir_;
     QString pipe_;
     pid_t pid_ = -1;

@@ -36,6 +36,8 @@ TfCreateOrder::TfCreateOrder(QWidget* parent) : QDialog(parent), ui(new Ui::TfCr
 {
     ui->setupUi(this);
     SetupFixedWindow(this, QSize(520, 416));
+    // The regional short date; the widget's own default adds the time and spells the month.
+    ui->date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     ui->ListView1->setStyleSheet("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }");
     QHeaderView* header = ui->ListView1->header();
     header->setStretchLastSection(false);

@@ -1,3 +1,4 @@
+#include "platform/ProcessSetup.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -12,8 +13,14 @@
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    IgnoreBrokenPipe();
     QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // Russian regional settings, unless the run checks the program's own choice for the
+    // machine's locale (the same test programs run again under LANG=C and with LANG unset).
+    if (qEnvironmentVariable("ORDERDESK_TEST_LOCALE") == "system")
+        ApplyRegionalSettings();
+    else
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     ::testing::InitGoogleTest(&argc, argv);
     // No test may ever wait on a box nobody can see.
     SetMessageSink([](TMessageKind, const QString& text) {
