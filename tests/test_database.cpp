@@ -6,6 +6,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <csignal>
 
 using namespace testing_support;
@@ -189,9 +191,8 @@ TEST_F(DataBaseTest, DestructorWhoseSaveFailsShowsOneNoticeAndReturns)
 TEST_F(DataBaseTest, SecondCopyIsRefusedAndTheFirstWorksOn)
 {
     MessageRecorder boxes;
-    EXPECT_THROW(TDataBase(copy.path, SharedOffice()), office::DocumentInUseError);
-    ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_EQ(boxes.boxes[0].second, kCopyOpenNotice);
+    EXPECT_THROW(TDataBase(copy.path, SharedOffice()), RegisterCopyOpenError);
+    EXPECT_TRUE(boxes.boxes.isEmpty());  // the caller says it, with the cause
     db->SetCell(1, 1, 1, "жив");
     EXPECT_EQ(db->GetCell(1, 1, 1), "жив");
 }
@@ -202,14 +203,23 @@ protected:
     RegisterCopy copy;
 };
 
-TEST_F(DataBaseOfficeTest, MissingWorkbookShowsTheNoticeThenFailsAndLeavesNoOffice)
+TEST_F(DataBaseOfficeTest, MissingWorkbookFailsNamingTheFileAndLeavesNoOffice)
 {
     const int before = OwnOfficeProcessCount();
     MessageRecorder boxes;
-    EXPECT_THROW(TDataBase(copy.dir.filePath("нет.xls")), AppError);
-    EXPECT_THROW(TDataBase(copy.dir.path()), AppError);  // empty path setting: the folder itself
-    ASSERT_EQ(boxes.boxes.size(), 2);
-    EXPECT_EQ(boxes.boxes[0].second, kCopyOpenNotice);
+    struct Case {
+        QString path;
+        const char* says;
+    } cases[] = {{copy.dir.filePath("нет.xls"), "не найден"}, {copy.dir.path(), "папка"}};
+    for (const auto& c : cases) {
+        try {
+            TDataBase db(c.path);
+            ADD_FAILURE() << "opened " << c.path.toStdString();
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.text().contains(c.path) && e.text().contains(c.says)) << e.what();
+        }
+    }
+    EXPECT_TRUE(boxes.boxes.isEmpty());
     EXPECT_EQ(OwnOfficeProcessCount(), before);
 }
 
@@ -235,7 +245,7 @@ TEST_F(DataBaseOfficeTest, WorkbookOpenInAnotherOfficeIsRefusedWithoutStrayOffic
     const int before = OwnOfficeProcessCount();
     MessageRecorder boxes;
     EXPECT_THROW(TDataBase(copy.path), office::DocumentInUseError);
-    EXPECT_EQ(boxes.boxes.size(), 1);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
     EXPECT_EQ(OwnOfficeProcessCount(), before);
     book->close();
     other->shutdown();
@@ -255,6 +265,33 @@ TEST_F(DataBaseOfficeTest, LocksLeftByACrashedCopyDoNotBlockTheNextStart)
     }
     TDataBase next(copy.path, SharedOffice());  // the program's own lock file is there, unheld
     EXPECT_EQ(next.GetCell(1, 1, 1), "после сбоя");
+}
+
+// A register on a read-only disk would open and then lose every change at the first save: the
+// start refuses it and says why.
+TEST_F(DataBaseOfficeTest, ARegisterWhoseFolderCannotBeWrittenIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a read-only tmpfs needs root";
+    QTemporaryDir dir;
+    const QByteArray at = QFile::encodeName(dir.path());
+    if (::mount("tmpfs", at.constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{at};
+    const QString path = dir.filePath("база_данных.xls");
+    ASSERT_TRUE(QFile::copy(EmptyRegister(), path));
+    ASSERT_EQ(::mount("tmpfs", at.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"), 0);
+    const int before = OwnOfficeProcessCount();
+    try {
+        TDataBase db(path);
+        ADD_FAILURE() << "a register on a read-only disk was opened";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.text().contains(dir.path()) && e.text().contains("только для чтения")) << e.what();
+    }
+    EXPECT_EQ(OwnOfficeProcessCount(), before);
 }
 
 }  // namespace

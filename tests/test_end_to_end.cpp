@@ -102,6 +102,7 @@ TEST(EndToEnd, AnOrderFromTheMainWindowToThePapers)
         .then(line("Горелка", "2", "1000"));
 
     TfMain main(folder.path());
+    ASSERT_TRUE(main.WaitForRegister());
     Screenshot(main, "main-window");
     click(main, "addCompany");
     click(main, "Button2");

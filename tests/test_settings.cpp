@@ -52,9 +52,10 @@ TEST_F(ParamTest, FirstStartInAnEmptyFolder)
     EXPECT_TRUE(param.DataBasePath.isEmpty() && param.ScorePath.isEmpty() && param.ContractPath.isEmpty());
     EXPECT_TRUE(param.Positions().isEmpty() && param.Measures().isEmpty() && param.LastOrders.isEmpty());
     EXPECT_EQ(param.DataBase, nullptr);
-    EXPECT_EQ(boxes.boxes.size(), 1);  // the register's own notice
+    EXPECT_TRUE(boxes.boxes.isEmpty());  // the start says why, once
     EXPECT_EQ(param.ContractTemplatePath(), dir.path());
-    EXPECT_TRUE(param.LastError.isEmpty());
+    // The reason is kept for the start to show: the settings file that names the register is missing.
+    EXPECT_TRUE(param.LastError.contains(dir.filePath("options.ini"))) << param.LastError.toStdString();
 }
 
 TEST_F(ParamTest, ResetToDefaultsWritesExactlyTheDefaultFiles)

@@ -1,3 +1,4 @@
+#include "office/Office.h"
 #include "platform/IniFile.h"
 #include "register/uDataBase.h"
 #include "shell/ErrorBoundary.h"
@@ -11,6 +12,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QFileInfo>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -35,31 +42,142 @@ void layOut(const QString& folder)
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-TEST(MainWindow, FirstStartInAnEmptyFolder)
+// Every road on which the register cannot be opened ends in one box that names the file and the
+// cause; the old notice about an open copy only where a copy holds it.
+TEST(MainWindow, AFailedStartSaysWhyInOneBox)
+{
+    const QString registerName = "documents/база_данных.xls";
+    struct Case {
+        const char* name;
+        std::function<void(const QString& folder)> prepare;
+        QStringList says;
+        bool copyNotice = false;
+    };
+    std::shared_ptr<office::Office> other;
+    std::unique_ptr<office::Workbook> otherBook;
+    std::unique_ptr<TDataBase> firstCopy;
+    const Case cases[] = {
+        {"empty folder", [](const QString&) {}, {"options.ini", "не найден", "Сбросить по умолчанию"}},
+        {"no path_database",
+         [](const QString& f) { TIniFile(f + "/options.ini").WriteString("manager", "name", "Анна"); },
+         {"options.ini", "path_database"}},
+        {"register missing", [&](const QString& f) { layOut(f); QFile::remove(f + "/" + registerName); },
+         {"база_данных.xls", "не найден"}},
+        {"register of 0 bytes",
+         [&](const QString& f) {
+             layOut(f);
+             QFile(f + "/" + registerName).resize(0);
+         },
+         {"база_данных.xls", "пуст (0 байт)"}},
+        {"a text document in the register's place",
+         [&](const QString& f) {
+             layOut(f);
+             QFile::remove(f + "/" + registerName);
+             QFile::copy(QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/шаблон_договора.doc", f + "/" + registerName);
+         },
+         {"база_данных.xls", "не является книгой"}},
+        {"held by another copy of the program",
+         [&](const QString& f) {
+             layOut(f);
+             firstCopy = std::make_unique<TDataBase>(f + "/" + registerName, QString("Анна (Order Desk)"));
+         },
+         {"база_данных.xls", "другой копией программы", "Анна (Order Desk)"},
+         true},
+        {"held by another office",
+         [&](const QString& f) {
+             layOut(f);
+             office::Office::Options o;
+             o.holder = "Пётр Сидоров";
+             other = office::Office::start(o);
+             otherBook = other->openWorkbook(f + "/" + registerName);
+         },
+         {"база_данных.xls", "Пётр Сидоров"}},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        c.prepare(dir.path());
+        const int before = OwnOfficeProcessCount();
+        MessageRecorder boxes;
+        {
+            TfMain w(dir.path());
+            ASSERT_TRUE(w.WaitForRegister()) << c.name;
+            ASSERT_EQ(boxes.boxes.size(), 1) << c.name;
+            const QString text = boxes.boxes[0].second;
+            for (const QString& part : c.says)
+                EXPECT_TRUE(text.contains(part)) << c.name << ": " << text.toStdString();
+            EXPECT_EQ(text.startsWith(kCopyOpenNotice), c.copyNotice) << c.name << ": " << text.toStdString();
+            EXPECT_TRUE(text.endsWith(kStartNotice)) << c.name;
+            EXPECT_TRUE(w.findChild<QPlainTextEdit*>("Memo1")->toPlainText().contains(c.says.value(0))) << c.name;
+            EXPECT_EQ(label(w, "Label2"), "Компания") << c.name;
+            EXPECT_EQ(label(w, "Label1"), "Менеджер") << c.name;
+            EXPECT_EQ(Worker, nullptr);
+            EXPECT_EQ(Param->LastError.isEmpty(), false) << c.name;
+
+            // Windows that need the register say why they do not open.
+            boxes.boxes.clear();
+            click(w, "addCompany");
+            click(w, "Button2");
+            ASSERT_EQ(boxes.boxes.size(), 2);
+            EXPECT_TRUE(boxes.boxes[0].second.contains("не открыта"));
+            w.close();
+            EXPECT_EQ(Param, nullptr);
+        }
+        EXPECT_EQ(OwnOfficeProcessCount(), before) << c.name;
+        if (QString(c.name) == "register of 0 bytes")
+            EXPECT_EQ(QFileInfo(dir.filePath(registerName)).size(), 0) << "an empty register was written over";
+        firstCopy.reset();
+        otherBook.reset();
+        if (other)
+            other->shutdown();
+        other.reset();
+    }
+}
+
+TEST(MainWindow, TheWindowIsUpAtOnceWhileTheRegisterOpensBehindIt)
 {
     QTemporaryDir dir;
+    layOut(dir.path());
+    QFile::remove(dir.filePath("company.ini"));
     MessageRecorder boxes;
     {
+        QElapsedTimer timer;
+        timer.start();
         TfMain w(dir.path());
-        ASSERT_EQ(boxes.boxes.size(), 2);
-        EXPECT_EQ(boxes.boxes[0].second, kCopyOpenNotice);
-        EXPECT_EQ(boxes.boxes[1].second, kStartNotice);
-        EXPECT_EQ(label(w, "Label2"), "Компания");
-        EXPECT_EQ(label(w, "Label1"), "Менеджер");
-        EXPECT_EQ(Worker, nullptr);
-        EXPECT_EQ(w.size(), QSize(471, 156));
-
-        // Windows that need the register say why they do not open.
-        boxes.boxes.clear();
-        click(w, "addCompany");
+        EXPECT_LT(timer.elapsed(), 500);
+        EXPECT_TRUE(w.RegisterOpening());
+        EXPECT_EQ(w.findChild<QPlainTextEdit*>("Memo1")->toPlainText(), "Открываю базу данных…");
         click(w, "Button2");
-        ASSERT_EQ(boxes.boxes.size(), 2);
-        EXPECT_EQ(boxes.boxes[0].first, TMessageKind::Info);
-        EXPECT_TRUE(boxes.boxes[0].second.contains("не открыта"));
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_TRUE(boxes.boxes[0].second.contains("ещё открывается"));
+        boxes.boxes.clear();
+
+        ASSERT_TRUE(w.WaitForRegister());
+        EXPECT_EQ(label(w, "Label1"), "Менеджер: Имя менеджера");
+        // The seller's file is missing: said once, and kept in view.
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_TRUE(boxes.boxes[0].second.contains("company.ini")) << boxes.boxes[0].second.toStdString();
+        EXPECT_TRUE(w.findChild<QPlainTextEdit*>("Memo1")->toPlainText().contains("company.ini"));
+        // The office's lock names who holds the register, for anyone opening it by hand.
+        QFile lock(office::Office::lockFilePath(dir.filePath("documents/база_данных.xls")));
+        ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+        const QString lockText = QString::fromUtf8(lock.readAll());
+        EXPECT_EQ(lockText.section(',', 0, 0).trimmed(), "Имя менеджера (Order Desk)") << lockText.toStdString();
+        w.close();
+    }
+    EXPECT_EQ(OwnOfficeProcessCount(), 0);
+}
+
+TEST(MainWindow, ClosingWhileTheRegisterOpensSavesItAndLeavesNoOffice)
+{
+    QTemporaryDir dir;
+    layOut(dir.path());
+    {
+        TfMain w(dir.path());
         w.close();
         EXPECT_EQ(Param, nullptr);
     }
     EXPECT_EQ(OwnOfficeProcessCount(), 0);
+    EXPECT_FALSE(QFile::exists(office::Office::lockFilePath(dir.filePath("documents/база_данных.xls"))));
 }
 
 TEST(MainWindow, StartWithDefaultsShowsSellerAndManagerAndClosingSavesTheRegister)
@@ -68,6 +186,7 @@ TEST(MainWindow, StartWithDefaultsShowsSellerAndManagerAndClosingSavesTheRegiste
     layOut(dir.path());
     {
         TfMain w(dir.path());
+        ASSERT_TRUE(w.WaitForRegister());
         EXPECT_EQ(label(w, "Label2"), "Компания: ООО \"Норвелта\"");
         EXPECT_EQ(label(w, "Label1"), "Менеджер: Имя менеджера");
         ASSERT_NE(Worker, nullptr);
@@ -94,6 +213,7 @@ TEST(MainWindow, ManagerNumberKeepsItsLowSixteenBitsAsASignedValue)
     for (const auto& c : cases) {
         TIniFile(dir.filePath("options.ini")).WriteString("manager", "number", c.stored);
         TfMain w(dir.path());
+        ASSERT_TRUE(w.WaitForRegister());
         ASSERT_NE(Worker, nullptr);
         EXPECT_EQ(Worker->Number, c.number) << c.stored;
         w.close();

@@ -288,6 +288,28 @@ QString Office::lockFilePath(const QString& path)
     return fi.absoluteDir().filePath(".~lock." + fi.fileName() + "#");
 }
 
+QString Office::lockHolder(const QString& path)
+{
+    QFile lock(lockFilePath(path));
+    if (!lock.open(QIODevice::ReadOnly))
+        return QString();
+    // The office writes "user name,system user,host,date time,profile URL;".
+    const QStringList fields = QString::fromUtf8(lock.readAll()).split(',');
+    const QString name = fields.value(0).trimmed();
+    const QString systemUser = fields.value(1).trimmed();
+    const QString host = fields.value(2).trimmed();
+    const QString since = fields.value(3).trimmed();
+    QString who = !name.isEmpty() ? name : systemUser;
+    if (who.isEmpty())
+        who = QStringLiteral("неизвестный пользователь");
+    QString text = QString("«%1»").arg(who);
+    if (!host.isEmpty())
+        text += QString(", компьютер %1").arg(host);
+    if (!since.isEmpty())
+        text += QString(", с %1").arg(since);
+    return text;
+}
+
 void Office::removeStaleLock(const QString& path)
 {
     QFile lock(lockFilePath(path));

@@ -47,7 +47,8 @@ public:
     pid_t processGroup() const;
     void setCallTimeout(int ms);
 
-    // Opens a workbook. DocumentInUseError when another office holds it.
+    // Opens a workbook. DocumentInUseError when another office holds it; OfficeError when the
+    // file is damaged or not a workbook.
     std::unique_ptr<Workbook> openWorkbook(const QString& path, bool hidden = true);
     // A new untitled document made from a template, as the office does when it opens one.
     // Shown in a window unless hidden. OfficeError naming the file when it cannot be made.
@@ -62,6 +63,9 @@ public:
     static void removeStaleLock(const QString& path);
     // The office's lock file for `path`.
     static QString lockFilePath(const QString& path);
+    // Who holds `path` according to the office's lock beside it ("Имя, компьютер host, с
+    // 17.12.2026 10:15"); empty when there is no lock.
+    static QString lockHolder(const QString& path);
 
 private:
     explicit Office(std::shared_ptr<OfficeCore> core);

@@ -91,20 +91,25 @@ std::unique_ptr<Workbook> Office::openWorkbook(const QString& path, bool hidden)
         throw OfficeError(QString("Файл не найден: «%1».").arg(path));
     return core_->call("Открытие книги", path, [&] {
         Reference<css::lang::XComponent> component = core_->load(path, hidden, false);
-        if (!component.is())
-            throw DocumentInUseError(
-                QString("Офис не открыл книгу «%1»: она открыта в другой программе или повреждена.").arg(path));
+        if (!component.is()) {
+            const QString holder = Office::lockHolder(path);
+            if (!holder.isEmpty())
+                throw DocumentInUseError(QString("Книга «%1» открыта в офисе: её держит %2.").arg(path, holder));
+            throw Refusal{"файл повреждён или не является книгой электронной таблицы."};
+        }
         auto closeIt = [&] { OfficeCore::closeDocument(component); };
         Reference<css::sheet::XSpreadsheetDocument> spreadsheet(component, UNO_QUERY);
         if (!spreadsheet.is()) {
             closeIt();
-            throw OfficeError(QString("Файл «%1» не является книгой электронной таблицы.").arg(path));
+            throw Refusal{"файл не является книгой электронной таблицы."};
         }
         // Another office holds the file: it would let us read, but every save would fail.
         Reference<css::frame::XStorable> storable(component, UNO_QUERY_THROW);
         if (storable->isReadonly()) {
             closeIt();
-            throw DocumentInUseError(QString("Книга «%1» уже открыта в другой программе.").arg(path));
+            const QString holder = Office::lockHolder(path);
+            throw DocumentInUseError(QString("Книга «%1» уже открыта в другой программе%2.")
+                                         .arg(path, holder.isEmpty() ? QString() : ": её держит " + holder));
         }
         auto doc = std::make_unique<Workbook::Doc>();
         doc->component = component;

@@ -39,3 +39,18 @@ void FileLock::unlock()
     ::close(fd_);  // closing the only descriptor drops the lock
     fd_ = -1;
 }
+
+void FileLock::writeInfo(const QByteArray& info)
+{
+    if (fd_ < 0)
+        return;
+    // Only a hint for the manager: a failure here changes nothing about the lock itself.
+    if (::ftruncate(fd_, 0) == 0)
+        [[maybe_unused]] auto n = ::pwrite(fd_, info.constData(), info.size(), 0);
+}
+
+QByteArray FileLock::readInfo(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(4096) : QByteArray();
+}

@@ -14,6 +14,11 @@ public:
     // False when another holder has it. Raises AppError when the lock file cannot be made.
     bool tryLock();
     void unlock();
+    // While locked: puts a few words about the holder into the lock file (who, since when), for
+    // a second copy to tell the manager who keeps it.
+    void writeInfo(const QByteArray& info);
+    // What the holder wrote; empty when nothing was written or there is no file.
+    static QByteArray readInfo(const QString& path);
     bool isLocked() const { return fd_ >= 0; }
     const QString& path() const { return path_; }
 

@@ -2,12 +2,18 @@
 
 #include "office/Office.h"
 #include "platform/FileLock.h"
+#include "platform/SystemError.h"
 #include "shell/uError.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QLocale>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -29,46 +35,96 @@ QString programLockPath(const QString& path)
 
 }  // namespace
 
-TDataBase::TDataBase(const QString& Path) : ownsOffice_(true) { Open(Path); }
+TDataBase::TDataBase(const QString& Path, const QString& Holder) : ownsOffice_(true) { Open(Path, Holder); }
 
 TDataBase::TDataBase(const QString& Path, std::shared_ptr<office::Office> Office)
     : office_(std::move(Office)), ownsOffice_(false)
 {
-    Open(Path);
+    Open(Path, QString());
 }
 
-void TDataBase::Open(const QString& Path)
+namespace {
+
+// Why the register cannot be used, found before any office starts; empty when nothing is wrong
+// that can be seen from here.
+QString fileProblem(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (fi.isDir())
+        return QString("«%1» — папка, а не файл базы данных.").arg(path);
+    if (!fi.exists())
+        return QString("Файл базы данных «%1» не найден.").arg(path);
+    // The office would take an empty file for a new workbook and store it as one: the register's
+    // data would be gone without a word.
+    if (fi.size() == 0)
+        return QString("Файл базы данных «%1» пуст (0 байт): он повреждён. Восстановите его из резервной копии.")
+            .arg(path);
+    const QString folder = fi.absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return QString("Нет прав на запись в папку «%1», где лежит база данных: %2.")
+            .arg(folder, SystemErrorText(errno));
+    if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0)
+        return QString("Нет прав на чтение и запись файла базы данных «%1»: %2.").arg(path, SystemErrorText(errno));
+    return QString();
+}
+
+// "менеджер «…», с 17.12.2026 10:15" from what the holding copy wrote into its lock.
+QString copyHolder(const QString& lockPath)
+{
+    const QStringList lines = QString::fromUtf8(FileLock::readInfo(lockPath)).split('\n');
+    const QString who = lines.value(0).trimmed();
+    const QDateTime since = QDateTime::fromString(lines.value(1).trimmed(), Qt::ISODate);
+    QStringList parts;
+    if (!who.isEmpty())
+        parts << QString("её держит «%1»").arg(who);
+    if (since.isValid())
+        parts << QString("с %1").arg(QLocale().toString(since, QLocale::ShortFormat));
+    return parts.isEmpty() ? QString() : " (" + parts.join(", ") + ")";
+}
+
+}  // namespace
+
+void TDataBase::Open(const QString& Path, const QString& Holder)
 {
     NextCompanyRow = 0;
     NextOrderRow = 0;
     try {
-        if (!QFileInfo(Path).isFile())
-            throw office::OfficeError(QString("Файл базы данных не найден: «%1».").arg(Path));
+        const QString problem = fileProblem(Path);
+        if (!problem.isEmpty())
+            throw office::OfficeError(problem);
         // A second copy of the program would work on its own copy of the workbook and one of
         // the two would lose its changes: refuse to open instead.
-        lock_ = std::make_unique<FileLock>(programLockPath(Path));
+        const QString lockPath = programLockPath(Path);
+        lock_ = std::make_unique<FileLock>(lockPath);
         if (!lock_->tryLock())
-            throw office::DocumentInUseError(
-                QString("База данных «%1» уже открыта другой копией программы.").arg(Path));
+            throw RegisterCopyOpenError(
+                QString("База данных «%1» уже открыта другой копией программы%2.").arg(Path, copyHolder(lockPath)));
+        lock_->writeInfo((Holder + "\n" + QDateTime::currentDateTime().toString(Qt::ISODate) + "\n").toUtf8());
         office::Office::removeStaleLock(Path);
-        if (!office_)
-            office_ = office::Office::start();
+        if (!office_) {
+            office::Office::Options options;
+            options.holder = Holder;
+            office_ = office::Office::start(options);
+        }
         book_ = office_->openWorkbook(Path, true);
     } catch (...) {
-        TearDown();
+        TearDown(false);
         throw;
     }
 }
 
-TDataBase::~TDataBase() { TearDown(); }
+TDataBase::~TDataBase() { TearDown(true); }
 
-void TDataBase::TearDown()
+void TDataBase::TearDown(bool notify)
 {
-    try {
-        Save();
-        book_->close();
-    } catch (...) {
-        ShowInfo(kCopyOpenNotice);
+    if (book_) {
+        try {
+            Save();
+            book_->close();
+        } catch (...) {
+            if (notify)
+                ShowInfo(kCopyOpenNotice);
+        }
     }
     book_.reset();
     // The office goes on every road: a failed save must not leave it running with the workbook.

@@ -6,11 +6,20 @@
 
 #include <memory>
 
+#include "office/OfficeError.h"
+
 class FileLock;
 namespace office {
 class Office;
 class Workbook;
 }
+
+// The register is held by another copy of this program (the one case in which the old notice
+// about an open copy is true).
+class RegisterCopyOpenError : public office::DocumentInUseError {
+public:
+    using office::DocumentInUseError::DocumentInUseError;
+};
 
 // The register workbook: buyers on sheet 1, order lines on sheet 2, the order counter on sheet 3.
 // Cells are texts in and out; sheets, rows and columns count from 1, and the column comes before
@@ -18,8 +27,10 @@ class Workbook;
 class TDataBase {
 public:
     // Starts a private office and opens the workbook in it. When anything fails the office is
-    // ended, the notice about another open copy is shown, and the error reaches the caller.
-    explicit TDataBase(const QString& Path);
+    // ended and the error, naming the file and the cause, reaches the caller. Holder names who
+    // works with the register (the manager and the program): it is written into the locks, so
+    // that a second copy or another office can say who holds the file.
+    explicit TDataBase(const QString& Path, const QString& Holder = QString());
     // The same on an office that the caller keeps running (tests, benchmarks).
     TDataBase(const QString& Path, std::shared_ptr<office::Office> Office);
     // Saves, closes the workbook and ends the office it started. Never throws: a failure shows
@@ -57,8 +68,9 @@ public:
     qint32 NextOrderRow = 0;
 
 private:
-    void Open(const QString& Path);
-    void TearDown();
+    void Open(const QString& Path, const QString& Holder);
+    // Saves, closes and ends the office; `notify` shows the notice when the save fails.
+    void TearDown(bool notify);
     // Reads column Column of a sheet downwards from Row in blocks; gives the first empty row.
     qint32 ScanColumn(int Column, qint32 Row, quint8 Sheet, QStringList* Texts);
 

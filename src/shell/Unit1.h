@@ -2,6 +2,10 @@
 
 #include <QWidget>
 
+#include <memory>
+
+class TWorkerThread;
+
 namespace Ui {
 class TfMain;
 }
@@ -21,6 +25,13 @@ public:
     void Button2Click();
     void Button3Click();
 
+    // The register opens behind the window. Whether it is still opening; tests wait for the end
+    // of the opening with WaitForRegister (false when it did not end within the time).
+    bool RegisterOpening() const { return opening_ != nullptr; }
+    bool WaitForRegister(int ms = 120000);
+    // The settings dialog saved the manager: his name and number take effect at once.
+    void ManagerChanged();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -28,9 +39,20 @@ private:
     // After a failed start the register is not open: say so instead of opening a window that
     // needs it.
     bool RegisterOpen() const;
+    void StartOpeningRegister();
+    // The opening has ended (on the GUI thread): the register is in use, or the manager hears why
+    // not.
+    void RegisterOpened();
+    void StartFailed(const QString& cause, bool copyOpen);
+    // The end of an opening still under way: waits for it and keeps what it opened, so that the
+    // register is saved and its office ended like any other.
+    void FinishOpening();
 
+    struct Opening;
     Ui::TfMain* ui;
     bool closed_ = false;
+    std::shared_ptr<Opening> opening_;
+    std::unique_ptr<TWorkerThread> officeThread_;
 };
 
 extern TfMain* fMain;

@@ -1,11 +1,13 @@
 #include "shell/uParam.h"
 
 #include "platform/IniFile.h"
+#include "platform/ProgramName.h"
 #include "register/uCompany.h"
 #include "register/uDataBase.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 TParam* Param = nullptr;
 
@@ -83,11 +85,39 @@ bool TParam::Load()
 {
     try {
         LoadSettings();
-        DataBase = new TDataBase(FullPath(DataBasePath));
+        CheckRegisterSetting();
+        DataBase = new TDataBase(RegisterPath(), RegisterHolder());
         return true;
-    } catch (...) {
-        return false;
+    } catch (const AppError& e) {
+        SetLastError(e.text());
+    } catch (const std::exception& e) {
+        SetLastError(QString::fromLocal8Bit(e.what()));
     }
+    return false;
+}
+
+void TParam::CheckRegisterSetting() const
+{
+    if (!DataBasePath.isEmpty())
+        return;
+    if (!QFileInfo::exists(Options->FileName()))
+        throw AppError(QString("Файл настроек «%1» не найден, а в нём указан файл базы данных. Сбросьте настройки "
+                               "по умолчанию («Настройки» → «Сбросить по умолчанию») и запустите программу заново.")
+                           .arg(Options->FileName()));
+    throw AppError(QString("В файле настроек «%1» не указан файл базы данных (раздел [template], ключ "
+                           "path_database).")
+                       .arg(Options->FileName()));
+}
+
+QString TParam::RegisterHolder() const { return QString("%1 (%2)").arg(ManagerName, ProgramDisplayName()); }
+
+QString TParam::SettingsWarning() const
+{
+    if (QFileInfo::exists(CompanyIniPath()))
+        return QString();
+    return QString("Файл с данными своей компании «%1» не найден: в счетах и договорах не будет данных продавца. "
+                   "Заполните их: «Настройки» → «Изменить данные о компании», затем «Сохранить».")
+        .arg(CompanyIniPath());
 }
 
 void TParam::LoadSettings()

@@ -21,10 +21,20 @@ public:
     TParam(const TParam&) = delete;
     TParam& operator=(const TParam&) = delete;
 
-    // Reads both files and opens the register; false at the first step that fails.
+    // Reads both files and opens the register; false at the first step that fails, with the
+    // reason, naming the file and the cause, in LastError.
     bool Load();
     // The reading part of Load: both files, without the register. Raises what a read raises.
     void LoadSettings();
+    // Raises AppError when the settings name no register file (no options.ini, or no
+    // path_database in it), saying which.
+    void CheckRegisterSetting() const;
+    // The register file and who holds it while this program runs (written into its locks).
+    QString RegisterPath() const { return FullPath(DataBasePath); }
+    QString RegisterHolder() const;
+    // What the manager must hear at the start although the program can work: the seller's file
+    // is missing, so every paper would carry a blank seller. Empty when all is well.
+    QString SettingsWarning() const;
     void ResetToDefaults();
     void Save();
     QStringList ReadList(const QString& Section) const;
