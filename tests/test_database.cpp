@@ -6,8 +6,6 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <unistd.h>
 #include <csignal>
 
 using namespace testing_support;
@@ -271,25 +269,18 @@ TEST_F(DataBaseOfficeTest, LocksLeftByACrashedCopyDoNotBlockTheNextStart)
 // start refuses it and says why.
 TEST_F(DataBaseOfficeTest, ARegisterWhoseFolderCannotBeWrittenIsRefused)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "mounting a read-only tmpfs needs root";
-    QTemporaryDir dir;
-    const QByteArray at = QFile::encodeName(dir.path());
-    if (::mount("tmpfs", at.constData(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here";
-    struct Unmount {
-        QByteArray at;
-        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-    } unmount{at};
-    const QString path = dir.filePath("база_данных.xls");
+    SmallDisk disk("1m");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    const QString path = disk.path("база_данных.xls");
     ASSERT_TRUE(QFile::copy(EmptyRegister(), path));
-    ASSERT_EQ(::mount("tmpfs", at.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"), 0);
+    ASSERT_TRUE(disk.makeReadOnly());
     const int before = OwnOfficeProcessCount();
     try {
         TDataBase db(path);
         ADD_FAILURE() << "a register on a read-only disk was opened";
     } catch (const AppError& e) {
-        EXPECT_TRUE(e.text().contains(dir.path()) && e.text().contains("только для чтения")) << e.what();
+        EXPECT_TRUE(e.text().contains(disk.dir.path()) && e.text().contains("только для чтения")) << e.what();
     }
     EXPECT_EQ(OwnOfficeProcessCount(), before);
 }

@@ -1,6 +1,7 @@
 #include "platform/Cp1251.h"
 #include "platform/AppError.h"
 #include "platform/IniFile.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QDir>
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -160,18 +160,10 @@ TEST_F(IniFixture, FilesSavedInUtf8OrWithLoneCarriageReturnsReadAsMeant)
 // A filesystem of a few kilobytes, full: the settings files on it must survive a failed write.
 TEST(IniOnAFullDisk, AFailedWriteLeavesTheOldFileWholeAndNamesIt)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "mounting a small tmpfs needs root";
-    QTemporaryDir dir;
-    const QByteArray mountPoint = QFile::encodeName(dir.path());
-    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=16k") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    struct Unmount {
-        QByteArray at;
-        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-    } unmount{mountPoint};
-
-    const QString path = dir.filePath("options.ini");
+    testing_support::SmallDisk disk("16k");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    const QString path = disk.path("options.ini");
     const QByteArray before = toCp1251("[manager]\r\nname=Иванов\r\nnumber=1\r\n");
     {
         QFile f(path);
@@ -179,7 +171,7 @@ TEST(IniOnAFullDisk, AFailedWriteLeavesTheOldFileWholeAndNamesIt)
         f.write(before);
     }
     {
-        QFile filler(dir.filePath("filler"));
+        QFile filler(disk.path("filler"));
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
         const QByteArray block(1024, 'x');
         while (filler.write(block) == block.size() && filler.flush()) {

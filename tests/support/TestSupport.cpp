@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <sys/mount.h>
+#include <cerrno>
+#include <cstring>
 
 namespace testing_support {
 
@@ -49,6 +52,31 @@ int OwnOfficeProcessCount()
             ++count;
     }
     return count;
+}
+
+SmallDisk::SmallDisk(const char* size) : size_(QByteArray("size=") + size)
+{
+    if (::geteuid() != 0) {
+        skipReason = "mounting a small tmpfs needs root";
+        return;
+    }
+    if (::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, size_.constData()) != 0) {
+        skipReason = QString("cannot mount a tmpfs here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    mounted_ = true;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (mounted_)
+        ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
+}
+
+bool SmallDisk::makeReadOnly()
+{
+    return mounted_ && ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                               size_.constData()) == 0;
 }
 
 QString EmptyRegister() { return QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/база_данных.xls"; }

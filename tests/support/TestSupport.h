@@ -90,6 +90,23 @@ T* child(QWidget& window, const char* name)
 void click(QWidget& window, const char* name);
 void type(QWidget& window, const char* name, const QString& text);
 
+// A small tmpfs of its own, mounted over a temporary folder while it lives (tests of a full or
+// read-only disk). Mounting needs root: `skipReason` says why there is none, for GTEST_SKIP.
+struct SmallDisk {
+    explicit SmallDisk(const char* size);
+    ~SmallDisk();
+    bool mounted() const { return mounted_; }
+    // Makes the disk read-only; false when the system refused.
+    bool makeReadOnly();
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+    QString skipReason;
+
+private:
+    QByteArray size_;
+    bool mounted_ = false;
+};
+
 // Saves a picture of a window when ORDERDESK_SCREENSHOTS names a folder.
 void Screenshot(QWidget& window, const QString& name);
 
