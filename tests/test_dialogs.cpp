@@ -184,6 +184,7 @@ TEST_F(DialogTest, ABuyerWithoutANameIsRefused)
         type(d, "phone", "123");
         click(d, "add");
         EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "name"));
         // "Очистить" empties every edit and the position, and keeps the list.
         click(d, "clear");
         for (QLineEdit* e : d.findChildren<QLineEdit*>())
@@ -219,62 +220,79 @@ struct SettingsTest : DialogTest {
     TfEditParam dialog;
 };
 
-TEST_F(SettingsTest, LettersInTheNumberAreReportedAndNothingIsWritten)
+TEST_F(SettingsTest, ANumberOutsideTheManagerRangeIsRefusedAndNothingIsWritten)
 {
     const QString before = options();
-    ModalScripts windows;
-    windows
-        .then([](QDialog& d) {
-            Screenshot(d, "settings-dialog");
-            EXPECT_EQ(d.size(), QSize(539, 144));
-            EXPECT_EQ(child<QLineEdit>(d, "edit1")->text(), "Имя менеджера");
-            EXPECT_EQ(child<QLineEdit>(d, "Edit2")->text(), "1");
+    // The order code is built from the number's low 16 bits as a signed value: 40000 gave codes
+    // beginning with 4294941760.
+    for (const char* refused : {"двенадцать", "40000", "32768", "-1", "4294967295", ""}) {
+        MessageRecorder boxes;
+        ModalScripts windows;
+        windows.then([&](QDialog& d) {
             type(d, "edit1", "Новое имя");
-            type(d, "Edit2", "двенадцать");
+            type(d, "Edit2", refused);
             click(d, "Button1");
             EXPECT_TRUE(d.isVisible());
-        })
-        .then([](QDialog& d) {
-            EXPECT_EQ(child<QLineEdit>(d, "edit1")->text(), "Новое имя");
-            type(d, "Edit2", "4294967295");  // shown as stored: unsigned
+            auto* number = child<QLineEdit>(d, "Edit2");
+            EXPECT_EQ(d.focusWidget(), number) << refused;
+            EXPECT_EQ(number->selectedText(), number->text()) << refused;
+        });
+        ShowModal(dialog);
+        ASSERT_EQ(boxes.boxes.size(), 1) << refused;
+        EXPECT_EQ(boxes.boxes[0].second, "Не правильные вводимые данные");
+        EXPECT_EQ(options(), before) << refused;
+        EXPECT_EQ(Param->ManagerName, "Новое имя");  // taken before the number, as always
+    }
+    for (const char* accepted : {"0", "32767"}) {
+        ModalScripts windows;
+        windows.then([&](QDialog& d) {
+            Screenshot(d, "settings-dialog");
+            EXPECT_EQ(d.size(), QSize(539, 144));
+            type(d, "Edit2", accepted);
             click(d, "Button1");
         });
-    ShowModal(dialog);
-    ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_EQ(boxes.boxes[0].second, "Не правильные вводимые данные");
-    EXPECT_EQ(options(), before);
-    ShowModal(dialog);
-    TIniFile ini(reg.copy.dir.filePath("options.ini"));
-    EXPECT_EQ(ini.ReadString("manager", "name", ""), "Новое имя");
-    EXPECT_EQ(ini.ReadInteger("manager", "number", 0), -1);
-    EXPECT_EQ(Param->ManagerNumber, 4294967295u);
+        ShowModal(dialog);
+        TIniFile ini(reg.copy.dir.filePath("options.ini"));
+        EXPECT_EQ(ini.ReadString("manager", "name", ""), "Новое имя");
+        EXPECT_EQ(ini.ReadString("manager", "number", ""), accepted);
+    }
 }
 
-TEST_F(SettingsTest, ResetAnsweredYesAndNo)
+TEST_F(SettingsTest, ResetAsksWithNoAsDefaultKeepsACopyAndShowsWhatIsInForce)
 {
     TIniFile ini(reg.copy.dir.filePath("options.ini"));
     ini.WriteString("manager", "name", "Из файла");
     Param->ManagerName = "В памяти";
+    Param->Company->inn = "7701234567";
+    Param->Save();
     const QString changed = options();
+    const QString changedCompany = fileText(reg.copy.dir.filePath("company.ini"));
+    const QString question = "Сбросить все настройки по умолчанию?\nТекущие настройки будут сохранены в файлах "
+                             "options.ini.bak и company.ini.bak.";
     {
         ModalScripts windows;
         Answers answers{TAnswer::No};
         windows.then([](QDialog& d) { click(d, "Button3"); });
         ShowModal(dialog);
-        EXPECT_EQ(answers.asked, QStringList{"Сбросить все настройки по умолчанию?"});
+        EXPECT_EQ(answers.asked, QStringList{question});
         EXPECT_FALSE(answers.cancelOffered[0]);
+        EXPECT_EQ(answers.defaults[0], TAnswer::No);
         EXPECT_EQ(options(), changed);
+        EXPECT_FALSE(QFile::exists(reg.copy.dir.filePath("options.ini.bak")));
     }
     ModalScripts windows;
     Answers answers{TAnswer::Yes};
     windows.then([&](QDialog& d) {
         click(d, "Button3");
         EXPECT_EQ(ini.ReadString("manager", "name", ""), "Имя менеджера");
-        EXPECT_EQ(child<QLineEdit>(d, "edit1")->text(), "В памяти");
-        click(d, "Button1");  // writes the old values back
+        EXPECT_EQ(child<QLineEdit>(d, "edit1")->text(), "Имя менеджера");
+        EXPECT_EQ(child<QLineEdit>(d, "Edit2")->text(), "1");
+        click(d, "Button1");  // writes what is in force, not the old values
     });
     ShowModal(dialog);
-    EXPECT_EQ(ini.ReadString("manager", "name", ""), "В памяти");
+    EXPECT_EQ(ini.ReadString("manager", "name", ""), "Имя менеджера");
+    EXPECT_EQ(fileText(reg.copy.dir.filePath("options.ini.bak")), changed);
+    EXPECT_EQ(fileText(reg.copy.dir.filePath("company.ini.bak")), changedCompany);
 }
 
 TEST_F(SettingsTest, SellerAppliedThenCancelIsUsedInTheRunButNotWritten)

@@ -141,22 +141,29 @@ TEST_F(OrderWindowTest, ProductDialogChecksAndConvertsWhatWasTyped)
     struct Case {
         Line line;
         const char* box;  // nullptr: added
-        const char* sum;
+        const char* sum;  // when added; else the field that gets the cursor
     } cases[] = {
         {{"Котёл", "12", "100,5"}, nullptr, "1206"},
         {{"Котёл", "2", "12,25", "0", "45 кВт"}, nullptr, "24,5"},
-        {{"Котёл", "1", " ", "0", " "}, "input", nullptr},  // blanks fill a field but are no number
-        {{"Котёл", "12", "100.5"}, "input", nullptr},
-        {{"Котёл", "-1", "100"}, "input", nullptr},
-        {{"Котёл", "2147483648", "100"}, "input", nullptr},
-        {{"Котёл", "1", "1", "abc"}, "input", nullptr},
-        {{"", "1", "100"}, "required", nullptr},
-        {{"Котёл", "1", "100", "0", ""}, "required", nullptr},
+        {{"Котёл", "1", " ", "0", " "}, "input", "cost"},  // blanks fill a field but are no number
+        {{"Котёл", "12", "100.5"}, "input", "cost"},
+        {{"Котёл", "-1", "100"}, "input", "amount"},
+        {{"Котёл", "2147483648", "100"}, "input", "amount"},
+        {{"Котёл", "1", "1", "abc"}, "input", "costFirstIgnition"},
+        {{"", "1", "100"}, "required", "product"},
+        {{"Котёл", "1", "100", "0", ""}, "required", "power"},
     };
     for (const auto& c : cases) {
         ModalScripts windows;
         Answers answers{TAnswer::No};
-        windows.then(fillLine(c.line, !c.box));
+        windows.then([&](QDialog& d) {
+            fillLine(c.line, !c.box)(d);
+            if (c.box) {
+                auto* field = child<QLineEdit>(d, c.sum);
+                EXPECT_EQ(d.focusWidget(), field) << c.sum;
+                EXPECT_EQ(field->selectedText(), field->text()) << c.sum;
+            }
+        });
         boxes.boxes.clear();
         open([&](QDialog& w) {
             click(w, "bAddProduct");

@@ -220,6 +220,26 @@ TEST(MainWindow, ManagerNumberKeepsItsLowSixteenBitsAsASignedValue)
     }
 }
 
+TEST(MainWindow, TheManagerSavedInTheSettingsTakesEffectAtOnce)
+{
+    QTemporaryDir dir;
+    layOut(dir.path());
+    TfMain w(dir.path());
+    ASSERT_TRUE(w.WaitForRegister());
+    ModalScripts windows;
+    windows.then([](QDialog& settings) {
+        type(settings, "edit1", "Анна Петрова");
+        type(settings, "Edit2", "7");
+        click(settings, "Button1");
+        click(settings, "Button2");
+    });
+    click(w, "Button3");
+    EXPECT_EQ(label(w, "Label1"), "Менеджер: Анна Петрова");
+    ASSERT_NE(Worker, nullptr);
+    EXPECT_EQ(Worker->Number, 7);  // the number that begins the next order's code
+    w.close();
+}
+
 TEST(ErrorBoundary, AnErrorEndsTheActionWithItsOwnText)
 {
     MessageRecorder boxes;

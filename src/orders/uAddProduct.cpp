@@ -2,6 +2,7 @@
 
 #include "platform/Formats.h"
 #include "shell/ErrorBoundary.h"
+#include "shell/FieldFocus.h"
 #include "shell/Modal.h"
 #include "shell/Unit1.h"
 #include "shell/WindowStyle.h"
@@ -117,20 +118,26 @@ bool TfAddProduct::RequiredFilled()
     for (QLineEdit* e : {ui->product, ui->amount, ui->cost, ui->costFirstIgnition, ui->power})
         if (e->text().isEmpty()) {  // blanks count as filled
             ShowError(kRequired);
+            FocusField(e);
             return false;
         }
     return true;
 }
 
-bool TfAddProduct::Gather(TProduct& line)
+bool TfAddProduct::Gather(TProduct& line, QWidget** wrong)
 {
+    *wrong = nullptr;
     qint32 amount = 0;
     // A quantity below zero would turn into some four billion pieces.
     if (!ParseWhole(ui->amount->text(), amount) || amount < 0)
-        return false;
-    if (!ParseReal(ui->cost->text(), line.Price) || !ParseReal(ui->costFirstIgnition->text(), line.FirstIgnitionCost))
-        return false;
-    if (ui->one->count() == 0)
+        *wrong = ui->amount;
+    else if (!ParseReal(ui->cost->text(), line.Price))
+        *wrong = ui->cost;
+    else if (!ParseReal(ui->costFirstIgnition->text(), line.FirstIgnitionCost))
+        *wrong = ui->costFirstIgnition;
+    else if (ui->one->count() == 0)
+        *wrong = ui->one;
+    if (*wrong)
         return false;
     line.Amount = static_cast<quint32>(amount);
     line.Article = ui->article->text();
@@ -152,8 +159,10 @@ void TfAddProduct::bOkClick()
     if (!RequiredFilled())
         return;
     TProduct line;
-    if (!Gather(line)) {
+    QWidget* wrong = nullptr;
+    if (!Gather(line, &wrong)) {
         ShowInfo(kInputError);
+        FocusField(wrong);
         return;
     }
     const int position = host_->Order().AddProduct(line.Article, line.Name, line.Power, line.HopperSize, line.Amount,
@@ -170,9 +179,11 @@ void TfAddProduct::ApplyClick()
         return;
     TProduct line;
     qint32 number = 0;
-    if (!Gather(line) || !ParseWhole(host_->SelectedRowNumber(), number) || number < 1 ||
+    QWidget* wrong = nullptr;
+    if (!Gather(line, &wrong) || !ParseWhole(host_->SelectedRowNumber(), number) || number < 1 ||
         number > host_->Order().ProductCount()) {
         ShowInfo(kInputError);
+        FocusField(wrong);
         return;
     }
     host_->Order().SetProduct(number - 1, line.Article, line.Name, line.Power, line.HopperSize, line.Amount,

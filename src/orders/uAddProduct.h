@@ -55,7 +55,8 @@ private:
     // The five fields a line cannot do without; false (reported) when one is empty.
     bool RequiredFilled();
     // The typed values as a line; false when a number does not parse or there is no unit.
-    bool Gather(TProduct& line);
+    // False with the field at fault in *wrong when a typed value cannot be taken.
+    bool Gather(TProduct& line, QWidget** wrong);
     QString SumText(const TProduct& line) const;
     void confirmClick();
 

@@ -2,6 +2,7 @@
 
 #include "register/uCompany.h"
 #include "shell/ErrorBoundary.h"
+#include "shell/FieldFocus.h"
 #include "shell/Modal.h"
 #include "shell/Unit1.h"
 #include "shell/WindowStyle.h"
@@ -138,8 +139,10 @@ void TfAddCompany::addClick()
     TCompany company;
     // A buyer without a name would end the order window's list of buyers and hide every buyer
     // added after it.
-    if (!TakeFields(company) || company.name.isEmpty()) {
+    const bool positionChosen = TakeFields(company);
+    if (!positionChosen || company.name.isEmpty()) {
         ShowInfo(kInputError);
+        FocusField(company.name.isEmpty() ? static_cast<QWidget*>(ui->name) : ui->postrepresentative);
         return;
     }
     company.AppendToDataBase();
@@ -150,6 +153,7 @@ void TfAddCompany::EditOwnCompanyClick()
 {
     if (!TakeFields(*Param->Company)) {
         ShowInfo(kInputError);
+        FocusField(ui->postrepresentative);
         return;
     }
     accept();

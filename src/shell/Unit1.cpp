@@ -272,7 +272,9 @@ void TfMain::Button2Click()
 
 void TfMain::Button3Click()
 {
-    if (!fEditParam)
+    if (!fEditParam) {
         fEditParam = new TfEditParam(this);
+        connect(fEditParam, &TfEditParam::managerChanged, this, [this] { Guarded([this] { ManagerChanged(); }); });
+    }
     ShowModal(*fEditParam);
 }

@@ -2,7 +2,9 @@
 
 #include "platform/Formats.h"
 #include "register/uAddCompany.h"
+#include "platform/IniFile.h"
 #include "shell/ErrorBoundary.h"
+#include "shell/FieldFocus.h"
 #include "shell/Unit1.h"
 #include "shell/WindowStyle.h"
 #include "shell/uError.h"
@@ -41,33 +43,41 @@ void TfEditParam::FillFields()
 bool TfEditParam::ApplyFields()
 {
     Param->ManagerName = ui->edit1->text();
-    // The field shows the number as stored, unsigned: take that range as well as negative ones.
-    const QString text = ui->Edit2->text().trimmed();
+    // The number begins every order code from its low 16 bits read as a signed value: only
+    // 0..32767 come out as typed.
     qint32 number = 0;
-    bool ok = ParseWhole(text, number);
-    quint32 value = static_cast<quint32>(number);
-    if (!ok)
-        value = text.toUInt(&ok, 10);
-    if (!ok) {
+    if (!ParseWhole(ui->Edit2->text(), number) || number < 0 || number > 32767) {
         ShowInfo("Не правильные вводимые данные");
+        FocusField(ui->Edit2);
         return false;
     }
-    Param->ManagerNumber = value;
+    Param->ManagerNumber = static_cast<quint32>(number);
     return true;
 }
 
 void TfEditParam::Button1Click()
 {
-    if (ApplyFields())
-        Param->Save();
+    if (!ApplyFields())
+        return;
+    Param->Save();
+    emit managerChanged();
 }
 
 void TfEditParam::Button2Click() { reject(); }
 
 void TfEditParam::Button3Click()
 {
-    if (AskYesNo("Сбросить все настройки по умолчанию?") == TAnswer::Yes)
-        Param->ResetToDefaults();
+    const QString question = "Сбросить все настройки по умолчанию?\nТекущие настройки будут сохранены в файлах "
+                             "options.ini.bak и company.ini.bak.";
+    if (AskYesNo(question, TAnswer::No) != TAnswer::Yes)
+        return;
+    Param->BackUpSettings();
+    Param->ResetToDefaults();
+    // What is now in force, so that "Сохранить" right after does not write the old values back.
+    Param->ManagerName = Param->Options->ReadString("manager", "name", Param->ManagerName);
+    Param->ManagerNumber = static_cast<quint32>(Param->Options->ReadInteger("manager", "number", 1));
+    FillFields();
+    emit managerChanged();
 }
 
 void TfEditParam::Button7Click()

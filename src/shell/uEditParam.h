@@ -23,6 +23,10 @@ public:
     void Button3Click();
     void Button7Click();
 
+signals:
+    // The manager's name and number in the settings changed (saved, or reset to the defaults).
+    void managerChanged();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

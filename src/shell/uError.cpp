@@ -42,7 +42,7 @@ TQuestionSink& questionSink()
     return current;
 }
 
-TAnswer askBox(const QString& text, bool withCancel)
+TAnswer askBox(const QString& text, bool withCancel, TAnswer defaultAnswer)
 {
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel)
@@ -51,6 +51,9 @@ TAnswer askBox(const QString& text, bool withCancel)
     QMessageBox box(QMessageBox::NoIcon, QString(), QString(text).replace('\r', '\n'), buttons,
                     QApplication::activeWindow());
     box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
+    box.setDefaultButton(defaultAnswer == TAnswer::Yes      ? QMessageBox::Yes
+                         : defaultAnswer == TAnswer::No     ? QMessageBox::No
+                                                            : QMessageBox::Cancel);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return TAnswer::Yes;
@@ -61,9 +64,9 @@ TAnswer askBox(const QString& text, bool withCancel)
     }
 }
 
-TAnswer ask(const QString& text, bool withCancel)
+TAnswer ask(const QString& text, bool withCancel, TAnswer defaultAnswer)
 {
-    return questionSink() ? questionSink()(text, withCancel) : askBox(text, withCancel);
+    return questionSink() ? questionSink()(text, withCancel, defaultAnswer) : askBox(text, withCancel, defaultAnswer);
 }
 
 }  // namespace
@@ -72,9 +75,9 @@ void ShowInfo(const QString& text) { show(TMessageKind::Info, text); }
 
 void ShowError(const QString& text) { show(TMessageKind::Error, text); }
 
-TAnswer AskYesNo(const QString& text) { return ask(text, false); }
+TAnswer AskYesNo(const QString& text, TAnswer defaultAnswer) { return ask(text, false, defaultAnswer); }
 
-TAnswer AskYesNoCancel(const QString& text) { return ask(text, true); }
+TAnswer AskYesNoCancel(const QString& text) { return ask(text, true, TAnswer::Yes); }
 
 TQuestionSink SetQuestionSink(TQuestionSink next)
 {

@@ -18,9 +18,11 @@ void ShowError(const QString& text);
 TMessageSink SetMessageSink(TMessageSink sink);
 
 // A plain question box: no icon, no sound, the standard buttons.
+// `defaultAnswer` is the button that Enter presses: No where Yes would destroy something.
 enum class TAnswer { Yes, No, Cancel };
-TAnswer AskYesNo(const QString& text);
+TAnswer AskYesNo(const QString& text, TAnswer defaultAnswer = TAnswer::Yes);
 TAnswer AskYesNoCancel(const QString& text);
-// Where questions go: the text and whether Cancel is offered in, the answer out.
-using TQuestionSink = std::function<TAnswer(const QString& text, bool withCancel)>;
+// Where questions go: the text, whether Cancel is offered and the default answer in, the answer
+// out.
+using TQuestionSink = std::function<TAnswer(const QString& text, bool withCancel, TAnswer defaultAnswer)>;
 TQuestionSink SetQuestionSink(TQuestionSink sink);

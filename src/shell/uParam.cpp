@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 TParam* Param = nullptr;
@@ -166,6 +167,16 @@ void TParam::ResetToDefaults()
     Options->WriteInteger(kMeasures, "count", 1);
     Options->WriteString(kMeasures, "item_1", "шт.");
     Options->WriteInteger(kLastOrder, "count", 0);
+}
+
+void TParam::BackUpSettings() const
+{
+    for (const QString& path : {Options->FileName(), CompanyIniPath()}) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        WriteWhole(path + ".bak", f.readAll());
+    }
 }
 
 void TParam::Save()

@@ -36,6 +36,9 @@ public:
     // is missing, so every paper would carry a blank seller. Empty when all is well.
     QString SettingsWarning() const;
     void ResetToDefaults();
+    // Copies options.ini and company.ini beside themselves (options.ini.bak, company.ini.bak),
+    // replacing the copies of an earlier reset; a file that does not exist is not copied.
+    void BackUpSettings() const;
     void Save();
     QStringList ReadList(const QString& Section) const;
     void AddListItem(const QString& Section, const QString& Text);

@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     SetMessageSink([](TMessageKind, const QString& text) {
         ADD_FAILURE() << "unexpected message box: " << text.toStdString();
     });
-    SetQuestionSink([](const QString& text, bool) {
+    SetQuestionSink([](const QString& text, bool, TAnswer) {
         ADD_FAILURE() << "unexpected question: " << text.toStdString();
         return TAnswer::No;
     });

@@ -132,9 +132,10 @@ ModalScripts::~ModalScripts()
 
 Answers::Answers(std::initializer_list<TAnswer> given) : answers(given)
 {
-    previous = SetQuestionSink([this](const QString& text, bool withCancel) {
+    previous = SetQuestionSink([this](const QString& text, bool withCancel, TAnswer defaultAnswer) {
         asked << text;
         cancelOffered << withCancel;
+        defaults << defaultAnswer;
         if (answers.isEmpty()) {
             ADD_FAILURE() << "an unexpected question: " << text.toStdString();
             return TAnswer::Cancel;

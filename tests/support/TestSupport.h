@@ -77,6 +77,7 @@ struct Answers {
     QVector<TAnswer> answers;
     QStringList asked;
     QVector<bool> cancelOffered;
+    QVector<TAnswer> defaults;
     TQuestionSink previous;
 };
 
