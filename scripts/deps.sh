@@ -8,6 +8,8 @@ packages=(
   build-essential cmake pkg-config
   # Qt 6 widgets and Qt's own Russian translation for the standard buttons
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+  # the program's icon is an SVG
+  libqt6svg6
   # the office with a window (it runs headless too), its Russian interface and dictionary
   libreoffice-calc libreoffice-writer libreoffice-l10n-ru hunspell-ru
   fonts-liberation2 fonts-dejavu-core

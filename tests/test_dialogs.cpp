@@ -248,6 +248,7 @@ TEST_F(SettingsTest, ANumberOutsideTheManagerRangeIsRefusedAndNothingIsWritten)
         windows.then([&](QDialog& d) {
             Screenshot(d, "settings-dialog");
             EXPECT_EQ(d.size(), QSize(539, 144));
+            EXPECT_EQ(ClippedTexts(d), QStringList());
             type(d, "Edit2", accepted);
             click(d, "Button1");
         });
@@ -303,6 +304,8 @@ TEST_F(SettingsTest, SellerAppliedThenCancelIsUsedInTheRunButNotWritten)
     windows.then([](QDialog& settings) { click(settings, "Button7"); })
         .then([](QDialog& company) {
             Screenshot(company, "seller-dialog");
+            EXPECT_EQ(company.size(), QSize(755, 440));
+            EXPECT_EQ(ClippedTexts(company), QStringList());
             EXPECT_EQ(child<QPushButton>(company, "add")->text(), "Применить");
             EXPECT_EQ(child<QLineEdit>(company, "name")->text(), "ООО \"Норвелта\"");
             EXPECT_EQ(combo(company, "postrepresentative")->currentIndex(), -1);

@@ -18,6 +18,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +235,59 @@ TEST_F(OrderWindowTest, EditingKeepsTheLinesOwnHopperAndUnitAndDemandsTheSameFie
     }, windows);
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(boxes.boxes[0].second, kRequired);
+}
+
+// The pixels of a row of the line list that stand out from the row's own background: the text.
+int textPixels(QTreeWidget* list, int row)
+{
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect rect = list->visualItemRect(list->topLevelItem(row)).intersected(image.rect());
+    QHash<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > counts.value(background))
+            background = it.key();
+    int standing = 0;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (std::abs(qGray(it.key()) - qGray(background)) > 90)
+            standing += it.value();
+    return standing;
+}
+
+TEST_F(OrderWindowTest, SelectedAndEditedRowsStayReadableAndASaveSaysWhatWasSaved)
+{
+    ModalScripts windows;
+    windows.then(fillLine({"Котёл", "2", "1000,5"}))
+        .then(fillLine({"Горелка", "1", "500"}))
+        .then([](QDialog& d) {
+            EXPECT_EQ(ClippedTexts(d), QStringList());  // "Размер бункера:" whole, say
+            type(d, "amount", "3");
+            click(d, "bOk");
+        });
+    open([&](QDialog& w) {
+        EXPECT_EQ(w.size(), QSize(520, 416));
+        click(w, "bAddProduct");
+        click(w, "bAddProduct");
+        const int unselected = textPixels(lines(), 0);
+        EXPECT_GT(unselected, 20);
+        select(0);
+        EXPECT_GT(textPixels(lines(), 0), unselected / 2) << "a selected row is unreadable";
+        click(w, "bEditProduct");
+        EXPECT_GT(textPixels(lines(), 0), unselected / 2) << "an edited row is unreadable";
+
+        buyers()->setCurrentRow(0);
+        click(w, "add");
+        auto* saved = child<QLabel>(w, "LabelSaved");
+        EXPECT_EQ(saved->text(), "Заказ № " + window->CurrentOrder->Code + " сохранён, сумма 3501,5");
+        Screenshot(w, "order-window-saved");
+        EXPECT_EQ(ClippedTexts(w), QStringList());
+        click(w, "bDeleteProduct");  // the window no longer shows what was saved
+        EXPECT_TRUE(saved->text().isEmpty());
+        click(w, "add");
+    }, windows);
 }
 
 TEST_F(OrderWindowTest, Closing)

@@ -1,6 +1,7 @@
 #include "office/Office.h"
 #include "platform/IniFile.h"
 #include "register/uDataBase.h"
+#include "shell/AppSetup.h"
 #include "shell/ErrorBoundary.h"
 #include "shell/Unit1.h"
 #include "shell/uParam.h"
@@ -14,6 +15,10 @@
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QMouseEvent>
+#include <QThread>
+#include <QIcon>
+#include <QGuiApplication>
 #include <QFileInfo>
 
 #include <functional>
@@ -188,6 +193,8 @@ TEST(MainWindow, StartWithDefaultsShowsSellerAndManagerAndClosingSavesTheRegiste
         TfMain w(dir.path());
         ASSERT_TRUE(w.WaitForRegister());
         EXPECT_EQ(label(w, "Label2"), "Компания: ООО \"Норвелта\"");
+        w.show();
+        EXPECT_EQ(ClippedTexts(w), QStringList());
         EXPECT_EQ(label(w, "Label1"), "Менеджер: Имя менеджера");
         ASSERT_NE(Worker, nullptr);
         EXPECT_EQ(Worker->Number, 1);
@@ -238,6 +245,57 @@ TEST(MainWindow, TheManagerSavedInTheSettingsTakesEffectAtOnce)
     ASSERT_NE(Worker, nullptr);
     EXPECT_EQ(Worker->Number, 7);  // the number that begins the next order's code
     w.close();
+}
+
+// A window whose one button runs a slow action, as "Сформировать счёт" does.
+struct SlowWindow : QDialog {
+    QPushButton* button = new QPushButton("Сформировать счёт", this);
+    int runs = 0;
+    SlowWindow()
+    {
+        button->setGeometry(0, 0, 150, 25);
+        ConnectGuarded(button, this, &SlowWindow::act);
+    }
+    void act()
+    {
+        ++runs;
+        button->click();  // an action cannot start another of its window, even from inside
+        QThread::msleep(200);
+    }
+    // A click as the window system delivers it: press and release, stamped with its time (ms).
+    void clickAt(unsigned long stamp)
+    {
+        for (auto [type, t] : {std::pair{QEvent::MouseButtonPress, stamp}, std::pair{QEvent::MouseButtonRelease, stamp + 30}}) {
+            auto* e = new QMouseEvent(type, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+                                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            e->setTimestamp(t);
+            QCoreApplication::postEvent(button, e);
+        }
+    }
+};
+
+TEST(WindowActions, ADoubleClickOnASlowButtonRunsItsActionOnce)
+{
+    SlowWindow w;
+    w.show();
+    w.clickAt(100000);
+    w.clickAt(100120);  // made while the first ran, delivered after it
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.runs, 1);
+    w.clickAt(105000);  // a later click is a new action
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.runs, 2);
+}
+
+TEST(Application, HasANameAndAnIconForTheTaskBar)
+{
+    SetupApplication(*qApp);
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Order Desk");
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_FALSE(icon.pixmap(48, 48).isNull());
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 }
 
 TEST(ErrorBoundary, AnErrorEndsTheActionWithItsOwnText)

@@ -2,6 +2,7 @@
 
 #include "document_generation/uDocuments.h"
 #include "office/Office.h"
+#include "platform/Formats.h"
 #include "register/uAddCompany.h"
 #include "register/uDataBase.h"
 #include "shell/ErrorBoundary.h"
@@ -35,12 +36,19 @@ constexpr ColumnLimits kColumns[] = {{30, 30, 50}, {230, 200, 500}, {60, 50, 200
 TfCreateOrder::TfCreateOrder(QWidget* parent) : QDialog(parent), ui(new Ui::TfCreateOrder)
 {
     ui->setupUi(this);
-    SetupFixedWindow(this, QSize(520, 416));
     // The regional short date; the widget's own default adds the time and spells the month.
     ui->date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    ui->ListView1->setStyleSheet("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }");
+    SetupResizableWindow(this, QSize(520, 416));
+    // Grid lines between the cells. A style for the items replaces the style's own drawing of a
+    // selected row, so the selection gets its colours here too, focused or not: without them a
+    // selected row was white on white.
+    ui->ListView1->setStyleSheet(
+        "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+        "QTreeView::item:selected, QTreeView::item:selected:!active {"
+        " background: palette(highlight); color: palette(highlighted-text); }");
     QHeaderView* header = ui->ListView1->header();
-    header->setStretchLastSection(false);
+    // The sum takes the room the manager gives the window; the other columns keep their limits.
+    header->setStretchLastSection(true);
     header->setMinimumSectionSize(30);
     for (int c = 0; c < 5; ++c)
         header->resizeSection(c, kColumns[c].width);
@@ -84,6 +92,7 @@ void TfCreateOrder::FormShow()
     ui->date->setDateTime(QDateTime::currentDateTime());
     SetSaved(true);
     ui->ListView1->clear();
+    ui->LabelSaved->clear();
 }
 
 void TfCreateOrder::FillCompanies()
@@ -133,6 +142,8 @@ void TfCreateOrder::closeEvent(QCloseEvent* event)
 void TfCreateOrder::SetSaved(bool value)
 {
     Saved = value;
+    if (!value)
+        ui->LabelSaved->clear();  // what was saved is no longer what the window shows
     QFont font = ui->add->font();
     font.setBold(!value);
     ui->add->setFont(font);
@@ -228,6 +239,8 @@ void TfCreateOrder::addClick()
     }
     order.SaveToDataBase();
     SetSaved(true);
+    // The number the manager reads out to the buyer, and what the buyer pays.
+    ui->LabelSaved->setText(QString("Заказ № %1 сохранён, сумма %2").arg(order.Code, FormatGeneral(order.Total())));
 }
 
 void TfCreateOrder::Button3Click()

@@ -122,3 +122,12 @@ void TOrder::DeleteFromDataBase(const QString& Code)
         r = top - 1;
     }
 }
+
+double TOrder::Total() const
+{
+    double total = 0;
+    for (const TProduct& p : Products)
+        if (!p.Name.isEmpty())
+            total += static_cast<double>(p.Amount) * p.Price;
+    return total;
+}

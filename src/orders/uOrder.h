@@ -39,6 +39,9 @@ public:
                     double FirstIgnitionCost, const QString& Maker);
     void ClearProduct(int index);
 
+    // Quantity times price over the live lines: what the buyer pays.
+    double Total() const;
+
     void TakeNumber();
     void ReturnNumber();
     void BuildCode();

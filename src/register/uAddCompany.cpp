@@ -11,6 +11,8 @@
 #include "shell/uParam.h"
 #include "ui_uAddCompany.h"
 
+#include <QAbstractItemView>
+
 TfAddCompany* fAddCompany = nullptr;
 
 namespace {
@@ -20,7 +22,7 @@ const QString kInputError = QStringLiteral("Ошибка при вводе да�
 TfAddCompany::TfAddCompany(QWidget* parent) : QDialog(parent), ui(new Ui::TfAddCompany)
 {
     ui->setupUi(this);
-    SetupFixedWindow(this, QSize(755, 440));
+    SetupResizableWindow(this, QSize(755, 440));
     ConnectGuarded(ui->add, this, &TfAddCompany::confirmClick);
     ConnectGuarded(ui->clear, this, &TfAddCompany::clearClick);
     ConnectGuarded(ui->cancel, this, &TfAddCompany::cancelClick);
@@ -71,6 +73,7 @@ int TfAddCompany::OpenForSeller(const QString& caption)
     ui->add->setText("Применить");
     ui->postrepresentative->clear();
     ui->postrepresentative->addItems(Param->Positions());
+    FitPositionList();
     const TCompany& seller = *Param->Company;
     for (const Edit& e : Edits())
         e.edit->setText(seller.*e.field);
@@ -98,7 +101,16 @@ void TfAddCompany::FormShow()
 {
     ui->postrepresentative->clear();
     ui->postrepresentative->addItems(Param->Positions());
+    FitPositionList();
     ClearFields();
+}
+
+void TfAddCompany::FitPositionList()
+{
+    // A long position is shown whole in the open list, wider than the field if need be.
+    QAbstractItemView* view = ui->postrepresentative->view();
+    view->setTextElideMode(Qt::ElideNone);
+    view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth() + 24);
 }
 
 void TfAddCompany::FormShowOwnCompany() {}

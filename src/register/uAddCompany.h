@@ -24,6 +24,7 @@ public:
     int OpenForSeller(const QString& caption);
 
     void ClearFields();
+    void FitPositionList();
     void FormShow();
     void FormShowOwnCompany();
     void clearClick();

@@ -7,5 +7,8 @@ class QWidget;
 // The look every window of the program shares: the 8-point sans-serif font and a fixed client
 // area, with the system menu and the minimise button, without maximising.
 void SetupFixedWindow(QWidget* window, QSize client);
+// The same look for a window the manager may resize (its controls sit in layouts): it starts at
+// `start` and cannot be made smaller than its contents need.
+void SetupResizableWindow(QWidget* window, QSize start);
 // Centres a window over another (the main window, usually) before it is shown.
 void CenterOver(QWidget* window, const QWidget* over);

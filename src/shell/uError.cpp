@@ -1,5 +1,7 @@
 #include "shell/uError.h"
 
+#include "platform/ProgramName.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -17,7 +19,7 @@ void showBox(TMessageKind kind, const QString& text)
     QApplication::beep();
     const bool info = kind == TMessageKind::Info;
     QMessageBox box(info ? QMessageBox::Information : QMessageBox::Critical,
-                    info ? QStringLiteral("Информация") : QStringLiteral("Ошибка"), text, QMessageBox::Ok,
+                    ProgramDisplayName(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
 }
@@ -48,7 +50,7 @@ TAnswer askBox(const QString& text, bool withCancel, TAnswer defaultAnswer)
     if (withCancel)
         buttons |= QMessageBox::Cancel;
     // Old texts break their lines with a bare carriage return.
-    QMessageBox box(QMessageBox::NoIcon, QString(), QString(text).replace('\r', '\n'), buttons,
+    QMessageBox box(QMessageBox::NoIcon, ProgramDisplayName(), QString(text).replace('\r', '\n'), buttons,
                     QApplication::activeWindow());
     box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
     box.setDefaultButton(defaultAnswer == TAnswer::Yes      ? QMessageBox::Yes

@@ -9,6 +9,12 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLabel>
+
+#include <algorithm>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -156,6 +162,29 @@ QWidget* FindControl(QWidget& window, const char* name)
     if (!found)
         ADD_FAILURE() << "no control " << name << " in " << window.objectName().toStdString();
     return found;
+}
+
+QStringList ClippedTexts(QWidget& window)
+{
+    QStringList clipped;
+    auto check = [&](QWidget* w, const QString& text, int room) {
+        if (!w->isVisible() || text.isEmpty())
+            return;
+        if (w->fontMetrics().horizontalAdvance(text) > room)
+            clipped << w->objectName() + ": " + text;
+    };
+    for (QLabel* l : window.findChildren<QLabel*>())
+        if (!l->wordWrap())
+            check(l, l->text(), l->contentsRect().width());
+    for (QAbstractButton* b : window.findChildren<QAbstractButton*>())
+        check(b, b->text().remove('&'), b->width() - 8);
+    for (QLineEdit* e : window.findChildren<QLineEdit*>())
+        if (!qobject_cast<QComboBox*>(e->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
+            check(e, e->text(), e->width() - 10);
+    for (QComboBox* c : window.findChildren<QComboBox*>())
+        for (int i = 0; i < c->count(); ++i)
+            check(c, c->itemText(i), std::max(c->width() - 30, c->view()->minimumWidth() - 24));
+    return clipped;
 }
 
 void click(QWidget& window, const char* name) { child<QPushButton>(window, name)->click(); }

@@ -108,6 +108,10 @@ private:
     bool mounted_ = false;
 };
 
+// The controls of a shown window whose text does not fit them: labels and buttons narrower than
+// their text, entry fields and lists narrower than the text they hold. Each as "name: text".
+QStringList ClippedTexts(QWidget& window);
+
 // Saves a picture of a window when ORDERDESK_SCREENSHOTS names a folder.
 void Screenshot(QWidget& window, const QString& name);
 
