@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   # the program's icon is an SVG
   libqt6svg6
+  # amounts in words on the papers
+  libnumbertext-dev libnumbertext-data
   # the office with a window (it runs headless too), its Russian interface and dictionary
   libreoffice-calc libreoffice-writer libreoffice-l10n-ru hunspell-ru
   fonts-liberation2 fonts-dejavu-core

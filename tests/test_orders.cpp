@@ -1,5 +1,6 @@
 #include "orders/uOrder.h"
 #include "platform/AppError.h"
+#include "platform/AmountInWords.h"
 #include "platform/Formats.h"
 #include "platform/ProcessSetup.h"
 #include "register/uDataBase.h"
@@ -70,6 +71,43 @@ TEST(Formats, RegionalSettingsAreTheSystemsUnlessItHasNone)
         EXPECT_TRUE(ParseReal(FormatGeneral(148500.5), parsed) && parsed == 148500.5) << c.system;
     }
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+// As an accountant writes the sum on an invoice: feminine thousands, the noun in the form its
+// number takes, kopecks in two digits.
+TEST(Formats, AmountInWords)
+{
+    struct Case {
+        double amount;
+        const char* words;
+    } cases[] = {
+        {1, "Один рубль 00 копеек"},
+        {2, "Два рубля 00 копеек"},
+        {5, "Пять рублей 00 копеек"},
+        {11, "Одиннадцать рублей 00 копеек"},
+        {12, "Двенадцать рублей 00 копеек"},
+        {21, "Двадцать один рубль 00 копеек"},
+        {22, "Двадцать два рубля 00 копеек"},
+        {101, "Сто один рубль 00 копеек"},
+        {111, "Сто одиннадцать рублей 00 копеек"},
+        {1000, "Одна тысяча рублей 00 копеек"},
+        {2000, "Две тысячи рублей 00 копеек"},
+        {5000, "Пять тысяч рублей 00 копеек"},
+        {21000, "Двадцать одна тысяча рублей 00 копеек"},
+        {1000000, "Один миллион рублей 00 копеек"},
+        {2000000, "Два миллиона рублей 00 копеек"},
+        {0.07, "Ноль рублей 07 копеек"},
+        {1.01, "Один рубль 01 копейка"},
+        {3.22, "Три рубля 22 копейки"},
+        {21.58, "Двадцать один рубль 58 копеек"},
+        {163282.50, "Сто шестьдесят три тысячи двести восемьдесят два рубля 50 копеек"},
+        {999999999.99, "Девятьсот девяносто девять миллионов девятьсот девяносто девять тысяч девятьсот девяносто "
+                       "девять рублей 99 копеек"},
+        {0.005, "Ноль рублей 01 копейка"},  // rounded to the kopeck
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AmountInWords(c.amount), QString::fromUtf8(c.words)) << c.amount;
+    EXPECT_THROW(AmountInWords(std::numeric_limits<double>::infinity()), AppError);
 }
 
 TEST(Formats, DatesAndWholeNumbers)
