@@ -1,6 +1,6 @@
 // Making the papers, from the document's creation to its last replacement (the office is already
-// running): an invoice of 1 line and of 200 lines, and a contract. The ratio of 200 lines to
-// 1 line shows what each line costs.
+// running): an invoice and a contract (with its line table) of 1 line and of 200 lines. The ratio
+// of 200 lines to 1 line shows what each line costs.
 #include "BenchSupport.h"
 #include "document_generation/uDocuments.h"
 #include "office/DocumentsOffice.h"
@@ -57,18 +57,20 @@ int main(int argc, char** argv)
     TCompany seller = TParam::DefaultSeller(), buyer = TParam::DefaultSeller();
     office::DocumentsOffice();  // started before the clock runs
 
-    auto score = [&](int lines) {
+    auto paper = [&](int lines, void (TDocument::*make)()) {
         TOrder o = orderOf(lines);
-        return best(3, o, seller, buyer, &TDocument::MakeScore);
+        return best(3, o, seller, buyer, make);
     };
-    const double one = score(1);
-    const double many = score(200);
-    TOrder o = orderOf(3);
-    const double contract = best(3, o, seller, buyer, &TDocument::MakeContract);
+    const double one = paper(1, &TDocument::MakeScore);
+    const double many = paper(200, &TDocument::MakeScore);
+    const double contractOne = paper(1, &TDocument::MakeContract);
+    const double contractMany = paper(200, &TDocument::MakeContract);
     std::printf("%-34s %10.1f ms\n", "invoice, 1 line", one);
     std::printf("%-34s %10.1f ms\n", "invoice, 200 lines", many);
-    std::printf("%-34s %10.1f ms\n", "contract", contract);
-    std::printf("%-34s %10.2f (target: at most 3)\n", "ratio 200 lines / 1 line", many / one);
+    std::printf("%-34s %10.2f (target: at most 3)\n", "invoice ratio 200 / 1", many / one);
+    std::printf("%-34s %10.1f ms\n", "contract, 1 line", contractOne);
+    std::printf("%-34s %10.1f ms\n", "contract, 200 lines", contractMany);
+    std::printf("%-34s %10.2f (target: at most 3)\n", "contract ratio 200 / 1", contractMany / contractOne);
     office::EndDocumentsOffice();
     Param = nullptr;
     return 0;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 
@@ -18,6 +19,9 @@ namespace {
 
 const QString kContractTemplate = QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/шаблон_договора.doc";
 const QString kScoreTemplate = QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/шаблон_счёта.xls";
+// A manager's own contract made before the papers grew: every placeholder of the forty, in the
+// body, tables, the header, the footer and a text box, and none of the newer ones.
+const QString kOldContractTemplate = QStringLiteral(ORDERDESK_TEST_FIXTURES) + "/старый_шаблон_договора.fodt";
 
 // Column letters to numbers counted from 0, as the bridge wants them.
 int col(const char* letters)
@@ -55,15 +59,18 @@ struct DocumentTest : ::testing::Test {
         Param = nullptr;
         office::SetDocumentsOffice(nullptr);
     }
+    // Copies the templates into the program folder under names with their own endings.
     void useTemplates(const QString& contract, const QString& score)
     {
         QDir(dir.path()).mkpath("documents");
-        QFile::remove(dir.filePath("documents/договор.doc"));
-        QFile::remove(dir.filePath("documents/счёт.xls"));
-        QFile::copy(contract, dir.filePath("documents/договор.doc"));
-        QFile::copy(score, dir.filePath("documents/счёт.xls"));
-        param.ContractPath = "\\documents\\договор.doc";
-        param.ScorePath = "\\documents\\счёт.xls";
+        const QString contractName = "договор." + QFileInfo(contract).suffix();
+        const QString scoreName = "счёт." + QFileInfo(score).suffix();
+        QFile::remove(dir.filePath("documents/" + contractName));
+        QFile::remove(dir.filePath("documents/" + scoreName));
+        QFile::copy(contract, dir.filePath("documents/" + contractName));
+        QFile::copy(score, dir.filePath("documents/" + scoreName));
+        param.ContractPath = "\\documents\\" + contractName;
+        param.ScorePath = "\\documents\\" + scoreName;
     }
     void addLine(const QString& name, quint32 amount, double price, const QString& article = "А-1")
     {
@@ -73,8 +80,9 @@ struct DocumentTest : ::testing::Test {
 
 // ---------------------------------------------------------------- contract
 
-TEST_F(DocumentTest, ContractReplacesAllFortyPlaceholdersEverywhere)
+TEST_F(DocumentTest, AnOldContractTemplateGetsAllFortyPlaceholdersEverywhere)
 {
+    useTemplates(kOldContractTemplate, kScoreTemplate);
     addLine("Котёл первый", 3, 250.5);
     addLine("Котёл второй", 5, 1000);
     addLine("Котёл третий", 1, 7);
@@ -82,9 +90,7 @@ TEST_F(DocumentTest, ContractReplacesAllFortyPlaceholdersEverywhere)
     const auto replacements = doc.ContractReplacements();
     ASSERT_EQ(replacements.size(), 40);
 
-    // The shipped template uses every placeholder, in the body, the tables, the header, the
-    // footer and a text box.
-    auto blank = SharedOffice()->newTextFromTemplate(kContractTemplate, true);
+    auto blank = SharedOffice()->newTextFromTemplate(kOldContractTemplate, true);
     QMap<QString, int> inTemplate;
     for (const auto& [what, with] : replacements) {
         inTemplate[what] = blank->count(what);
@@ -121,13 +127,14 @@ TEST_F(DocumentTest, ContractValues)
     QMap<QString, QString> v;
     for (const auto& [what, with] : doc.ContractReplacements())
         v[what] = with;
-    // A deleted first line still describes the goods, its name emptied.
-    EXPECT_EQ(v["!котёл!"], "");
-    EXPECT_EQ(v["!штуки!"], "3");
-    EXPECT_EQ(v["!сумма цифрой!"], "751,5");
-    EXPECT_EQ(v["!мощность!"], "45");
-    EXPECT_EQ(v["!размер бункера!"], "средний");
-    EXPECT_EQ(v["!где произведён!"], "Польша");
+    // A deleted line sold nothing: the first live line describes the goods (the contract said
+    // "котёл «»" with the deleted line's quantity and sum).
+    EXPECT_EQ(v["!котёл!"], "Второй");
+    EXPECT_EQ(v["!штуки!"], "9");
+    EXPECT_EQ(v["!сумма цифрой!"], "9");
+    EXPECT_EQ(v["!мощность!"], "99");
+    EXPECT_EQ(v["!размер бункера!"], "большой");
+    EXPECT_EQ(v["!где произведён!"], "Китай");
     EXPECT_EQ(v["!покупатель инн!"], "0012345678");
     EXPECT_EQ(v["!производитель!"], seller.maker);
     EXPECT_EQ(v["!покупатель факт . адрес!"], buyer.actual_address);
@@ -162,7 +169,44 @@ QString makeScoreTemplate(const QString& folder, const QVector<Cell>& cells,
     return path;
 }
 
-TEST_F(DocumentTest, InvoiceRowsForLiveLinesOnlyNumberedByTheirPlaceInTheOrder)
+TEST_F(DocumentTest, TheShippedContractListsEveryLiveLineWithTheTotalInWords)
+{
+    addLine("Котёл «Норвелта-25»", 1, 148500, "КТ-25");
+    addLine("Горелка (снята)", 1, 52000);
+    addLine("Дымоход 150 мм", 4, 3250.5, "ДМ-150");
+    order.SetProduct(2, "ДМ-150", "Дымоход 150 мм", "25 кВт", "нет", 4, "м", 3250.5, 0, "Россия");
+    order.ClearProduct(1);
+    TDocument doc(order, seller, buyer);
+    doc.MakeContract();
+    auto& contract = *doc.WordApp;
+    EXPECT_EQ(contract.count("![^!]+!", true), 0);
+    // The specification: the heading, then one row per live line, in order, numbered 1, 2.
+    QVector<QStringList> specification;
+    for (const auto& table : contract.tableTexts())
+        if (!table.isEmpty() && table[0].contains("Наименование"))
+            specification = table;
+    ASSERT_EQ(specification.size(), 3);
+    EXPECT_EQ(specification[1], (QStringList{"1", "КТ-25", "Котёл «Норвелта-25»", "45 кВт", "1", "шт.", "148500", "148500"}));
+    // A power typed with its unit is not given a second one.
+    EXPECT_EQ(specification[2], (QStringList{"2", "ДМ-150", "Дымоход 150 мм", "25 кВт", "4", "м", "3250,5", "13002"}));
+    EXPECT_EQ(contract.count("Горелка"), 0);
+    EXPECT_EQ(contract.count("кВт кВт"), 0);
+    EXPECT_GT(contract.count("Итого: 161502 руб."), 0);
+    EXPECT_GT(contract.count("Сто шестьдесят одна тысяча пятьсот два рубля 00 копеек"), 0);
+    // The seller's signatory is named, not left a blank.
+    EXPECT_GT(contract.count("/" + seller.representative + "/"), 0);
+    contract.close();
+
+    // No live line: the row goes, nothing of it stays.
+    TOrder none;
+    none.Date = order.Date;
+    TDocument empty(none, seller, buyer);
+    empty.MakeContract();
+    EXPECT_EQ(empty.WordApp->count("!строка", false), 0);
+    empty.WordApp->close();
+}
+
+TEST_F(DocumentTest, InvoiceRowsForLiveLinesOnlyNumberedOnThePaper)
 {
     addLine("Первый", 2, 12.25, "007");
     addLine("Второй", 5, 100);
@@ -172,7 +216,7 @@ TEST_F(DocumentTest, InvoiceRowsForLiveLinesOnlyNumberedByTheirPlaceInTheOrder)
     doc.MakeScore();
     auto& s = *doc.ExcelApp;
     EXPECT_EQ(s.cellInfo(0, col("B"), 21).number, 1);
-    EXPECT_EQ(s.cellInfo(0, col("B"), 22).number, 3);
+    EXPECT_EQ(s.cellInfo(0, col("B"), 22).number, 2);  // 1, 2, 3… whatever was deleted between
     EXPECT_TRUE(s.cellInfo(0, col("B"), 22).isNumber);
     EXPECT_EQ(s.cellInfo(0, col("D"), 21).text, "007");
     EXPECT_FALSE(s.cellInfo(0, col("D"), 21).isNumber);
@@ -218,7 +262,12 @@ TEST_F(DocumentTest, InvoicePlaceholdersAndTotals)
                      {0, "A", 22, "Итого: !итого!"},
                      {0, "B", 22, "!всего_товаров!"},
                      {0, "C", 22, "!общая_сумма_товаров!"},
+                     {0, "D", 22, "!всего_к_оплате!"},
+                     {0, "E", 22, "!сумма_прописью!"},
+                     {0, "F", 1, "р/с !рс_продавца!, к/с !кс_продавца!"},
                  }));
+    seller.settlement_account = "40702810455600017342";
+    seller.ks = "30101810600000000641";
     addLine("Первый", 2, 12.25);
     addLine("Второй", 5, 100);
     addLine("Третий", 1, 275.5);
@@ -235,7 +284,9 @@ TEST_F(DocumentTest, InvoicePlaceholdersAndTotals)
         {0, "A", 1, "0012345678"}, {0, "B", 1, "=1+2"},     {0, "C", 1, "05.03.2013"},
         {0, "D", 1, "[]"},         {0, "E", 1, "ИНН 0012345678, снова 0012345678"},
         {1, "A", 1, "!инн_продавца!"},  // other sheets are not touched
-        {0, "A", 24, "Итого: 300"},  {0, "B", 24, "3"},   {0, "C", 24, "300"},
+        {0, "A", 24, "Итого: 300"},  {0, "B", 24, "2"},   {0, "C", 24, "300"},
+        {0, "D", 24, "300,00"},      {0, "E", 24, "Триста рублей 00 копеек"},
+        {0, "F", 1, "р/с 40702810455600017342, к/с 30101810600000000641"},
     };
     for (const auto& e : expected) {
         const auto info = s.cellInfo(e.sheet, col(e.column), e.row - 1);
@@ -247,7 +298,10 @@ TEST_F(DocumentTest, InvoicePlaceholdersAndTotals)
     TOrder half;
     half.Date = order.Date;
     half.AddProduct("", "Один", "", "", 2, "шт.", 12.25, 0, "");
-    EXPECT_EQ(TDocument(half, seller, buyer).ScoreTotalReplacements()[0].second, "24,5");
+    EXPECT_EQ(TDocument(half, seller, buyer).ScoreTotalReplacements(1)[0].second, "24,5");
+    half.AddProduct("", "Два", "", "", 1, "шт.", 163258, 0, "");
+    const auto totals = TDocument(half, seller, buyer).ScoreTotalReplacements(2);
+    EXPECT_EQ(totals[3].second, QString("163 282,50").replace(' ', QChar(0x00A0)));  // grouped as the region groups
 }
 
 TEST_F(DocumentTest, RowsMoveDownEvenPastMergedCellsThatCrossTheTable)
@@ -300,6 +354,12 @@ TEST_F(DocumentTest, ShippedInvoiceTemplateIsFilledCompletely)
             codes += text.contains("7050342");
         }
     EXPECT_GE(codes, 2);
+    QString all;
+    for (const QStringList& row : cells)
+        all += row.join('|') + "\n";
+    for (const QString& expected : {seller.settlement_account, seller.ks, QString("Всего наименований 1, на сумму 24,50 руб."),
+                                    QString("Двадцать четыре рубля 50 копеек")})
+        EXPECT_TRUE(all.contains(expected)) << expected.toStdString() << "\n" << all.toStdString();
     s.close();
 }
 

@@ -3,6 +3,7 @@
 #include "office/DocumentsOffice.h"
 #include "office/Office.h"
 #include "orders/uCreateOrder.h"
+#include "platform/Formats.h"
 #include "register/uDataBase.h"
 #include "shell/Unit1.h"
 #include "support/TestSupport.h"
@@ -77,7 +78,7 @@ TEST(EndToEnd, AnOrderFromTheMainWindowToThePapers)
             ASSERT_TRUE(window->LastScore && window->LastContract);
             auto& score = *window->LastScore;
             EXPECT_EQ(score.cellInfo(0, 1, 21).number, 1);  // B22
-            EXPECT_EQ(score.cellInfo(0, 1, 22).number, 3);  // B23
+            EXPECT_EQ(score.cellInfo(0, 1, 22).number, 2);  // B23: numbered on the paper
             EXPECT_EQ(score.cellInfo(0, 7, 22).text, "Горелка");
             EXPECT_DOUBLE_EQ(score.cellInfo(0, 49, 21).number, 148500);
             const auto extent = score.usedExtent(0);
@@ -87,13 +88,16 @@ TEST(EndToEnd, AnOrderFromTheMainWindowToThePapers)
             EXPECT_TRUE(all.contains("Счёт на оплату № " + code + " от " + QDate::currentDate().toString("dd.MM.yyyy")))
                 << all.toStdString();
             EXPECT_TRUE(all.contains("ООО \"Покупатель\", г. Энск, ул. Лесная, 1")) << all.toStdString();
-            EXPECT_TRUE(all.contains("Всего наименований 3, на сумму 150500 руб.")) << all.toStdString();
+            EXPECT_TRUE(all.contains("Всего наименований 2, на сумму " + FormatMoney(150500) + " руб."))
+                << all.toStdString();
+            EXPECT_TRUE(all.contains("Сто пятьдесят тысяч пятьсот рублей 00 копеек")) << all.toStdString();
             auto& contract = *window->LastContract;
             EXPECT_EQ(contract.count("![^!]+!", true), 0);
             EXPECT_GT(contract.count("ДОГОВОР КУПЛИ-ПРОДАЖИ № " + code), 0);
             EXPECT_GT(contract.count("0012345678"), 0);
             EXPECT_GT(contract.count("Котёл твердотопливный"), 0);
-            EXPECT_EQ(contract.count("Горелка"), 0);
+            EXPECT_GT(contract.count("Горелка"), 0);  // every live line in the specification
+            EXPECT_EQ(contract.count("3250,5"), 0);  // the deleted line's price
             score.close();
             contract.close();
         })

@@ -31,6 +31,8 @@ using namespace testing_support;
 namespace {
 
 const QString kInputError = "Ошибка при вводе данных. Проверьте правильность вводимых данных";
+const QString kSumTooLarge =
+    "Сумма по строке (количество × цена) слишком велика для расчёта. Проверьте количество и цену.";
 const QString kRequired =
     "Поля \"Товар\", \"Количество\", \"Цена\", \"Стоимость первого розжига\", \"Мощность\", должны быть заполнены";
 const QString kUnsaved =
@@ -157,6 +159,9 @@ TEST_F(OrderWindowTest, ProductDialogChecksAndConvertsWhatWasTyped)
         {{"Котёл", "1", "1", "abc"}, "input", "costFirstIgnition"},
         {{"", "1", "100"}, "required", "product"},
         {{"Котёл", "1", "100", "0", ""}, "required", "power"},
+        // 2 × 1E308 is no number: the papers showed "inf".
+        {{"Котёл", "2", "1E308"}, "sum", "cost"},
+        {{"Котёл", "1", "-1500"}, nullptr, "-1500"},  // a discount line
     };
     for (const auto& c : cases) {
         ModalScripts windows;
@@ -188,7 +193,9 @@ TEST_F(OrderWindowTest, ProductDialogChecksAndConvertsWhatWasTyped)
         ASSERT_EQ(boxes.boxes.size(), 1) << c.line.amount.toStdString();
         const bool required = QString(c.box) == "required";
         EXPECT_EQ(boxes.boxes[0].first, required ? TMessageKind::Error : TMessageKind::Info);
-        EXPECT_EQ(boxes.boxes[0].second, required ? kRequired : kInputError);
+        EXPECT_EQ(boxes.boxes[0].second, required               ? kRequired
+                                         : QString(c.box) == "sum" ? kSumTooLarge
+                                                                   : kInputError);
         answers.answers.clear();
     }
 }

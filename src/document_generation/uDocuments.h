@@ -8,6 +8,7 @@
 
 class TCompany;
 class TOrder;
+struct TProduct;
 namespace office {
 class TextDocument;
 class Workbook;
@@ -26,11 +27,18 @@ public:
     bool FindAndReplace(const QString& What, const QString& With);
 
     using Replacements = QVector<std::pair<QString, QString>>;
-    // The contract's forty placeholders with their values, in the order they are replaced.
+    // The contract's forty placeholders with their values, in the order they are replaced; the
+    // goods are the first live line's.
     Replacements ContractReplacements() const;
-    // The invoice's twelve header placeholders, and its three totals.
+    // What a contract carries beyond them: the order's total in figures and in words, and the
+    // seller's signatory.
+    Replacements ContractTotalReplacements() const;
+    // The fields of one live line for a contract's line table; `number` counts the live lines.
+    static Replacements LineFields(const TProduct& line, int number);
+    // The invoice's header placeholders (the seller's accounts after the first twelve), and its
+    // totals for `written` rows: the sum, the count, the sum to pay and the sum in words.
     Replacements ScoreHeaderReplacements() const;
-    Replacements ScoreTotalReplacements() const;
+    Replacements ScoreTotalReplacements(int written) const;
 
     TOrder& Order;
     TCompany& Seller;

@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <memory>
+#include <utility>
 #include <sys/types.h>
 
 namespace office {
@@ -119,6 +120,10 @@ public:
     // A thin continuous line on every side of every cell of the range.
     void setAllBorders(int sheet, int column, int row, int lastColumn, int lastRow);
     void merge(int sheet, int column, int row, int lastColumn, int lastRow);
+    // Long texts in the range wrap inside their cells instead of being cut.
+    void setWrapped(int sheet, int column, int row, int lastColumn, int lastRow);
+    // A row's height, in hundredths of a millimetre.
+    void setRowHeight(int sheet, int row, int height);
     // Copies contents and formats (merges included) of a range to another place.
     void copyRange(int sheet, int column, int row, int lastColumn, int lastRow, int toColumn, int toRow);
     // Writes a block of values in one call: a QString as literal text, a number as a number,
@@ -159,6 +164,14 @@ public:
     int replaceAll(const QString& what, const QString& with);
     // How often `what` occurs, with the same reach; a regular expression when regex is set.
     int count(const QString& what, bool regex = false);
+    // A table row with `marker` in one of its cells stands for one line: it becomes one row per
+    // entry of `lines`, in order, each with the entry's keys replaced by their values in the
+    // row's cell texts; the rows keep the row's formatting. With no lines the row goes. Every
+    // such row of every table is filled; gives how many were found.
+    using Fields = QVector<std::pair<QString, QString>>;
+    int fillRepeatedRows(const QString& marker, const QVector<Fields>& lines);
+    // The texts of the cells of every table, row by row: tables[t][r][c].
+    QVector<QVector<QStringList>> tableTexts();
     void exportPdf(const QString& path);
     void close();
 

@@ -3,7 +3,12 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/table/XTableRows.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/text/XTextTablesSupplier.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextFrame.hpp>
 #include <com/sun/star/util/XReplaceDescriptor.hpp>
@@ -129,6 +134,106 @@ int TextDocument::count(const QString& what, bool regex)
                 n += static_cast<int>(toQ(text->getString()).count(pattern));
         });
         return n;
+    });
+}
+
+namespace {
+
+QString cellString(const Any& value)
+{
+    rtl::OUString text;
+    if (value >>= text)
+        return toQ(text);
+    double number = 0;
+    if (value >>= number)
+        return QString::number(number, 'g', 15);
+    return QString();
+}
+
+}  // namespace
+
+int TextDocument::fillRepeatedRows(const QString& marker, const QVector<Fields>& lines)
+{
+    return core_->call("Заполнение таблицы документа", path_, [&] {
+        int found = 0;
+        Reference<css::text::XTextTablesSupplier> supplier(doc_->component, UNO_QUERY_THROW);
+        Reference<css::container::XIndexAccess> tables(supplier->getTextTables(), UNO_QUERY_THROW);
+        for (sal_Int32 t = 0; t < tables->getCount(); ++t) {
+            Reference<css::text::XTextTable> table(tables->getByIndex(t), UNO_QUERY_THROW);
+            Reference<css::table::XCellRange> cells(table, UNO_QUERY_THROW);
+            const sal_Int32 columns = table->getColumns()->getCount();
+            // A table can hold several such rows (two specifications, say): the last first, so
+            // that the rows found stay where they were.
+            QVector<sal_Int32> rows;
+            css::uno::Sequence<css::uno::Sequence<Any>> data;
+            try {
+                data = Reference<css::sheet::XCellRangeData>(table, UNO_QUERY_THROW)->getDataArray();
+            } catch (const css::uno::RuntimeException&) {
+                continue;  // split or merged cells: no row of it can stand for a line
+            }
+            for (sal_Int32 r = 0; r < data.getLength(); ++r)
+                for (const Any& value : data[r])
+                    if (cellString(value).contains(marker, Qt::CaseInsensitive)) {
+                        rows.prepend(r);
+                        break;
+                    }
+            for (sal_Int32 r : rows) {
+                ++found;
+                QStringList templates;
+                for (sal_Int32 c = 0; c < columns; ++c)
+                    templates << toQ(Reference<css::text::XText>(cells->getCellByPosition(c, r), UNO_QUERY_THROW)->getString());
+                if (lines.isEmpty()) {
+                    table->getRows()->removeByIndex(r, 1);
+                    continue;
+                }
+                const sal_Int32 n = lines.size();
+                if (n > 1)
+                    table->getRows()->insertByIndex(r + 1, n - 1);  // formatted as the row above
+                css::uno::Sequence<css::uno::Sequence<Any>> block(n);
+                auto* blockRows = block.getArray();
+                for (sal_Int32 i = 0; i < n; ++i) {
+                    css::uno::Sequence<Any> row(columns);
+                    auto* values = row.getArray();
+                    for (sal_Int32 c = 0; c < columns; ++c) {
+                        QString text = templates.value(c);
+                        for (const auto& [key, value] : lines[i])
+                            text.replace(key, value, Qt::CaseInsensitive);
+                        values[c] <<= toO(text);
+                    }
+                    blockRows[i] = row;
+                }
+                Reference<css::sheet::XCellRangeData>(cells->getCellRangeByPosition(0, r, columns - 1, r + n - 1),
+                                                      UNO_QUERY_THROW)
+                    ->setDataArray(block);
+            }
+        }
+        return found;
+    });
+}
+
+QVector<QVector<QStringList>> TextDocument::tableTexts()
+{
+    return core_->call("Чтение таблиц документа", path_, [&] {
+        QVector<QVector<QStringList>> result;
+        Reference<css::text::XTextTablesSupplier> supplier(doc_->component, UNO_QUERY_THROW);
+        Reference<css::container::XIndexAccess> tables(supplier->getTextTables(), UNO_QUERY_THROW);
+        for (sal_Int32 t = 0; t < tables->getCount(); ++t) {
+            QVector<QStringList> rows;
+            css::uno::Sequence<css::uno::Sequence<Any>> data;
+            try {
+                data = Reference<css::sheet::XCellRangeData>(tables->getByIndex(t), UNO_QUERY_THROW)->getDataArray();
+            } catch (const css::uno::RuntimeException&) {
+                // a table with merged cells has no plain grid: left as no rows
+            }
+            for (const auto& row : data) {
+                QStringList texts;
+                for (const Any& value : row)
+                    texts << cellString(value);
+                rows << texts;
+            }
+            result << rows;
+        }
+        return result;
     });
 }
 

@@ -405,6 +405,24 @@ void Workbook::merge(int sheet, int column, int row, int lastColumn, int lastRow
     });
 }
 
+void Workbook::setWrapped(int sheet, int column, int row, int lastColumn, int lastRow)
+{
+    core_->call("Перенос текста в ячейках", path_, [&] {
+        auto range = doc_->sheet(sheet)->getCellRangeByPosition(column, row, lastColumn, lastRow);
+        Reference<css::beans::XPropertySet>(range, UNO_QUERY_THROW)->setPropertyValue("IsTextWrapped", css::uno::Any(true));
+    });
+}
+
+void Workbook::setRowHeight(int sheet, int row, int height)
+{
+    core_->call("Высота строки", path_, [&] {
+        auto rows = Reference<css::table::XColumnRowRange>(doc_->sheet(sheet), UNO_QUERY_THROW)->getRows();
+        Reference<css::beans::XPropertySet>(Reference<css::container::XIndexAccess>(rows, UNO_QUERY_THROW)->getByIndex(row),
+                                            UNO_QUERY_THROW)
+            ->setPropertyValue("Height", css::uno::Any(static_cast<sal_Int32>(height)));
+    });
+}
+
 void Workbook::copyRange(int sheet, int column, int row, int lastColumn, int lastRow, int toColumn, int toRow)
 {
     core_->call("Копирование ячеек", path_, [&] {

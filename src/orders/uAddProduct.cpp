@@ -11,12 +11,16 @@
 #include "shell/uParam.h"
 #include "ui_uAddProduct.h"
 
+#include <cmath>
+
 TfAddProduct* fAddProduct = nullptr;
 
 namespace {
 const QString kRequired = QStringLiteral(
     "Поля \"Товар\", \"Количество\", \"Цена\", \"Стоимость первого розжига\", \"Мощность\", должны быть заполнены");
 const QString kInputError = QStringLiteral("Ошибка при вводе данных. Проверьте правильность вводимых данных");
+const QString kSumTooLarge =
+    QStringLiteral("Сумма по строке (количество × цена) слишком велика для расчёта. Проверьте количество и цену.");
 constexpr int kNoHopper = 3;  // "нет"
 }  // namespace
 
@@ -149,6 +153,16 @@ bool TfAddProduct::Gather(TProduct& line, QWidget** wrong)
     return true;
 }
 
+bool TfAddProduct::SumIsANumber(const TProduct& line)
+{
+    // Quantity times a huge price overflows: the papers would show "inf".
+    if (std::isfinite(static_cast<double>(line.Amount) * line.Price))
+        return true;
+    ShowInfo(kSumTooLarge);
+    FocusField(ui->cost);
+    return false;
+}
+
 QString TfAddProduct::SumText(const TProduct& line) const
 {
     return FormatGeneral(static_cast<double>(line.Amount) * line.Price);
@@ -165,6 +179,8 @@ void TfAddProduct::bOkClick()
         FocusField(wrong);
         return;
     }
+    if (!SumIsANumber(line))
+        return;
     const int position = host_->Order().AddProduct(line.Article, line.Name, line.Power, line.HopperSize, line.Amount,
                                                    line.Measure, line.Price, line.FirstIgnitionCost, line.Maker);
     host_->AppendRow({FormatWhole(position + 1), ui->product->text(), ui->amount->text(), ui->cost->text(), SumText(line)});
@@ -186,6 +202,8 @@ void TfAddProduct::ApplyClick()
         FocusField(wrong);
         return;
     }
+    if (!SumIsANumber(line))
+        return;
     host_->Order().SetProduct(number - 1, line.Article, line.Name, line.Power, line.HopperSize, line.Amount,
                               line.Measure, line.Price, line.FirstIgnitionCost, line.Maker);
     host_->ReplaceSelectedRow({ui->product->text(), ui->amount->text(), ui->cost->text(), SumText(line)});

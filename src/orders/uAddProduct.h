@@ -57,6 +57,8 @@ private:
     // The typed values as a line; false when a number does not parse or there is no unit.
     // False with the field at fault in *wrong when a typed value cannot be taken.
     bool Gather(TProduct& line, QWidget** wrong);
+    // False, said and the price field in focus, when the line's sum is not a finite number.
+    bool SumIsANumber(const TProduct& line);
     QString SumText(const TProduct& line) const;
     void confirmClick();
 

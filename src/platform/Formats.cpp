@@ -36,6 +36,8 @@ QString FormatGeneral(double value)
     return value < 0 ? "-" + text : text;
 }
 
+QString FormatMoney(double value) { return QLocale().toString(value, 'f', 2); }
+
 QString FormatWhole(qint64 value) { return QString::number(value); }
 
 QString FormatShortDate(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }

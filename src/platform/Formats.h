@@ -10,6 +10,9 @@
 // and no separator for whole values; exponent form (1,5E20) only when the whole part has more
 // than 15 digits or the value is below 0.00001.
 QString FormatGeneral(double value);
+// Money as an invoice shows the sum to pay: two decimals and the regional thousands grouping
+// ("163 282,50" under Russian settings).
+QString FormatMoney(double value);
 // Decimal digits, no grouping.
 QString FormatWhole(qint64 value);
 // The regional short date (05.03.2013 under Russian settings).
