@@ -3,12 +3,12 @@
 // of 200 lines to 1 line shows what each line costs.
 #include "BenchSupport.h"
 #include "document_generation/uDocuments.h"
-#include "office/DocumentsOffice.h"
+#include "office/Office.h"
 #include "orders/uOrder.h"
 #include "register/uCompany.h"
-#include "shell/uParam.h"
+#include "session/uParam.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLocale>
 
 using namespace bench;
@@ -29,11 +29,12 @@ TOrder orderOf(int lines)
 
 // The best of a few runs (the first one also warms the office's caches); the document is closed
 // outside the clock.
-double best(int runs, TOrder& order, TCompany& seller, TCompany& buyer, void (TDocument::*make)())
+double best(int runs, TOrder& order, TCompany& seller, TCompany& buyer, const TPaperSources& sources,
+            void (TDocument::*make)())
 {
     double result = 1e300;
     for (int i = 0; i < runs; ++i) {
-        TDocument d(order, seller, buyer);
+        TDocument d(order, seller, buyer, sources);
         result = std::min(result, millis([&] { (d.*make)(); }));
         if (d.ExcelApp)
             d.ExcelApp->close();
@@ -47,19 +48,18 @@ double best(int runs, TOrder& order, TCompany& seller, TCompany& buyer, void (TD
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    TParam param(QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/..");
-    param.ContractPath = "\\documents\\шаблон_договора.doc";
-    param.ScorePath = "\\documents\\шаблон_счёта.xls";
-    Param = &param;
     TCompany seller = TParam::DefaultSeller(), buyer = TParam::DefaultSeller();
-    office::DocumentsOffice();  // started before the clock runs
+    auto office = office::Office::start();  // started before the clock runs
+    TPaperSources sources;
+    sources.ContractTemplate = QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/шаблон_договора.doc";
+    sources.ScoreTemplate = QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/шаблон_счёта.xls";
+    sources.Office = [office] { return office; };
 
     auto paper = [&](int lines, void (TDocument::*make)()) {
         TOrder o = orderOf(lines);
-        return best(3, o, seller, buyer, make);
+        return best(3, o, seller, buyer, sources, make);
     };
     const double one = paper(1, &TDocument::MakeScore);
     const double many = paper(200, &TDocument::MakeScore);
@@ -71,7 +71,6 @@ int main(int argc, char** argv)
     std::printf("%-34s %10.1f ms\n", "contract, 1 line", contractOne);
     std::printf("%-34s %10.1f ms\n", "contract, 200 lines", contractMany);
     std::printf("%-34s %10.2f (target: at most 3)\n", "contract ratio 200 / 1", contractMany / contractOne);
-    office::EndDocumentsOffice();
-    Param = nullptr;
+    office->shutdown();
     return 0;
 }

@@ -4,7 +4,7 @@
 #include "BenchSupport.h"
 #include "orders/uOrder.h"
 #include "platform/Formats.h"
-#include "shell/uParam.h"
+#include "register/WorkbookRegister.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -28,17 +28,18 @@ TOrder makeOrder()
 }
 
 // The order saved one cell at a time, and deleted by searching the sheet row after row.
-void saveCellByCell(TOrder& o, TDataBase& db)
+void saveCellByCell(TOrder& o, TWorkbookRegister& reg)
 {
+    TDataBase& db = reg.DataBase();
     if (!o.Code.isEmpty()) {
         qint32 c = 0, r = 0;
         for (db.FindText(o.Code, 2, c, r); r != 0; db.FindText(o.Code, 2, c, r)) {
             db.DeleteRow(r, 2);
             --db.NextOrderRow;
         }
-        o.ReturnNumber();
+        o.ReturnNumber(reg);
     }
-    o.TakeNumber();
+    o.TakeNumber(reg);
     o.BuildCode();
     if (db.NextOrderRow == 0)
         db.NextOrderRow = db.FirstFreeRow(2);
@@ -51,33 +52,23 @@ void saveCellByCell(TOrder& o, TDataBase& db)
     db.Save();
 }
 
-void saveBlock(TOrder& o)
-{
-    if (!o.Code.isEmpty()) {
-        o.DeleteFromDataBase(o.Code);
-        o.ReturnNumber();
-    }
-    o.SaveToDataBase();
-}
+void saveBlock(TOrder& o, TWorkbookRegister& reg) { o.Save(reg, o.BuyerName, o.Date, o.ManagerNumber); }
 
 // Times two saves of a new order on a register of its own.
 std::pair<double, double> twoSaves(const std::shared_ptr<office::Office>& office,
-                                   const std::function<void(TOrder&, TDataBase&)>& save)
+                                   const std::function<void(TOrder&, TWorkbookRegister&)>& save)
 {
     RegisterFile file;
-    TParam param(file.dir.path());
-    param.DataBase = new TDataBase(file.path, office);
-    Param = &param;
-    fillRegister(*param.DataBase, 10, 20000);
+    TWorkbookRegister reg(std::make_unique<TDataBase>(file.path, office));
+    fillRegister(reg.DataBase(), 10, 20000);
     TOrder o = makeOrder();
-    const double first = millis([&] { save(o, *param.DataBase); });
-    const double second = millis([&] { save(o, *param.DataBase); });
+    const double first = millis([&] { save(o, reg); });
+    const double second = millis([&] { save(o, reg); });
     if (!g_saveReported) {
         g_saveReported = true;
-        const double store = millis([&] { param.DataBase->Save(); });
+        const double store = millis([&] { reg.Save(); });
         std::printf("writing the register file alone (part of every save): %.1f ms\n", store);
     }
-    Param = nullptr;
     return {first, second};
 }
 
@@ -88,7 +79,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     auto office = office::Office::start();
-    const auto block = twoSaves(office, [](TOrder& o, TDataBase&) { saveBlock(o); });
+    const auto block = twoSaves(office, saveBlock);
     const auto cells = twoSaves(office, saveCellByCell);
     std::printf("order of %d lines, register with 20000 order rows\n", kLines);
     header();

@@ -1,9 +1,9 @@
 #include "platform/ProcessSetup.h"
 #include "platform/TerminationSignals.h"
-#include "shell/AppSetup.h"
-#include "shell/ErrorBoundary.h"
-#include "shell/Unit1.h"
-
+#include "session/Session.h"
+#include "windows/AppSetup.h"
+#include "windows/ErrorBoundary.h"
+#include "windows/Unit1.h"
 
 int main(int argc, char** argv)
 {
@@ -11,12 +11,10 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     SetupApplication(app);
 
-    OnTerminationSignal([] { QApplication::closeAllWindows(); });
-
-    TfMain main;
-    fMain = &main;
+    TSession session(QString(), PapersShownInWindows());
+    TfMain main(session);
+    // A logout, a kill or Ctrl+C closes the window as the manager would: the register is stored.
+    OnTerminationSignal([&main] { main.close(); });
     main.show();
-    const int code = app.exec();
-    fMain = nullptr;
-    return code;
+    return app.exec();
 }

@@ -12,8 +12,6 @@ using namespace testing_support;
 
 namespace {
 
-const QString kCopyOpenNotice =
-    "Вероятно копия базы данных уже открыта. Закройте все копии и откройте программу заново";
 
 class DataBaseTest : public ::testing::Test {
 protected:
@@ -175,15 +173,20 @@ TEST_F(DataBaseTest, SheetBeyondTheWorkbookIsAnErrorNamingTheFile)
     }
 }
 
-TEST_F(DataBaseTest, DestructorWhoseSaveFailsShowsOneNoticeAndReturns)
+TEST_F(DataBaseTest, ACloseWhoseSaveFailsSaysSoAndStillCloses)
 {
     db->SetCell(1, 1, 1, "1");
     ASSERT_TRUE(QDir(copy.dir.path()).removeRecursively());
     MessageRecorder boxes;
-    db.reset();
-    ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_EQ(boxes.boxes[0].first, TMessageKind::Info);
-    EXPECT_EQ(boxes.boxes[0].second, kCopyOpenNotice);
+    try {
+        db->Close();
+        ADD_FAILURE() << "a failed save was not reported";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.text().startsWith(kCopyOpenNotice)) << e.what();
+    }
+    EXPECT_TRUE(boxes.boxes.isEmpty());  // the window that closes the register says it
+    db.reset();                          // and the destructor stays silent
+    EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
 TEST_F(DataBaseTest, SecondCopyIsRefusedAndTheFirstWorksOn)

@@ -1,11 +1,11 @@
 #include "platform/Cp1251.h"
 #include "platform/IniFile.h"
-#include "register/uAddCompany.h"
+#include "windows/uAddCompany.h"
 #include "register/uCompany.h"
 #include "register/uDataBase.h"
-#include "shell/fAddMeasure.h"
-#include "shell/uAddPostRepresentative.h"
-#include "shell/uEditParam.h"
+#include "windows/fAddMeasure.h"
+#include "windows/uAddPostRepresentative.h"
+#include "windows/uEditParam.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -20,7 +20,6 @@ using namespace testing_support;
 
 namespace {
 
-const QString kInputError = "Ошибка при вводе данных. Проверьте правильность вводимых данных";
 
 QComboBox* combo(QWidget& w, const char* name) { return child<QComboBox>(w, name); }
 QStringList items(QComboBox* c)
@@ -31,31 +30,15 @@ QStringList items(QComboBox* c)
     return list;
 }
 
-// The windows that live for the whole run, and the settings of a run with a register.
+// A run with a register, its company dialog, and the two list entry dialogs.
 struct DialogTest : ::testing::Test {
-    ScopedRegister reg;
+    ScopedSession reg;
     MessageRecorder boxes;
-    DialogTest()
-    {
-        fAddPostRepresentative = new TfAddPostRepresentative;
-        fAddMeasure1 = new TfAddMeasure1;
-        fAddCompany = new TfAddCompany;
-    }
-    ~DialogTest() override
-    {
-        delete fAddCompany;
-        delete fAddMeasure1;
-        delete fAddPostRepresentative;
-        fAddCompany = nullptr;
-        fAddMeasure1 = nullptr;
-        fAddPostRepresentative = nullptr;
-    }
-    QString options() const { return fileText(reg.copy.dir.filePath("options.ini")); }
-    static QString fileText(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? fromCp1251(f.readAll()) : QString();
-    }
+    TfAddCompany company{reg.session};
+    TfAddPostRepresentative positions{reg.param()};
+    TfAddMeasure1 units{reg.param()};
+    TParam& param() { return reg.param(); }
+    QString options() const { return FileText(reg.copy.dir.filePath("options.ini")); }
 };
 
 // ---------------------------------------------------------------- list entry dialogs
@@ -73,8 +56,8 @@ TEST_F(DialogTest, PositionDialogAddsANewPositionSelectedAndRefusesOneThatIsTher
             click(d, "Button1");
             EXPECT_FALSE(d.isVisible());
         });
-    fAddCompany->OpenForBuyer();
-    QComboBox* list = combo(*fAddCompany, "postrepresentative");
+    company.OpenForBuyer();
+    QComboBox* list = combo(company, "postrepresentative");
     EXPECT_EQ(items(list), (QStringList{"Директор", "Главный инженер"}));
     EXPECT_EQ(list->currentText(), "Главный инженер");
     TIniFile ini(reg.copy.dir.filePath("options.ini"));
@@ -96,7 +79,7 @@ TEST_F(DialogTest, PositionDialogAddsANewPositionSelectedAndRefusesOneThatIsTher
         });
         boxes.boxes.clear();
         const int before = list->count();
-        fAddPostRepresentative->ShowFor(*fAddCompany);
+        positions.ShowFor(company);
         EXPECT_EQ(list->count(), before + (c.added ? 1 : 0)) << c.text;
         const bool refused = !c.added && *c.text;
         ASSERT_EQ(boxes.boxes.size(), refused ? 1 : 0) << c.text;
@@ -114,7 +97,7 @@ struct UnitList : TListHolder {
 TEST_F(DialogTest, UnitDialogExtendsTheListItIsGiven)
 {
     UnitList holder;
-    holder.list.addItems(Param->Measures());
+    holder.list.addItems(param().Measures());
     ModalScripts windows;
     windows
         .then([](QDialog& d) {
@@ -128,13 +111,13 @@ TEST_F(DialogTest, UnitDialogExtendsTheListItIsGiven)
             click(d, "Button1");
         })
         .then([](QDialog& d) { click(d, "Button2"); });
-    fAddMeasure1->ShowFor(holder);
+    units.ShowFor(holder);
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(boxes.boxes[0].second, "Такая единица измерения уже существует");
     EXPECT_EQ(items(&holder.list), (QStringList{"шт.", "кг"}));
     EXPECT_EQ(holder.list.currentIndex(), 1);
     EXPECT_TRUE(options().contains("[measure]\r\ncount=2\r\nitem_1=шт.\r\nitem_2=кг\r\n"));
-    fAddMeasure1->ShowFor(holder);  // "Отмена": nothing more
+    units.ShowFor(holder);  // "Отмена": nothing more
     EXPECT_EQ(holder.list.count(), 2);
 }
 
@@ -160,7 +143,7 @@ TEST_F(DialogTest, AddingABuyerWritesTheRowAndSavesTheRegister)
         click(d, "add");
         EXPECT_FALSE(d.isVisible());
     });
-    fAddCompany->OpenForBuyer();
+    company.OpenForBuyer();
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(boxes.boxes[0].second, kInputError);
     const QStringList row = reg.db().GetRow(1);
@@ -192,7 +175,7 @@ TEST_F(DialogTest, ABuyerWithoutANameIsRefused)
         EXPECT_EQ(combo(d, "postrepresentative")->currentIndex(), -1);
         EXPECT_EQ(combo(d, "postrepresentative")->count(), 1);
     });
-    fAddCompany->OpenForBuyer();
+    company.OpenForBuyer();
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(boxes.boxes[0].second, kInputError);
     EXPECT_EQ(reg.db().FirstFreeRow(1), 1);
@@ -210,14 +193,14 @@ TEST_F(DialogTest, APositionAddedInTheRunIsMissingWhenTheDialogIsShownAgain)
             EXPECT_EQ(items(combo(company, "postrepresentative")), QStringList{"Директор"});
             EXPECT_TRUE(child<QLineEdit>(company, "name")->text().isEmpty());
         });
-    fAddCompany->OpenForBuyer();
-    fAddCompany->OpenForBuyer();
+    company.OpenForBuyer();
+    company.OpenForBuyer();
 }
 
 // ---------------------------------------------------------------- settings dialog
 
 struct SettingsTest : DialogTest {
-    TfEditParam dialog;
+    TfEditParam dialog{reg.session, [this]() -> TfAddCompany& { return company; }};
 };
 
 TEST_F(SettingsTest, ANumberOutsideTheManagerRangeIsRefusedAndNothingIsWritten)
@@ -241,7 +224,7 @@ TEST_F(SettingsTest, ANumberOutsideTheManagerRangeIsRefusedAndNothingIsWritten)
         ASSERT_EQ(boxes.boxes.size(), 1) << refused;
         EXPECT_EQ(boxes.boxes[0].second, "Не правильные вводимые данные");
         EXPECT_EQ(options(), before) << refused;
-        EXPECT_EQ(Param->ManagerName, "Новое имя");  // taken before the number, as always
+        EXPECT_EQ(param().ManagerName, "Новое имя");  // taken before the number, as always
     }
     for (const char* accepted : {"0", "32767"}) {
         ModalScripts windows;
@@ -263,11 +246,11 @@ TEST_F(SettingsTest, ResetAsksWithNoAsDefaultKeepsACopyAndShowsWhatIsInForce)
 {
     TIniFile ini(reg.copy.dir.filePath("options.ini"));
     ini.WriteString("manager", "name", "Из файла");
-    Param->ManagerName = "В памяти";
-    Param->Company->inn = "7701234567";
-    Param->Save();
+    param().ManagerName = "В памяти";
+    param().Company->inn = "7701234567";
+    param().Save();
     const QString changed = options();
-    const QString changedCompany = fileText(reg.copy.dir.filePath("company.ini"));
+    const QString changedCompany = FileText(reg.copy.dir.filePath("company.ini"));
     const QString question = "Сбросить все настройки по умолчанию?\nТекущие настройки будут сохранены в файлах "
                              "options.ini.bak и company.ini.bak.";
     {
@@ -292,14 +275,14 @@ TEST_F(SettingsTest, ResetAsksWithNoAsDefaultKeepsACopyAndShowsWhatIsInForce)
     });
     ShowModal(dialog);
     EXPECT_EQ(ini.ReadString("manager", "name", ""), "Имя менеджера");
-    EXPECT_EQ(fileText(reg.copy.dir.filePath("options.ini.bak")), changed);
-    EXPECT_EQ(fileText(reg.copy.dir.filePath("company.ini.bak")), changedCompany);
+    EXPECT_EQ(FileText(reg.copy.dir.filePath("options.ini.bak")), changed);
+    EXPECT_EQ(FileText(reg.copy.dir.filePath("company.ini.bak")), changedCompany);
 }
 
 TEST_F(SettingsTest, SellerAppliedThenCancelIsUsedInTheRunButNotWritten)
 {
-    const QString companyIni = fileText(reg.copy.dir.filePath("company.ini"));
-    Param->Company->post_representative = "Президент";  // not among the positions
+    const QString companyIni = FileText(reg.copy.dir.filePath("company.ini"));
+    param().Company->post_representative = "Президент";  // not among the positions
     ModalScripts windows;
     windows.then([](QDialog& settings) { click(settings, "Button7"); })
         .then([](QDialog& company) {
@@ -326,12 +309,12 @@ TEST_F(SettingsTest, SellerAppliedThenCancelIsUsedInTheRunButNotWritten)
         });
     ShowModal(dialog);
     ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_EQ(Param->Company->name, "ООО \"Новое имя\"");
-    EXPECT_EQ(Param->Company->inn, "7701234567");
-    EXPECT_EQ(Param->Company->post_representative, "Директор");
-    EXPECT_EQ(fileText(reg.copy.dir.filePath("company.ini")), companyIni);
+    EXPECT_EQ(param().Company->name, "ООО \"Новое имя\"");
+    EXPECT_EQ(param().Company->inn, "7701234567");
+    EXPECT_EQ(param().Company->post_representative, "Директор");
+    EXPECT_EQ(FileText(reg.copy.dir.filePath("company.ini")), companyIni);
     ShowModal(dialog);
-    fAddCompany->OpenForBuyer();
+    company.OpenForBuyer();
 }
 
 }  // namespace

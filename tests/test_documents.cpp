@@ -1,5 +1,4 @@
 #include "document_generation/uDocuments.h"
-#include "office/DocumentsOffice.h"
 #include "office/Office.h"
 #include "orders/uOrder.h"
 #include "register/uCompany.h"
@@ -34,15 +33,15 @@ int col(const char* letters)
 
 struct DocumentTest : ::testing::Test {
     QTemporaryDir dir;
-    TParam param{dir.path()};
+    TSession session{dir.path()};
+    TParam& param = session.Settings();
     TCompany seller = TParam::DefaultSeller();
     TCompany buyer;
     TOrder order;
 
     DocumentTest()
     {
-        office::SetDocumentsOffice(SharedOffice());
-        Param = &param;
+        session.SetDocumentsOffice(SharedOffice());
         useTemplates(kContractTemplate, kScoreTemplate);
         int i = 0;
         for (const auto& f : TCompany::Fields)
@@ -54,11 +53,7 @@ struct DocumentTest : ::testing::Test {
         order.Number = 42;
         order.BuildCode();
     }
-    ~DocumentTest() override
-    {
-        Param = nullptr;
-        office::SetDocumentsOffice(nullptr);
-    }
+    TDocument document(TOrder& o) { return TDocument(o, seller, buyer, session.Papers()); }
     // Copies the templates into the program folder under names with their own endings.
     void useTemplates(const QString& contract, const QString& score)
     {
@@ -86,7 +81,7 @@ TEST_F(DocumentTest, AnOldContractTemplateGetsAllFortyPlaceholdersEverywhere)
     addLine("Котёл первый", 3, 250.5);
     addLine("Котёл второй", 5, 1000);
     addLine("Котёл третий", 1, 7);
-    TDocument doc(order, seller, buyer);
+    TDocument doc = document(order);
     const auto replacements = doc.ContractReplacements();
     ASSERT_EQ(replacements.size(), 40);
 
@@ -123,7 +118,7 @@ TEST_F(DocumentTest, ContractValues)
     order.AddProduct("", "Второй", "99", "большой", 9, "м", 1, 1, "Китай");
     order.ClearProduct(0);
     buyer.inn = "0012345678";
-    TDocument doc(order, seller, buyer);
+    TDocument doc = document(order);
     QMap<QString, QString> v;
     for (const auto& [what, with] : doc.ContractReplacements())
         v[what] = with;
@@ -140,7 +135,7 @@ TEST_F(DocumentTest, ContractValues)
     EXPECT_EQ(v["!покупатель факт . адрес!"], buyer.actual_address);
 
     order.SetProduct(0, "", "Первый", "", "", 4, "", 75, 0, "");
-    EXPECT_EQ(TDocument(order, seller, buyer).ContractReplacements()[10].second, "300");
+    EXPECT_EQ(document(order).ContractReplacements()[10].second, "300");
 }
 
 // ---------------------------------------------------------------- invoice
@@ -176,7 +171,7 @@ TEST_F(DocumentTest, TheShippedContractListsEveryLiveLineWithTheTotalInWords)
     addLine("Дымоход 150 мм", 4, 3250.5, "ДМ-150");
     order.SetProduct(2, "ДМ-150", "Дымоход 150 мм", "25 кВт", "нет", 4, "м", 3250.5, 0, "Россия");
     order.ClearProduct(1);
-    TDocument doc(order, seller, buyer);
+    TDocument doc = document(order);
     doc.MakeContract();
     auto& contract = *doc.WordApp;
     EXPECT_EQ(contract.count("![^!]+!", true), 0);
@@ -200,7 +195,7 @@ TEST_F(DocumentTest, TheShippedContractListsEveryLiveLineWithTheTotalInWords)
     // No live line: the row goes, nothing of it stays.
     TOrder none;
     none.Date = order.Date;
-    TDocument empty(none, seller, buyer);
+    TDocument empty = document(none);
     empty.MakeContract();
     EXPECT_EQ(empty.WordApp->count("!строка", false), 0);
     empty.WordApp->close();
@@ -212,7 +207,7 @@ TEST_F(DocumentTest, InvoiceRowsForLiveLinesOnlyNumberedOnThePaper)
     addLine("Второй", 5, 100);
     addLine("Третий", 1, 300);
     order.ClearProduct(1);
-    TDocument doc(order, seller, buyer);
+    TDocument doc = document(order);
     doc.MakeScore();
     auto& s = *doc.ExcelApp;
     EXPECT_EQ(s.cellInfo(0, col("B"), 21).number, 1);
@@ -272,7 +267,7 @@ TEST_F(DocumentTest, InvoicePlaceholdersAndTotals)
     addLine("Второй", 5, 100);
     addLine("Третий", 1, 275.5);
     order.ClearProduct(1);
-    TDocument doc(order, seller, buyer);
+    TDocument doc = document(order);
     doc.MakeScore();
     auto& s = *doc.ExcelApp;
     struct Expect {
@@ -298,9 +293,9 @@ TEST_F(DocumentTest, InvoicePlaceholdersAndTotals)
     TOrder half;
     half.Date = order.Date;
     half.AddProduct("", "Один", "", "", 2, "шт.", 12.25, 0, "");
-    EXPECT_EQ(TDocument(half, seller, buyer).ScoreTotalReplacements(1)[0].second, "24,5");
+    EXPECT_EQ(document(half).ScoreTotalReplacements(1)[0].second, "24,5");
     half.AddProduct("", "Два", "", "", 1, "шт.", 163258, 0, "");
-    const auto totals = TDocument(half, seller, buyer).ScoreTotalReplacements(2);
+    const auto totals = document(half).ScoreTotalReplacements(2);
     EXPECT_EQ(totals[3].second, QString("163 282,50").replace(' ', QChar(0x00A0)));  // grouped as the region groups
 }
 
@@ -326,7 +321,7 @@ TEST_F(DocumentTest, RowsMoveDownEvenPastMergedCellsThatCrossTheTable)
         five.Date = order.Date;
         for (int i = 1; i <= 5; ++i)
             five.AddProduct("", QString("Строка %1").arg(i), "", "", 1, "шт.", 60, 0, "");
-        TDocument doc(five, seller, buyer);
+        TDocument doc = document(five);
         doc.MakeScore();
         auto& s = *doc.ExcelApp;
         EXPECT_EQ(s.cellInfo(0, col("H"), 21).text, "Строка 1");
@@ -342,7 +337,7 @@ TEST_F(DocumentTest, RowsMoveDownEvenPastMergedCellsThatCrossTheTable)
 TEST_F(DocumentTest, ShippedInvoiceTemplateIsFilledCompletely)
 {
     addLine("Первый", 2, 12.25);
-    TDocument doc(order, seller, buyer);
+    TDocument doc = document(order);
     doc.MakeScore();
     auto& s = *doc.ExcelApp;
     const auto extent = s.usedExtent(0);
@@ -367,12 +362,12 @@ TEST_F(DocumentTest, TemplateThatCannotBeOpenedNamesTheFileAndLeavesNothingBehin
 {
     addLine("Первый", 1, 1);
     // Missing: no office is even started for it.
-    office::SetDocumentsOffice(nullptr);
+    session.SetDocumentsOffice(nullptr);
     const int before = OwnOfficeProcessCount();
     param.ScorePath = "\\documents\\нет.xls";
     param.ContractPath = "\\documents\\нет.doc";
     for (auto make : {&TDocument::MakeScore, &TDocument::MakeContract}) {
-        TDocument doc(order, seller, buyer);
+        TDocument doc = document(order);
         try {
             (doc.*make)();
             ADD_FAILURE() << "made a document";
@@ -383,11 +378,11 @@ TEST_F(DocumentTest, TemplateThatCannotBeOpenedNamesTheFileAndLeavesNothingBehin
     EXPECT_EQ(OwnOfficeProcessCount(), before);
 
     // Not a template of the right kind: the half-made document is closed again.
-    office::SetDocumentsOffice(SharedOffice());
+    session.SetDocumentsOffice(SharedOffice());
     const int open = SharedOffice()->documentCount();
     useTemplates(kScoreTemplate, kContractTemplate);  // each in the other's place
     for (auto make : {&TDocument::MakeScore, &TDocument::MakeContract}) {
-        TDocument doc(order, seller, buyer);
+        TDocument doc = document(order);
         EXPECT_THROW((doc.*make)(), office::OfficeError);
     }
     EXPECT_EQ(SharedOffice()->documentCount(), open);

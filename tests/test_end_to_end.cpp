@@ -1,11 +1,12 @@
 // The whole road of an order through the real windows, from the main window of a laid-out
 // program folder to the register and the two papers.
-#include "office/DocumentsOffice.h"
+#include "register/WorkbookRegister.h"
+#include "session/Session.h"
 #include "office/Office.h"
-#include "orders/uCreateOrder.h"
+#include "windows/uCreateOrder.h"
 #include "platform/Formats.h"
 #include "register/uDataBase.h"
-#include "shell/Unit1.h"
+#include "windows/Unit1.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -40,14 +41,7 @@ std::function<void(QDialog&)> line(const QString& name, const QString& amount, c
 TEST(EndToEnd, AnOrderFromTheMainWindowToThePapers)
 {
     QTemporaryDir folder;
-    TParam(folder.path()).ResetToDefaults();
-    QDir(folder.path()).mkpath("documents");
-    for (const char* name : {"база_данных.xls", "шаблон_счёта.xls", "шаблон_договора.doc"}) {
-        const QString target = folder.filePath(QString("documents/") + name);
-        QFile::copy(QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/" + name, target);
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    office::SetDocumentsOffice(SharedOffice());
+    LayOutProgramFolder(folder.path());
     MessageRecorder boxes;
     ModalScripts windows;
     QString code;
@@ -105,7 +99,9 @@ TEST(EndToEnd, AnOrderFromTheMainWindowToThePapers)
         .then(line("Дымоход", "4", "3250,5"))
         .then(line("Горелка", "2", "1000"));
 
-    TfMain main(folder.path());
+    TSession session(folder.path());
+    session.SetDocumentsOffice(SharedOffice());
+    TfMain main(session);
     ASSERT_TRUE(main.WaitForRegister());
     Screenshot(main, "main-window");
     click(main, "addCompany");
@@ -114,7 +110,7 @@ TEST(EndToEnd, AnOrderFromTheMainWindowToThePapers)
     EXPECT_EQ(windows.shown, (QStringList{"Добавить компанию", "Создать заказ", "Добавить продукт", "Добавить продукт",
                                           "Добавить продукт"}));
 
-    TDataBase& db = *Param->DataBase;
+    TDataBase& db = static_cast<TWorkbookRegister*>(session.Register())->DataBase();
     const QStringList buyer = db.GetRow(1);
     EXPECT_EQ(buyer[0], "1");
     EXPECT_EQ(buyer[1], "ООО \"Покупатель\"");
@@ -128,7 +124,7 @@ TEST(EndToEnd, AnOrderFromTheMainWindowToThePapers)
     EXPECT_EQ(db.GetCell(10, 2, 2), "1000");
     EXPECT_EQ(db.GetCell(8, 2, 2), "2");
     main.close();
-    EXPECT_EQ(Param, nullptr);
+    EXPECT_EQ(session.Register(), nullptr);
 
     // All of it reached the register's file.
     TDataBase reopened(folder.filePath("documents/база_данных.xls"), SharedOffice());

@@ -27,11 +27,7 @@ struct IniFixture : ::testing::Test {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(toCp1251(text));
     }
-    QString content() const
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? fromCp1251(f.readAll()) : QString("<no file>");
-    }
+    QString content() const { return testing_support::FileText(path); }
 };
 
 TEST_F(IniFixture, Reads)

@@ -1,13 +1,10 @@
-#include "office/DocumentsOffice.h"
 #include "office/Office.h"
-#include "orders/uAddProduct.h"
-#include "orders/uCreateOrder.h"
-#include "register/uAddCompany.h"
+#include "windows/uAddProduct.h"
+#include "windows/uCreateOrder.h"
+#include "windows/uAddCompany.h"
 #include "register/uDataBase.h"
-#include "shell/Unit1.h"
-#include "shell/fAddMeasure.h"
-#include "shell/uAddPostRepresentative.h"
-#include "shell/uWorker.h"
+#include "windows/Unit1.h"
+#include "session/uWorker.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -30,7 +27,6 @@ using namespace testing_support;
 
 namespace {
 
-const QString kInputError = "Ошибка при вводе данных. Проверьте правильность вводимых данных";
 const QString kSumTooLarge =
     "Сумма по строке (количество × цена) слишком велика для расчёта. Проверьте количество и цену.";
 const QString kRequired =
@@ -73,11 +69,12 @@ QStringList column(QTreeWidget* list, int c)
     return texts;
 }
 
-// A run with a register of two buyers, the windows of the run, and the papers on the shared office.
+// A run with a register of two buyers, manager number 7, the order window with the run's company
+// dialog, and the papers on the shared office.
 struct OrderWindowTest : ::testing::Test {
-    ScopedRegister reg;
+    ScopedSession reg;
     MessageRecorder boxes;
-    TWorker worker{"Менеджер", 7};
+    TfAddCompany company{reg.session};
     std::unique_ptr<TfCreateOrder> window;
 
     OrderWindowTest()
@@ -86,31 +83,13 @@ struct OrderWindowTest : ::testing::Test {
         for (const char* name : {"шаблон_счёта.xls", "шаблон_договора.doc"})
             QFile::copy(QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/" + name,
                         reg.copy.dir.filePath(QString("documents/") + name));
-        office::SetDocumentsOffice(SharedOffice());
-        Worker = &worker;
-        fAddPostRepresentative = new TfAddPostRepresentative;
-        fAddProduct = new TfAddProduct;
-        fAddMeasure1 = new TfAddMeasure1;
-        window = std::make_unique<TfCreateOrder>();
-        fCreateOrder = window.get();
+        reg.param().ManagerName = "Менеджер";
+        reg.param().ManagerNumber = 7;
+        reg.session.ManagerChanged();
+        window = std::make_unique<TfCreateOrder>(reg.session, [this]() -> TfAddCompany& { return company; });
         // The longer name stands first: a search by part of a cell would find it for the shorter.
         reg.db().SetRows(1, 1, 1, {{"1", "ООО Тепло Плюс", "", "", "", "", "", "", "1111111111"},
                                    {"2", "ООО Тепло", "", "", "", "", "", "", "2222222222"}});
-    }
-    ~OrderWindowTest() override
-    {
-        window.reset();
-        delete fAddCompany;
-        delete fAddMeasure1;
-        delete fAddProduct;
-        delete fAddPostRepresentative;
-        fAddCompany = nullptr;
-        fAddMeasure1 = nullptr;
-        fAddProduct = nullptr;
-        fAddPostRepresentative = nullptr;
-        fCreateOrder = nullptr;
-        Worker = nullptr;
-        office::SetDocumentsOffice(nullptr);
     }
     QTreeWidget* lines() { return child<QTreeWidget>(*window, "ListView1"); }
     QListWidget* buyers() { return child<QListWidget>(*window, "ListCompany"); }
@@ -419,9 +398,6 @@ TEST_F(OrderWindowTest, NewCompanyFromTheOrderWindowJoinsTheList)
         EXPECT_EQ(buyers()->item(2)->text(), "ООО Новая");
         EXPECT_TRUE(buyers()->selectedItems().isEmpty());
     }, windows);
-    ASSERT_NE(fAddCompany, nullptr);
-    EXPECT_EQ(fAddCompany->parentWidget(), window.get());
-    fAddCompany->setParent(nullptr);  // outlives the window in this test
 }
 
 }  // namespace

@@ -42,9 +42,7 @@ TEST(Formats, GeneralNumberFormat)
     for (const auto& c : cases)
         EXPECT_EQ(FormatGeneral(c.value), QString::fromUtf8(c.text)) << c.value;
 
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(FormatGeneral(12.5), "12.5");
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    EXPECT_EQ(FormatGeneral(12.5, QLocale(QLocale::English, QLocale::UnitedStates)), "12.5");
 }
 
 TEST(Formats, RegionalSettingsAreTheSystemsUnlessItHasNone)
@@ -64,13 +62,11 @@ TEST(Formats, RegionalSettingsAreTheSystemsUnlessItHasNone)
     for (const auto& c : cases) {
         const QLocale used = RegionalLocale(QLocale(QString::fromLatin1(c.system)));
         EXPECT_EQ(used.name(), c.used) << c.system;
-        QLocale::setDefault(used);
-        EXPECT_EQ(FormatShortDate(QDate(2013, 3, 5)), c.date) << c.system;
-        EXPECT_EQ(FormatGeneral(1.5), c.half) << c.system;
+        EXPECT_EQ(FormatShortDate(QDate(2013, 3, 5), used), c.date) << c.system;
+        EXPECT_EQ(FormatGeneral(1.5, used), c.half) << c.system;
         double parsed = 0;
-        EXPECT_TRUE(ParseReal(FormatGeneral(148500.5), parsed) && parsed == 148500.5) << c.system;
+        EXPECT_TRUE(ParseReal(FormatGeneral(148500.5, used), parsed, used) && parsed == 148500.5) << c.system;
     }
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 }
 
 // As an accountant writes the sum on an invoice: feminine thousands, the noun in the form its
@@ -155,18 +151,10 @@ TEST(Formats, Parsers)
     }
 }
 
-// What the order window does on every save after the first.
-void saveAgain(TOrder& o)
-{
-    if (!o.Code.isEmpty()) {
-        o.DeleteFromDataBase(o.Code);
-        o.ReturnNumber();
-    }
-    o.SaveToDataBase();
-}
-
 struct OrderTest : ::testing::Test {
-    ScopedRegister reg;
+    ScopedSession reg;
+    // What the order window does on every save: the order's own save, earlier rows replaced.
+    void saveAgain(TOrder& o) { o.Save(reg.reg(), o.BuyerName, o.Date, o.ManagerNumber); }
 
     static TOrder order(quint32 manager, QDate date, int lines)
     {
@@ -200,7 +188,7 @@ TEST_F(OrderTest, FirstSaveTakesNumberOneAndWritesOneRowPerLiveLine)
     TOrder o = order(7, QDate(2013, 3, 5), 3);
     o.ClearProduct(1);
     EXPECT_EQ(o.ProductCount(), 3);
-    o.SaveToDataBase();
+    o.SaveToDataBase(reg.reg());
     EXPECT_EQ(o.Number, 1u);
     EXPECT_EQ(o.Code, "705031");
     EXPECT_EQ(reg.db().GetCell(1, 1, 3), "1");
@@ -213,7 +201,7 @@ TEST_F(OrderTest, FirstSaveTakesNumberOneAndWritesOneRowPerLiveLine)
     EXPECT_EQ(reg.db().NextOrderRow, 3);
 
     TOrder next = order(7, QDate(2013, 3, 5), 1);
-    next.SaveToDataBase();
+    next.SaveToDataBase(reg.reg());
     EXPECT_EQ(next.Number, 2u);
     EXPECT_EQ(column(13), (QStringList{"705031", "705031", "705032"}));
 }
@@ -221,9 +209,9 @@ TEST_F(OrderTest, FirstSaveTakesNumberOneAndWritesOneRowPerLiveLine)
 TEST_F(OrderTest, SavingAgainReplacesTheRowsAndKeepsTheNumber)
 {
     TOrder earlier = order(2, QDate(2024, 1, 8), 1);
-    earlier.SaveToDataBase();
+    earlier.SaveToDataBase(reg.reg());
     TOrder o = order(1, QDate(2024, 1, 9), 2);
-    o.SaveToDataBase();
+    o.SaveToDataBase(reg.reg());
     EXPECT_EQ(o.Code, "109012");
 
     o.AddProduct("Б", "Горелка", "", "нет", 1, "шт.", 10, 0, "");
@@ -253,7 +241,7 @@ TEST_F(OrderTest, DeletingKeepsRowsOfOtherOrdersThatMerelyContainTheCode)
     });
     reg.db().SetCell(1, 1, 3, "10");
     TOrder o = order(1, QDate(2024, 1, 1), 2);
-    o.SaveToDataBase();
+    o.SaveToDataBase(reg.reg());
     EXPECT_EQ(o.Code, "1010111");
     ASSERT_EQ(column(13).size(), 6);
     saveAgain(o);
@@ -264,28 +252,28 @@ TEST_F(OrderTest, DeletingKeepsRowsOfOtherOrdersThatMerelyContainTheCode)
 TEST_F(OrderTest, DeletingLowersTheNextRowSoTheNextSaveFollowsTheLastRemainingRow)
 {
     TOrder a = order(1, QDate(2024, 5, 1), 3);
-    a.SaveToDataBase();
+    a.SaveToDataBase(reg.reg());
     EXPECT_EQ(reg.db().NextOrderRow, 4);
-    a.DeleteFromDataBase(a.Code);
+    a.DeleteFromDataBase(reg.reg(), a.Code);
     EXPECT_EQ(reg.db().NextOrderRow, 1);
     TOrder b = order(1, QDate(2024, 5, 1), 1);
-    b.SaveToDataBase();
+    b.SaveToDataBase(reg.reg());
     EXPECT_EQ(reg.db().FirstFreeRow(2), 2);
 }
 
 TEST_F(OrderTest, Counter)
 {
     TOrder o;
-    o.ReturnNumber();  // an empty counter counts as 1 here
+    o.ReturnNumber(reg.reg());  // an empty counter counts as 1 here
     EXPECT_EQ(o.Number, 0u);
     EXPECT_EQ(reg.db().GetCell(1, 1, 3), "0");
-    o.TakeNumber();
+    o.TakeNumber(reg.reg());
     EXPECT_EQ(o.Number, 1u);
 
     // Every line deleted: a number and a code all the same, and no row.
     TOrder empty = order(12, QDate(2024, 2, 3), 1);
     empty.ClearProduct(0);
-    empty.SaveToDataBase();
+    empty.SaveToDataBase(reg.reg());
     EXPECT_EQ(empty.Code, "1203022");
     EXPECT_EQ(reg.db().FirstFreeRow(2), 1);
 }
@@ -295,30 +283,29 @@ TEST_F(OrderTest, UnreadableCounterStopsTheSaveBeforeAnyRowIsWritten)
     reg.db().SetCell(1, 1, 3, "двенадцать");
     TOrder o = order(1, QDate(2024, 2, 3), 2);
     try {
-        o.SaveToDataBase();
+        o.SaveToDataBase(reg.reg());
         FAIL() << "saved";
     } catch (const AppError& e) {
         EXPECT_TRUE(e.text().contains("Счётчик заказов")) << e.what();
         EXPECT_TRUE(e.text().contains("двенадцать")) << e.what();
     }
-    EXPECT_THROW(TOrder::ReadCounter(), AppError);
+    EXPECT_THROW(TOrder::ReadCounter(reg.reg()), AppError);
     EXPECT_EQ(reg.db().FirstFreeRow(2), 1);
     EXPECT_TRUE(o.Code.isEmpty());
 
     // A re-save keeps the order's rows when the counter turns unreadable in between.
     reg.db().SetCell(1, 1, 3, "");
-    o.SaveToDataBase();
+    o.SaveToDataBase(reg.reg());
     reg.db().SetCell(1, 1, 3, "двенадцать");
-    EXPECT_THROW(o.DeleteFromDataBase(o.Code), AppError);
+    EXPECT_THROW(o.DeleteFromDataBase(reg.reg(), o.Code), AppError);
     EXPECT_EQ(reg.db().GetColumn(13, 1, 2), (QStringList{o.Code, o.Code}));
 }
 
 TEST_F(OrderTest, SaveReachesTheFile)
 {
     TOrder o = order(3, QDate(2024, 2, 3), 1);
-    o.SaveToDataBase();
-    Param = nullptr;
-    reg.param.reset();  // closes the register
+    o.SaveToDataBase(reg.reg());
+    reg.session.End();  // closes the register
     TDataBase reopened(reg.copy.path, SharedOffice());
     EXPECT_EQ(reopened.GetCell(13, 1, 2), o.Code);
 }

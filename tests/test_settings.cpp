@@ -1,8 +1,11 @@
 #include "platform/Cp1251.h"
 #include "platform/IniFile.h"
 #include "register/uCompany.h"
+#include "platform/AppError.h"
+#include "register/WorkbookRegister.h"
 #include "register/uDataBase.h"
-#include "shell/uParam.h"
+#include "session/Session.h"
+#include "session/uParam.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -14,12 +17,6 @@
 using namespace testing_support;
 
 namespace {
-
-QString fileText(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? fromCp1251(f.readAll()) : QString("<no file>");
-}
 
 void putFile(const QString& path, const QString& text)
 {
@@ -39,19 +36,21 @@ TCompany sample()
 
 struct ParamTest : ::testing::Test {
     QTemporaryDir dir;
-    TParam param{dir.path()};
+    TSession session{dir.path()};
+    TParam& param = session.Settings();
 };
 
 TEST_F(ParamTest, FirstStartInAnEmptyFolder)
 {
     MessageRecorder boxes;
-    EXPECT_FALSE(param.Load());
+    EXPECT_THROW(session.Load(), AppError);
     EXPECT_EQ(param.ManagerName, "Отсутсвует");
     EXPECT_EQ(param.ManagerNumber, 1u);
     EXPECT_EQ(*param.Company, TCompany());
     EXPECT_TRUE(param.DataBasePath.isEmpty() && param.ScorePath.isEmpty() && param.ContractPath.isEmpty());
     EXPECT_TRUE(param.Positions().isEmpty() && param.Measures().isEmpty() && param.LastOrders.isEmpty());
-    EXPECT_EQ(param.DataBase, nullptr);
+    EXPECT_EQ(session.Register(), nullptr);
+    EXPECT_EQ(session.Manager(), nullptr);
     EXPECT_TRUE(boxes.boxes.isEmpty());  // the start says why, once
     EXPECT_EQ(param.ContractTemplatePath(), dir.path());
     // The reason is kept for the start to show: the settings file that names the register is missing.
@@ -63,13 +62,13 @@ TEST_F(ParamTest, ResetToDefaultsWritesExactlyTheDefaultFiles)
     param.ManagerName = "Старое имя";
     param.ManagerNumber = 9;
     param.ResetToDefaults();
-    EXPECT_EQ(fileText(dir.filePath("options.ini")),
+    EXPECT_EQ(FileText(dir.filePath("options.ini")),
               "[manager]\r\nname=Имя менеджера\r\nnumber=1\r\n"
               "[template]\r\npath_database=\\documents\\база_данных.xls\r\n"
               "path_score=\\documents\\шаблон_счёта.xls\r\npath_contract=\\documents\\шаблон_договора.doc\r\n"
               "[post_representative]\r\ncount=1\r\nitem_1=Директор\r\n"
               "[measure]\r\ncount=1\r\nitem_1=шт.\r\n[last_order]\r\ncount=0\r\n");
-    EXPECT_EQ(fileText(dir.filePath("company.ini")),
+    EXPECT_EQ(FileText(dir.filePath("company.ini")),
               "[company]\r\nname=ООО \"Норвелта\"\r\nrepresentative=Ветлугин П. Р.\r\npost_representative=Директор\r\n"
               "legal_address=100000, г. Энск, ул. Заводская, д. 3\r\n"
               "actual_address=100000, г. Энск, ул. Заводская, д. 3\r\n"
@@ -93,15 +92,17 @@ TEST_F(ParamTest, LoadAfterResetOpensTheDefaultRegister)
     QDir(dir.path()).mkdir("documents");
     ASSERT_TRUE(QFile::copy(EmptyRegister(), dir.filePath("documents/база_данных.xls")));
     QFile::setPermissions(dir.filePath("documents/база_данных.xls"), QFile::ReadOwner | QFile::WriteOwner);
-    TParam loaded(dir.path());
-    ASSERT_TRUE(loaded.Load());
-    ASSERT_NE(loaded.DataBase, nullptr);
+    TSession run(dir.path());
+    run.Load();
+    const TParam& loaded = run.Settings();
+    ASSERT_NE(run.Register(), nullptr);
+    ASSERT_NE(run.Manager(), nullptr);
     EXPECT_EQ(loaded.ManagerName, "Имя менеджера");
     EXPECT_EQ(loaded.Company->name, "ООО \"Норвелта\"");
     EXPECT_EQ(loaded.Positions(), QStringList{"Директор"});
     EXPECT_EQ(loaded.Measures(), QStringList{"шт."});
     EXPECT_TRUE(loaded.LastOrders.isEmpty());
-    EXPECT_EQ(loaded.DataBase->FirstFreeRow(1), 1);
+    EXPECT_TRUE(run.Register()->BuyerNames().isEmpty());
 }
 
 TEST_F(ParamTest, Lists)
@@ -122,14 +123,14 @@ TEST_F(ParamTest, Lists)
     EXPECT_EQ(param.ReadList("nocount"), QStringList{"первый"});
     param.AddListItem("zero", "Бухгалтер");
     EXPECT_EQ(param.ReadList("zero"), QStringList{"Бухгалтер"});
-    EXPECT_TRUE(fileText(dir.filePath("options.ini")).contains("[zero]\r\ncount=1\r\nitem_1=Бухгалтер\r\n"));
+    EXPECT_TRUE(FileText(dir.filePath("options.ini")).contains("[zero]\r\ncount=1\r\nitem_1=Бухгалтер\r\n"));
 }
 
 TEST_F(ParamTest, AddedItemIsInTheFileButNotInTheLoadedList)
 {
     param.ResetToDefaults();
     MessageRecorder boxes;
-    param.Load();  // no register here; the lists are read all the same
+    EXPECT_THROW(session.Load(), AppError);  // no register here; the lists are read all the same
     param.AddListItem("post_representative", "Главный инженер");
     EXPECT_EQ(param.Positions(), QStringList{"Директор"});
     EXPECT_EQ(param.ReadList("post_representative"), (QStringList{"Директор", "Главный инженер"}));
@@ -156,18 +157,19 @@ TEST(Company, IniRoundTripKeepsAllNineteenFields)
 TEST(Company, RegisterRows)
 {
     RegisterCopy copy;
-    TDataBase db(copy.path, SharedOffice());
+    TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, SharedOffice()));
+    TDataBase& db = reg.DataBase();
     db.SetRows(1, 1, 1, {{"1", "Первая"}, {"2", "Вторая"}});
 
     TCompany a = sample();
     TCompany unnamed;
     unnamed.maker = "Импортёр";
     unnamed.action_basis = "доверенности";
-    a.AppendToDataBase(db);
+    a.AppendToDataBase(reg);
     EXPECT_EQ(db.NextCompanyRow, 4);
     // A gap in column 1 would catch a second scan: the rows must stay consecutive.
     db.SetCell(1, 5, 1, "");
-    unnamed.AppendToDataBase(db);
+    unnamed.AppendToDataBase(reg);
     EXPECT_EQ(db.NextCompanyRow, 5);
 
     const QStringList row3 = db.GetRow(3);
@@ -185,16 +187,18 @@ TEST(Company, RegisterRows)
     EXPECT_EQ(row4[18], "доверенности");
     EXPECT_EQ(row4[19], "Импортёр");
     // An unnamed company ends the list of buyers above it.
-    EXPECT_EQ(db.GetColumn(2, 1, 1), (QStringList{"Первая", "Вторая", a.name}));
+    EXPECT_EQ(reg.BuyerNames(), (QStringList{"Первая", "Вторая", a.name}));
+    EXPECT_EQ(reg.FindBuyer(a.name), std::optional<TCompany>(back));
+    EXPECT_EQ(reg.FindBuyer("Перв"), std::nullopt);  // a name is found whole, never inside another
 }
 
 TEST(Company, AppendSavesTheRegister)
 {
     RegisterCopy copy;
     {
-        TDataBase db(copy.path, SharedOffice());
+        TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, SharedOffice()));
         TCompany c = sample();
-        c.AppendToDataBase(db);
+        c.AppendToDataBase(reg);
         // Copy the file as it is on disk now, before the register is closed.
         ASSERT_TRUE(QFile::copy(copy.path, copy.dir.filePath("снимок.xls")));
     }

@@ -1,11 +1,13 @@
 #include "office/Office.h"
 #include "platform/IniFile.h"
 #include "register/uDataBase.h"
-#include "shell/AppSetup.h"
-#include "shell/ErrorBoundary.h"
-#include "shell/Unit1.h"
-#include "shell/uParam.h"
-#include "shell/uWorker.h"
+#include "windows/AppSetup.h"
+#include "windows/ErrorBoundary.h"
+#include "windows/Unit1.h"
+#include "session/uParam.h"
+#include "register/WorkbookRegister.h"
+#include "session/Session.h"
+#include "session/uWorker.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -30,22 +32,10 @@ using namespace testing_support;
 
 namespace {
 
-const QString kStartNotice = "Настройки программы не ицилизированны. Правильная работа программы не возможна";
-const QString kCopyOpenNotice =
-    "Вероятно копия базы данных уже открыта. Закройте все копии и откройте программу заново";
 
 QString label(QWidget& w, const char* name) { return w.findChild<QLabel*>(name)->text(); }
 
 
-// A program folder as the run command lays it out: default settings and the empty register.
-void layOut(const QString& folder)
-{
-    TParam(folder).ResetToDefaults();
-    QDir(folder).mkdir("documents");
-    const QString target = folder + "/documents/база_данных.xls";
-    QFile::copy(EmptyRegister(), target);
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-}
 
 // Every road on which the register cannot be opened ends in one box that names the file and the
 // cause; the old notice about an open copy only where a copy holds it.
@@ -66,31 +56,31 @@ TEST(MainWindow, AFailedStartSaysWhyInOneBox)
         {"no path_database",
          [](const QString& f) { TIniFile(f + "/options.ini").WriteString("manager", "name", "Анна"); },
          {"options.ini", "path_database"}},
-        {"register missing", [&](const QString& f) { layOut(f); QFile::remove(f + "/" + registerName); },
+        {"register missing", [&](const QString& f) { LayOutProgramFolder(f); QFile::remove(f + "/" + registerName); },
          {"база_данных.xls", "не найден"}},
         {"register of 0 bytes",
          [&](const QString& f) {
-             layOut(f);
+             LayOutProgramFolder(f);
              QFile(f + "/" + registerName).resize(0);
          },
          {"база_данных.xls", "пуст (0 байт)"}},
         {"a text document in the register's place",
          [&](const QString& f) {
-             layOut(f);
+             LayOutProgramFolder(f);
              QFile::remove(f + "/" + registerName);
              QFile::copy(QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/шаблон_договора.doc", f + "/" + registerName);
          },
          {"база_данных.xls", "не является книгой"}},
         {"held by another copy of the program",
          [&](const QString& f) {
-             layOut(f);
+             LayOutProgramFolder(f);
              firstCopy = std::make_unique<TDataBase>(f + "/" + registerName, QString("Анна (Order Desk)"));
          },
          {"база_данных.xls", "другой копией программы", "Анна (Order Desk)"},
          true},
         {"held by another office",
          [&](const QString& f) {
-             layOut(f);
+             LayOutProgramFolder(f);
              office::Office::Options o;
              o.holder = "Пётр Сидоров";
              other = office::Office::start(o);
@@ -104,7 +94,8 @@ TEST(MainWindow, AFailedStartSaysWhyInOneBox)
         const int before = OwnOfficeProcessCount();
         MessageRecorder boxes;
         {
-            TfMain w(dir.path());
+            TSession session(dir.path());
+            TfMain w(session);
             ASSERT_TRUE(w.WaitForRegister()) << c.name;
             ASSERT_EQ(boxes.boxes.size(), 1) << c.name;
             const QString text = boxes.boxes[0].second;
@@ -115,8 +106,8 @@ TEST(MainWindow, AFailedStartSaysWhyInOneBox)
             EXPECT_TRUE(w.findChild<QPlainTextEdit*>("Memo1")->toPlainText().contains(c.says.value(0))) << c.name;
             EXPECT_EQ(label(w, "Label2"), "Компания") << c.name;
             EXPECT_EQ(label(w, "Label1"), "Менеджер") << c.name;
-            EXPECT_EQ(Worker, nullptr);
-            EXPECT_EQ(Param->LastError.isEmpty(), false) << c.name;
+            EXPECT_EQ(session.Manager(), nullptr);
+            EXPECT_EQ(session.Settings().LastError.isEmpty(), false) << c.name;
 
             // Windows that need the register say why they do not open.
             boxes.boxes.clear();
@@ -125,7 +116,6 @@ TEST(MainWindow, AFailedStartSaysWhyInOneBox)
             ASSERT_EQ(boxes.boxes.size(), 2);
             EXPECT_TRUE(boxes.boxes[0].second.contains("не открыта"));
             w.close();
-            EXPECT_EQ(Param, nullptr);
         }
         EXPECT_EQ(OwnOfficeProcessCount(), before) << c.name;
         if (QString(c.name) == "register of 0 bytes")
@@ -141,13 +131,14 @@ TEST(MainWindow, AFailedStartSaysWhyInOneBox)
 TEST(MainWindow, TheWindowIsUpAtOnceWhileTheRegisterOpensBehindIt)
 {
     QTemporaryDir dir;
-    layOut(dir.path());
+    LayOutProgramFolder(dir.path());
     QFile::remove(dir.filePath("company.ini"));
     MessageRecorder boxes;
     {
+        TSession session(dir.path());
         QElapsedTimer timer;
         timer.start();
-        TfMain w(dir.path());
+        TfMain w(session);
         EXPECT_LT(timer.elapsed(), 500);
         EXPECT_TRUE(w.RegisterOpening());
         EXPECT_EQ(w.findChild<QPlainTextEdit*>("Memo1")->toPlainText(), "Открываю базу данных…");
@@ -175,11 +166,12 @@ TEST(MainWindow, TheWindowIsUpAtOnceWhileTheRegisterOpensBehindIt)
 TEST(MainWindow, ClosingWhileTheRegisterOpensSavesItAndLeavesNoOffice)
 {
     QTemporaryDir dir;
-    layOut(dir.path());
+    LayOutProgramFolder(dir.path());
     {
-        TfMain w(dir.path());
+        TSession session(dir.path());
+        TfMain w(session);
         w.close();
-        EXPECT_EQ(Param, nullptr);
+        EXPECT_EQ(session.Register(), nullptr);
     }
     EXPECT_EQ(OwnOfficeProcessCount(), 0);
     EXPECT_FALSE(QFile::exists(office::Office::lockFilePath(dir.filePath("documents/база_данных.xls"))));
@@ -188,21 +180,22 @@ TEST(MainWindow, ClosingWhileTheRegisterOpensSavesItAndLeavesNoOffice)
 TEST(MainWindow, StartWithDefaultsShowsSellerAndManagerAndClosingSavesTheRegister)
 {
     QTemporaryDir dir;
-    layOut(dir.path());
+    LayOutProgramFolder(dir.path());
     {
-        TfMain w(dir.path());
+        TSession session(dir.path());
+        TfMain w(session);
         ASSERT_TRUE(w.WaitForRegister());
         EXPECT_EQ(label(w, "Label2"), "Компания: ООО \"Норвелта\"");
         w.show();
         EXPECT_EQ(ClippedTexts(w), QStringList());
         EXPECT_EQ(label(w, "Label1"), "Менеджер: Имя менеджера");
-        ASSERT_NE(Worker, nullptr);
-        EXPECT_EQ(Worker->Number, 1);
+        ASSERT_NE(session.Manager(), nullptr);
+        EXPECT_EQ(session.Manager()->Number, 1);
         EXPECT_GT(OwnOfficeProcessCount(), 0);
-        Param->DataBase->SetCell(1, 1, 3, "41");
+        static_cast<TWorkbookRegister*>(session.Register())->DataBase().SetCell(1, 1, 3, "41");
         w.close();
-        EXPECT_EQ(Param, nullptr);
-        EXPECT_EQ(Worker, nullptr);
+        EXPECT_EQ(session.Register(), nullptr);
+        EXPECT_EQ(session.Manager(), nullptr);
         EXPECT_EQ(OwnOfficeProcessCount(), 0);
     }
     TDataBase reopened(dir.filePath("documents/база_данных.xls"), SharedOffice());
@@ -212,17 +205,18 @@ TEST(MainWindow, StartWithDefaultsShowsSellerAndManagerAndClosingSavesTheRegiste
 TEST(MainWindow, ManagerNumberKeepsItsLowSixteenBitsAsASignedValue)
 {
     QTemporaryDir dir;
-    layOut(dir.path());
+    LayOutProgramFolder(dir.path());
     struct Case {
         const char* stored;
         qint32 number;
     } cases[] = {{"32768", -32768}, {"65536", 0}, {"-1", -1}};
     for (const auto& c : cases) {
         TIniFile(dir.filePath("options.ini")).WriteString("manager", "number", c.stored);
-        TfMain w(dir.path());
+        TSession session(dir.path());
+        TfMain w(session);
         ASSERT_TRUE(w.WaitForRegister());
-        ASSERT_NE(Worker, nullptr);
-        EXPECT_EQ(Worker->Number, c.number) << c.stored;
+        ASSERT_NE(session.Manager(), nullptr);
+        EXPECT_EQ(session.Manager()->Number, c.number) << c.stored;
         w.close();
     }
 }
@@ -230,8 +224,9 @@ TEST(MainWindow, ManagerNumberKeepsItsLowSixteenBitsAsASignedValue)
 TEST(MainWindow, TheManagerSavedInTheSettingsTakesEffectAtOnce)
 {
     QTemporaryDir dir;
-    layOut(dir.path());
-    TfMain w(dir.path());
+    LayOutProgramFolder(dir.path());
+    TSession session(dir.path());
+    TfMain w(session);
     ASSERT_TRUE(w.WaitForRegister());
     ModalScripts windows;
     windows.then([](QDialog& settings) {
@@ -242,8 +237,8 @@ TEST(MainWindow, TheManagerSavedInTheSettingsTakesEffectAtOnce)
     });
     click(w, "Button3");
     EXPECT_EQ(label(w, "Label1"), "Менеджер: Анна Петрова");
-    ASSERT_NE(Worker, nullptr);
-    EXPECT_EQ(Worker->Number, 7);  // the number that begins the next order's code
+    ASSERT_NE(session.Manager(), nullptr);
+    EXPECT_EQ(session.Manager()->Number, 7);  // the number that begins the next order's code
     w.close();
 }
 

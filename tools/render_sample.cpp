@@ -3,13 +3,13 @@
 //   render_sample OUTPUT_FOLDER [PROGRAM_FOLDER]
 // The program folder (default: the build folder) supplies the templates.
 #include "document_generation/uDocuments.h"
-#include "office/DocumentsOffice.h"
 #include "office/Office.h"
 #include "orders/uOrder.h"
 #include "register/uCompany.h"
-#include "shell/uParam.h"
+#include "office/Office.h"
+#include "session/uParam.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 
@@ -17,8 +17,7 @@
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     if (argc < 2) {
         std::fprintf(stderr, "usage: render_sample OUTPUT_FOLDER [PROGRAM_FOLDER]\n");
@@ -26,10 +25,12 @@ int main(int argc, char** argv)
     }
     const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(out);
-    TParam param(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(ORDERDESK_BUILD_DIR));
-    param.ContractPath = "\\documents\\шаблон_договора.doc";
-    param.ScorePath = "\\documents\\шаблон_счёта.xls";
-    Param = &param;
+    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(ORDERDESK_BUILD_DIR);
+    auto office = office::Office::start();
+    TPaperSources sources;
+    sources.ContractTemplate = folder + "/documents/шаблон_договора.doc";
+    sources.ScoreTemplate = folder + "/documents/шаблон_счёта.xls";
+    sources.Office = [office] { return office; };
 
     TCompany seller = TParam::DefaultSeller();
     TCompany buyer;
@@ -66,19 +67,18 @@ int main(int argc, char** argv)
                      "предохранительным клапаном 3 бар", "", "нет", 1, "шт.", 4250.5, 0, "Италия");
 
     try {
-        TDocument score(order, seller, buyer);
+        TDocument score(order, seller, buyer, sources);
         score.MakeScore();
         score.ExcelApp->exportPdf(out + "/счёт.pdf");
-        TDocument contract(order, seller, buyer);
+        TDocument contract(order, seller, buyer, sources);
         contract.MakeContract();
         contract.WordApp->exportPdf(out + "/договор.pdf");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "render_sample: %s\n", e.what());
-        office::EndDocumentsOffice();
+        office->shutdown();
         return 1;
     }
-    office::EndDocumentsOffice();
-    Param = nullptr;
+    office->shutdown();
     std::printf("%s/счёт.pdf\n%s/договор.pdf\n", out.toLocal8Bit().constData(), out.toLocal8Bit().constData());
     return 0;
 }

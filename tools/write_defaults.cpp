@@ -1,6 +1,6 @@
 // Build step: writes the default options.ini and company.ini into a folder, exactly as the
 // settings dialog's reset does, for laying out a new program folder.
-#include "shell/uParam.h"
+#include "session/uParam.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,12 +3,34 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QWidget>
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+// Every window a test made is gone when it ends: a window left behind would be a window the
+// program, too, forgets to free.
+class NoWindowLeft : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList left;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            left << QString("%1 «%2»").arg(w->metaObject()->className(), w->windowTitle());
+        if (!left.isEmpty()) {
+            ADD_FAILURE() << test.test_suite_name() << "." << test.name()
+                          << " left windows behind: " << left.join(", ").toStdString();
+            qDeleteAll(QApplication::topLevelWidgets());
+        }
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -22,6 +44,7 @@ int main(int argc, char** argv)
     else
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new NoWindowLeft);
     // No test may ever wait on a box nobody can see.
     SetMessageSink([](TMessageKind, const QString& text) {
         ADD_FAILURE() << "unexpected message box: " << text.toStdString();

@@ -1,9 +1,11 @@
 #include "support/TestSupport.h"
 
 #include "office/Office.h"
+#include "platform/Cp1251.h"
 #include "office/OfficeProcess.h"
+#include "register/WorkbookRegister.h"
 #include "register/uDataBase.h"
-#include "shell/uParam.h"
+#include "session/uParam.h"
 
 #include <QDir>
 #include <QDialog>
@@ -85,6 +87,24 @@ bool SmallDisk::makeReadOnly()
                                size_.constData()) == 0;
 }
 
+QString FileText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? fromCp1251(f.readAll()) : QString("<no file>");
+}
+
+void LayOutProgramFolder(const QString& folder)
+{
+    TParam(folder).ResetToDefaults();
+    QDir(folder).mkpath("documents");
+    for (const char* name : {"база_данных.xls", "шаблон_счёта.xls", "шаблон_договора.doc"}) {
+        const QString target = folder + "/documents/" + name;
+        if (!QFile::copy(QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/" + name, target))
+            ADD_FAILURE() << "cannot lay out " << target.toStdString();
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
 QString EmptyRegister() { return QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/база_данных.xls"; }
 
 RegisterCopy::RegisterCopy() : path(dir.filePath("база_данных.xls"))
@@ -94,22 +114,16 @@ RegisterCopy::RegisterCopy() : path(dir.filePath("база_данных.xls"))
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-ScopedRegister::ScopedRegister() : param(std::make_unique<TParam>(copy.dir.path()))
+ScopedSession::ScopedSession() : session(copy.dir.path())
 {
     // The default settings, read as at a start, with the register on the shared office.
-    param->ResetToDefaults();
-    param->LoadSettings();
-    param->DataBase = new TDataBase(copy.path, SharedOffice());
-    Param = param.get();
+    session.Settings().ResetToDefaults();
+    session.Settings().LoadSettings();
+    session.UseRegister(std::make_unique<TWorkbookRegister>(std::make_unique<TDataBase>(copy.path, SharedOffice())));
+    session.SetDocumentsOffice(SharedOffice());
 }
 
-ScopedRegister::~ScopedRegister()
-{
-    if (Param == param.get())
-        Param = nullptr;
-}
-
-TDataBase& ScopedRegister::db() { return *param->DataBase; }
+TDataBase& ScopedSession::db() { return static_cast<TWorkbookRegister&>(*session.Register()).DataBase(); }
 
 ModalScripts::ModalScripts()
 {

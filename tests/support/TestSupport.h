@@ -1,8 +1,9 @@
 #pragma once
 
-#include "shell/Modal.h"
-#include "shell/uError.h"
-#include "shell/uParam.h"
+#include "session/Session.h"
+#include "session/uParam.h"
+#include "windows/Modal.h"
+#include "windows/uError.h"
 
 #include <QString>
 #include <QWidget>
@@ -18,6 +19,7 @@ namespace office {
 class Office;
 }
 class TDataBase;
+class TRegister;
 
 #include <ostream>
 
@@ -25,6 +27,23 @@ class TDataBase;
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace testing_support {
+
+// The program's own texts that tests look for.
+namespace texts {
+inline const QString kInputError = QStringLiteral("Ошибка при вводе данных. Проверьте правильность вводимых данных");
+inline const QString kCopyOpenNotice =
+    QStringLiteral("Вероятно копия базы данных уже открыта. Закройте все копии и откройте программу заново");
+inline const QString kStartNotice =
+    QStringLiteral("Настройки программы не ицилизированны. Правильная работа программы не возможна");
+}  // namespace texts
+using namespace texts;
+
+// A file's text as the program's INI files hold it (Windows-1251); "<no file>" when there is none.
+QString FileText(const QString& path);
+
+// A program folder as the run command lays it out: the default settings, and the empty register
+// and the two templates made by the build in documents/.
+void LayOutProgramFolder(const QString& folder);
 
 // One private headless office per test program, started on first use and ended when the
 // program ends.
@@ -44,14 +63,15 @@ struct RegisterCopy {
     QString path;
 };
 
-// The settings of a run whose register is a fresh copy of the empty one, opened on the shared
-// office, installed as the process-wide settings while it lives.
-struct ScopedRegister {
-    ScopedRegister();
-    ~ScopedRegister();
+// A run with the default settings whose register is a fresh copy of the empty one, opened on the
+// shared office; its papers are made on the shared office too.
+struct ScopedSession {
+    ScopedSession();
     TDataBase& db();
+    TRegister& reg() { return *session.Register(); }
+    TParam& param() { return session.Settings(); }
     RegisterCopy copy;
-    std::unique_ptr<TParam> param;
+    TSession session;
 };
 
 // Acts in the modal windows that the code under test opens, one script a window, in order; each

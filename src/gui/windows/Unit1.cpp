@@ -1,0 +1,178 @@
+#include "windows/Unit1.h"
+
+#include "platform/AppError.h"
+#include "register/uCompany.h"
+#include "session/Session.h"
+#include "session/uParam.h"
+#include "session/uWorker.h"
+#include "windows/ErrorBoundary.h"
+#include "windows/Modal.h"
+#include "windows/WindowStyle.h"
+#include "windows/uAddCompany.h"
+#include "windows/uCreateOrder.h"
+#include "windows/uEditParam.h"
+#include "windows/uError.h"
+#include "ui_Unit1.h"
+
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+const QString kStartNotice = QStringLiteral("Настройки программы не ицилизированны. Правильная работа программы не возможна");
+const QString kCopyOpenNotice =
+    QStringLiteral("Вероятно копия базы данных уже открыта. Закройте все копии и откройте программу заново");
+}  // namespace
+
+TfMain::TfMain(TSession& Session, QWidget* parent) : QWidget(parent), session_(Session), ui(new Ui::TfMain)
+{
+    ui->setupUi(this);
+    SetupFixedWindow(this, QSize(471, 156));
+    // The memo is flat and takes the colour of the buttons.
+    QPalette memo = ui->Memo1->palette();
+    memo.setColor(QPalette::Base, memo.color(QPalette::Button));
+    ui->Memo1->setPalette(memo);
+
+    ConnectGuarded(ui->addCompany, this, &TfMain::addCompanyClick);
+    ConnectGuarded(ui->Button2, this, &TfMain::Button2Click);
+    ConnectGuarded(ui->Button3, this, &TfMain::Button3Click);
+
+    Guarded([&] { FormCreate(); });
+}
+
+TfMain::~TfMain()
+{
+    // Ended without a close (the application quit): the register must still be stored.
+    Guarded([this] { FormClose(); });
+}
+
+void TfMain::FormCreate()
+{
+    // Starting the office and opening the workbook takes seconds: the window is up meanwhile.
+    ui->Memo1->setPlainText("Открываю базу данных…");
+    try {
+        session_.BeginLoad(this, [this](const QString& error, bool copyOpen) {
+            Guarded([&] { RegisterOpened(error, copyOpen); });
+        });
+    } catch (const AppError& e) {
+        StartFailed(e.text(), false);
+    }
+}
+
+void TfMain::RegisterOpened(const QString& error, bool copyOpen)
+{
+    if (!error.isEmpty()) {
+        StartFailed(error, copyOpen);
+        return;
+    }
+    ui->Label1->setText("Менеджер: " + session_.Manager()->Name);
+    ui->Label2->setText("Компания: " + session_.Settings().Company->name);
+    const QString warning = session_.Settings().SettingsWarning();
+    ui->Memo1->setPlainText(warning);
+    if (!warning.isEmpty())
+        ShowInfo(warning);
+}
+
+void TfMain::StartFailed(const QString& cause, bool copyOpen)
+{
+    // One box: the old notice about an open copy only when a copy holds the register, the cause
+    // with the file named, and the notice that the program cannot work as it should.
+    QStringList parts;
+    if (copyOpen)
+        parts << kCopyOpenNotice;
+    parts << cause;
+    const QString warning = session_.Settings().SettingsWarning();
+    if (!warning.isEmpty())
+        parts << warning;
+    parts << kStartNotice;
+    ui->Memo1->setPlainText(cause + (warning.isEmpty() ? QString() : "\n" + warning));
+    ShowInfo(parts.join("\n\n"));
+}
+
+bool TfMain::RegisterOpening() const { return session_.RegisterOpening(); }
+
+bool TfMain::WaitForRegister(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (session_.RegisterOpening() && timer.elapsed() < ms) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return !session_.RegisterOpening();
+}
+
+void TfMain::ManagerChanged()
+{
+    session_.ManagerChanged();
+    if (TWorker* manager = session_.Manager()) {
+        ui->Label1->setText("Менеджер: " + manager->Name);
+        ui->Label2->setText("Компания: " + session_.Settings().Company->name);
+    }
+}
+
+void TfMain::FormClose()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    // Stores and closes the register and ends the offices of the run.
+    try {
+        session_.End();
+    } catch (const AppError& e) {
+        // The store of the register failed: the old notice, with the reason.
+        ShowInfo(e.text());
+    }
+}
+
+void TfMain::closeEvent(QCloseEvent* event)
+{
+    Guarded([this] { FormClose(); });
+    event->accept();
+}
+
+bool TfMain::RegisterOpen() const
+{
+    if (session_.Register())
+        return true;
+    if (session_.RegisterOpening()) {
+        ShowInfo("База данных ещё открывается. Подождите несколько секунд и повторите.");
+        return false;
+    }
+    ShowInfo("База данных не открыта. Исправьте настройки программы и запустите её заново.");
+    return false;
+}
+
+TfAddCompany& TfMain::CompanyDialog()
+{
+    if (!companyDialog_)
+        companyDialog_ = new TfAddCompany(session_, this);
+    return *companyDialog_;
+}
+
+void TfMain::addCompanyClick()
+{
+    if (!RegisterOpen())
+        return;
+    CompanyDialog().OpenForBuyer();
+}
+
+void TfMain::Button2Click()
+{
+    if (!RegisterOpen())
+        return;
+    if (!orderWindow_)
+        orderWindow_ = new TfCreateOrder(session_, [this]() -> TfAddCompany& { return CompanyDialog(); }, this);
+    ShowModal(*orderWindow_);
+}
+
+void TfMain::Button3Click()
+{
+    if (!settingsDialog_) {
+        settingsDialog_ = new TfEditParam(session_, [this]() -> TfAddCompany& { return CompanyDialog(); }, this);
+        connect(settingsDialog_, &TfEditParam::managerChanged, this, [this] { Guarded([this] { ManagerChanged(); }); });
+    }
+    ShowModal(*settingsDialog_);
+}

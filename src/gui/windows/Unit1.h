@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <QWidget>
+
+class TSession;
+class TfAddCompany;
+class TfCreateOrder;
+class TfEditParam;
+
+namespace Ui {
+class TfMain;
+}
+
+// The main window: the seller and the manager of this run, and the three working windows, which
+// it makes on first use and owns. Creating it starts the run: the settings are read, and the
+// register opens behind the window.
+class TfMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfMain(TSession& Session, QWidget* parent = nullptr);
+    ~TfMain() override;
+
+    void FormCreate();
+    void FormClose();
+    void addCompanyClick();
+    void Button2Click();
+    void Button3Click();
+
+    // Whether the register is still opening; tests wait for the end of the opening with
+    // WaitForRegister (false when it did not end within the time).
+    bool RegisterOpening() const;
+    bool WaitForRegister(int ms = 120000);
+    // The settings dialog saved the manager: his name and number take effect at once.
+    void ManagerChanged();
+    // The company dialog of the run, shared by every window that opens it.
+    TfAddCompany& CompanyDialog();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // After a failed start the register is not open: say so instead of opening a window that
+    // needs it.
+    bool RegisterOpen() const;
+    // The opening has ended: the register is in use, or the manager hears why not.
+    void RegisterOpened(const QString& error, bool copyOpen);
+    void StartFailed(const QString& cause, bool copyOpen);
+
+    TSession& session_;
+    std::unique_ptr<Ui::TfMain> ui;
+    bool closed_ = false;
+    TfAddCompany* companyDialog_ = nullptr;
+    TfCreateOrder* orderWindow_ = nullptr;
+    TfEditParam* settingsDialog_ = nullptr;
+};

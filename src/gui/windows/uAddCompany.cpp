@@ -1,0 +1,175 @@
+#include "windows/uAddCompany.h"
+
+#include "register/uCompany.h"
+#include "windows/ErrorBoundary.h"
+#include "windows/FieldFocus.h"
+#include "windows/Modal.h"
+#include "windows/WindowStyle.h"
+#include "windows/uAddPostRepresentative.h"
+#include "windows/uError.h"
+#include "platform/AppError.h"
+#include "session/Session.h"
+#include "session/uParam.h"
+#include "ui_uAddCompany.h"
+
+#include <QAbstractItemView>
+
+namespace {
+const QString kInputError = QStringLiteral("Ошибка при вводе данных. Проверьте правильность вводимых данных");
+}
+
+TfAddCompany::TfAddCompany(TSession& Session, QWidget* parent)
+    : QDialog(parent), session_(Session), ui(new Ui::TfAddCompany)
+{
+    ui->setupUi(this);
+    positionDialog_ = new TfAddPostRepresentative(Session.Settings(), this);
+    SetupResizableWindow(this, QSize(755, 440));
+    ConnectGuarded(ui->add, this, &TfAddCompany::confirmClick);
+    ConnectGuarded(ui->clear, this, &TfAddCompany::clearClick);
+    ConnectGuarded(ui->cancel, this, &TfAddCompany::cancelClick);
+    ConnectGuarded(ui->Button1, this, &TfAddCompany::Button1Click);
+}
+
+TfAddCompany::~TfAddCompany() = default;
+
+QVector<TfAddCompany::Edit> TfAddCompany::Edits() const
+{
+    return {
+        {ui->name, &TCompany::name},
+        {ui->representative, &TCompany::representative},
+        {ui->legaladdress, &TCompany::legal_address},
+        {ui->actualaddress, &TCompany::actual_address},
+        {ui->mailingaddress, &TCompany::mailing_address},
+        {ui->bankname, &TCompany::bank_name},
+        {ui->inn, &TCompany::inn},
+        {ui->kpp, &TCompany::kpp},
+        {ui->ogrn, &TCompany::ogrn},
+        {ui->bik, &TCompany::bik},
+        {ui->settlementaccount, &TCompany::settlement_account},
+        {ui->ks, &TCompany::ks},
+        {ui->phone, &TCompany::phone},
+        {ui->fax, &TCompany::fax},
+        {ui->cellphone, &TCompany::cellphone},
+        {ui->email, &TCompany::email},
+        {ui->maker, &TCompany::maker},
+        {ui->actionBasis, &TCompany::action_basis},
+    };
+}
+
+QComboBox* TfAddCompany::ExtendedList() { return ui->postrepresentative; }
+
+int TfAddCompany::OpenForBuyer()
+{
+    mode_ = Mode::Buyer;
+    setWindowTitle("Добавить компанию");
+    ui->add->setText("Добавить");
+    return ShowModal(*this);
+}
+
+int TfAddCompany::OpenForSeller(const QString& caption)
+{
+    mode_ = Mode::Seller;
+    ClearFields();
+    setWindowTitle(caption);
+    ui->add->setText("Применить");
+    ui->postrepresentative->clear();
+    ui->postrepresentative->addItems(session_.Settings().Positions());
+    FitPositionList();
+    const TCompany& seller = *session_.Settings().Company;
+    for (const Edit& e : Edits())
+        e.edit->setText(seller.*e.field);
+    // The last item equal to the seller's position, letter case counting; none when no item is.
+    int selected = -1;
+    for (int i = 0; i < ui->postrepresentative->count(); ++i)
+        if (ui->postrepresentative->itemText(i) == seller.post_representative)
+            selected = i;
+    ui->postrepresentative->setCurrentIndex(selected);
+    return ShowModal(*this);
+}
+
+void TfAddCompany::showEvent(QShowEvent* event)
+{
+    CenterOver(this, parentWidget());
+    if (mode_ == Mode::Buyer)
+        FormShow();
+    else
+        FormShowOwnCompany();
+    ui->name->setFocus();
+    QDialog::showEvent(event);
+}
+
+void TfAddCompany::FormShow()
+{
+    ui->postrepresentative->clear();
+    ui->postrepresentative->addItems(session_.Settings().Positions());
+    FitPositionList();
+    ClearFields();
+}
+
+void TfAddCompany::FitPositionList()
+{
+    // A long position is shown whole in the open list, wider than the field if need be.
+    QAbstractItemView* view = ui->postrepresentative->view();
+    view->setTextElideMode(Qt::ElideNone);
+    view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth() + 24);
+}
+
+void TfAddCompany::FormShowOwnCompany() {}
+
+void TfAddCompany::ClearFields()
+{
+    for (const Edit& e : Edits())
+        e.edit->clear();
+    ui->postrepresentative->setCurrentIndex(-1);
+}
+
+void TfAddCompany::clearClick() { ClearFields(); }
+
+void TfAddCompany::cancelClick() { reject(); }
+
+void TfAddCompany::Button1Click() { positionDialog_->ShowFor(*this); }
+
+bool TfAddCompany::TakeFields(TCompany& company) const
+{
+    for (const Edit& e : Edits())
+        company.*e.field = e.edit->text();
+    if (ui->postrepresentative->currentIndex() < 0)
+        return false;
+    company.post_representative = ui->postrepresentative->currentText();
+    return true;
+}
+
+void TfAddCompany::confirmClick()
+{
+    if (mode_ == Mode::Buyer)
+        addClick();
+    else
+        EditOwnCompanyClick();
+}
+
+void TfAddCompany::addClick()
+{
+    TCompany company;
+    // A buyer without a name would end the order window's list of buyers and hide every buyer
+    // added after it.
+    const bool positionChosen = TakeFields(company);
+    if (!positionChosen || company.name.isEmpty()) {
+        ShowInfo(kInputError);
+        FocusField(company.name.isEmpty() ? static_cast<QWidget*>(ui->name) : ui->postrepresentative);
+        return;
+    }
+    if (!session_.Register())
+        throw AppError("База данных не открыта.");
+    company.AppendToDataBase(*session_.Register());
+    accept();
+}
+
+void TfAddCompany::EditOwnCompanyClick()
+{
+    if (!TakeFields(*session_.Settings().Company)) {
+        ShowInfo(kInputError);
+        FocusField(ui->postrepresentative);
+        return;
+    }
+    accept();
+}

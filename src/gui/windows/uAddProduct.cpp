@@ -1,0 +1,208 @@
+#include "windows/uAddProduct.h"
+
+#include "platform/Formats.h"
+#include "windows/ErrorBoundary.h"
+#include "windows/FieldFocus.h"
+#include "windows/Modal.h"
+#include "windows/WindowStyle.h"
+#include "windows/fAddMeasure.h"
+#include "windows/uError.h"
+#include "session/uParam.h"
+#include "ui_uAddProduct.h"
+
+#include <cmath>
+
+namespace {
+const QString kRequired = QStringLiteral(
+    "Поля \"Товар\", \"Количество\", \"Цена\", \"Стоимость первого розжига\", \"Мощность\", должны быть заполнены");
+const QString kInputError = QStringLiteral("Ошибка при вводе данных. Проверьте правильность вводимых данных");
+const QString kSumTooLarge =
+    QStringLiteral("Сумма по строке (количество × цена) слишком велика для расчёта. Проверьте количество и цену.");
+constexpr int kNoHopper = 3;  // "нет"
+}  // namespace
+
+TfAddProduct::TfAddProduct(TParam& param, QWidget* parent) : QDialog(parent), param_(param), ui(new Ui::TfAddProduct)
+{
+    ui->setupUi(this);
+    unitDialog_ = new TfAddMeasure1(param, this);
+    SetupFixedWindow(this, QSize(566, 210));
+    ConnectGuarded(ui->bOk, this, &TfAddProduct::confirmClick);
+    ConnectGuarded(ui->bClear, this, &TfAddProduct::bClearClick);
+    ConnectGuarded(ui->bCancel, this, &TfAddProduct::bCancelClick);
+    ConnectGuarded(ui->Button1, this, &TfAddProduct::Button1Click);
+    FormCreate();
+}
+
+TfAddProduct::~TfAddProduct() = default;
+
+QComboBox* TfAddProduct::ExtendedList() { return ui->one; }
+
+void TfAddProduct::FormCreate() { ClearFields(); }
+
+int TfAddProduct::OpenForAdd(TProductHost& host)
+{
+    host_ = &host;
+    mode_ = Mode::Add;
+    setWindowTitle("Добавить продукт");
+    ui->bOk->setText("Добавить");
+    unitToSelect_.clear();
+    ClearFields();
+    return ShowModal(*this);
+}
+
+int TfAddProduct::OpenForEdit(TProductHost& host, const TProduct& line)
+{
+    host_ = &host;
+    mode_ = Mode::Edit;
+    ClearFields();
+    ui->article->setText(line.Article);
+    ui->product->setText(line.Name);
+    ui->power->setText(line.Power);
+    ui->amount->setText(FormatWhole(line.Amount));
+    ui->cost->setText(FormatGeneral(line.Price));
+    ui->costFirstIgnition->setText(FormatGeneral(line.FirstIgnitionCost));
+    ui->made->setText(line.Maker);
+    // The line keeps its own hopper size and unit unless the manager changes them.
+    const int hopper = ui->hopperSize->findText(line.HopperSize);
+    ui->hopperSize->setCurrentIndex(hopper >= 0 ? hopper : kNoHopper);
+    unitToSelect_ = line.Measure;
+    setWindowTitle("Редактировать продукт");
+    ui->bOk->setText("Применить");
+    return ShowModal(*this);
+}
+
+void TfAddProduct::showEvent(QShowEvent* event)
+{
+    CenterOver(this, parentWidget());
+    Guarded([this] { FormShow(); });
+    ui->article->setFocus();
+    QDialog::showEvent(event);
+}
+
+void TfAddProduct::FormShow()
+{
+    ui->one->clear();
+    ui->one->addItems(param_.Measures());
+    if (ui->one->count() > 0)
+        ui->one->setCurrentIndex(0);
+    if (!unitToSelect_.isEmpty()) {
+        // A unit added during the run is not among the loaded units: offer it all the same.
+        if (ui->one->findText(unitToSelect_) < 0)
+            ui->one->addItem(unitToSelect_);
+        ui->one->setCurrentIndex(ui->one->findText(unitToSelect_));
+    }
+}
+
+void TfAddProduct::ClearFields()
+{
+    for (QLineEdit* e : {ui->article, ui->product, ui->amount, ui->cost, ui->costFirstIgnition, ui->power, ui->made})
+        e->clear();
+    ui->hopperSize->setCurrentIndex(kNoHopper);
+    ui->one->setCurrentIndex(ui->one->count() > 0 ? 0 : -1);
+}
+
+void TfAddProduct::bClearClick() { ClearFields(); }
+
+void TfAddProduct::bCancelClick() { reject(); }
+
+void TfAddProduct::Button1Click() { unitDialog_->ShowFor(*this); }
+
+void TfAddProduct::confirmClick()
+{
+    if (mode_ == Mode::Add)
+        bOkClick();
+    else
+        ApplyClick();
+}
+
+bool TfAddProduct::RequiredFilled()
+{
+    for (QLineEdit* e : {ui->product, ui->amount, ui->cost, ui->costFirstIgnition, ui->power})
+        if (e->text().isEmpty()) {  // blanks count as filled
+            ShowError(kRequired);
+            FocusField(e);
+            return false;
+        }
+    return true;
+}
+
+bool TfAddProduct::Gather(TProduct& line, QWidget** wrong)
+{
+    *wrong = nullptr;
+    qint32 amount = 0;
+    // A quantity below zero would turn into some four billion pieces.
+    if (!ParseWhole(ui->amount->text(), amount) || amount < 0)
+        *wrong = ui->amount;
+    else if (!ParseReal(ui->cost->text(), line.Price))
+        *wrong = ui->cost;
+    else if (!ParseReal(ui->costFirstIgnition->text(), line.FirstIgnitionCost))
+        *wrong = ui->costFirstIgnition;
+    else if (ui->one->count() == 0)
+        *wrong = ui->one;
+    if (*wrong)
+        return false;
+    line.Amount = static_cast<quint32>(amount);
+    line.Article = ui->article->text();
+    line.Name = ui->product->text();
+    line.Power = ui->power->text();
+    line.HopperSize = ui->hopperSize->currentText();
+    line.Measure = ui->one->currentIndex() >= 0 ? ui->one->currentText() : ui->one->itemText(0);
+    line.Maker = ui->made->text();
+    return true;
+}
+
+bool TfAddProduct::SumIsANumber(const TProduct& line)
+{
+    // Quantity times a huge price overflows: the papers would show "inf".
+    if (std::isfinite(static_cast<double>(line.Amount) * line.Price))
+        return true;
+    ShowInfo(kSumTooLarge);
+    FocusField(ui->cost);
+    return false;
+}
+
+QString TfAddProduct::SumText(const TProduct& line) const
+{
+    return FormatGeneral(static_cast<double>(line.Amount) * line.Price);
+}
+
+void TfAddProduct::bOkClick()
+{
+    if (!RequiredFilled())
+        return;
+    TProduct line;
+    QWidget* wrong = nullptr;
+    if (!Gather(line, &wrong)) {
+        ShowInfo(kInputError);
+        FocusField(wrong);
+        return;
+    }
+    if (!SumIsANumber(line))
+        return;
+    const int position = host_->Order().AddProduct(line);
+    host_->AppendRow(position,
+                     {FormatWhole(position + 1), ui->product->text(), ui->amount->text(), ui->cost->text(), SumText(line)});
+    host_->SetSaved(false);
+    accept();
+}
+
+void TfAddProduct::ApplyClick()
+{
+    // The same fields as for adding: an emptied name would delete the line while its row stays.
+    if (!RequiredFilled())
+        return;
+    TProduct line;
+    QWidget* wrong = nullptr;
+    const int index = host_->SelectedLine();
+    if (!Gather(line, &wrong) || index < 0 || index >= host_->Order().ProductCount()) {
+        ShowInfo(kInputError);
+        FocusField(wrong);
+        return;
+    }
+    if (!SumIsANumber(line))
+        return;
+    host_->Order().SetProduct(index, line);
+    host_->ReplaceSelectedRow({ui->product->text(), ui->amount->text(), ui->cost->text(), SumText(line)});
+    host_->SetSaved(false);
+    accept();
+}

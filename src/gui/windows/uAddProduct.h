@@ -1,0 +1,77 @@
+#pragma once
+
+#include "orders/uOrder.h"
+#include "windows/ListEntryDialog.h"
+
+#include <memory>
+#include <QDialog>
+
+namespace Ui {
+class TfAddProduct;
+}
+
+class TParam;
+class TfAddMeasure1;
+
+// What the product dialog works on: the order window's order and its line list.
+class TProductHost {
+public:
+    virtual ~TProductHost() = default;
+    virtual TOrder& Order() = 0;
+    // Appends a row for the order's line at `line`: the number, then name, quantity, price, sum.
+    virtual void AppendRow(int line, const QStringList& texts) = 0;
+    // The order's line that the selected row shows; -1 when no row is selected.
+    virtual int SelectedLine() = 0;
+    // Replaces name, quantity, price and sum of the selected row.
+    virtual void ReplaceSelectedRow(const QStringList& texts) = 0;
+    virtual void SetSaved(bool value) = 0;
+};
+
+// The product dialog: one order line typed in, checked and converted, then added to the order or
+// written over the line being edited.
+class TfAddProduct : public QDialog, public TListHolder {
+    Q_OBJECT
+public:
+    // The units come from `param`; a unit added in the dialog goes to its options.ini.
+    explicit TfAddProduct(TParam& param, QWidget* parent = nullptr);
+    ~TfAddProduct() override;
+
+    // Opens the dialog modally to add a line to the host's order.
+    int OpenForAdd(TProductHost& host);
+    // Opens the dialog modally on a copy of the line of the host's selected row.
+    int OpenForEdit(TProductHost& host, const TProduct& line);
+
+    void FormCreate();
+    void FormShow();
+    void ClearFields();
+    void bOkClick();
+    void ApplyClick();
+    void bClearClick();
+    void bCancelClick();
+    void Button1Click();
+
+    QComboBox* ExtendedList() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    enum class Mode { Add, Edit };
+    // The five fields a line cannot do without; false (reported) when one is empty.
+    bool RequiredFilled();
+    // The typed values as a line; false when a number does not parse or there is no unit.
+    // False with the field at fault in *wrong when a typed value cannot be taken.
+    bool Gather(TProduct& line, QWidget** wrong);
+    // False, said and the price field in focus, when the line's sum is not a finite number.
+    bool SumIsANumber(const TProduct& line);
+    QString SumText(const TProduct& line) const;
+    void confirmClick();
+
+    TParam& param_;
+    std::unique_ptr<Ui::TfAddProduct> ui;
+    TfAddMeasure1* unitDialog_;
+    Mode mode_ = Mode::Add;
+    TProductHost* host_ = nullptr;
+    QString unitToSelect_;  // the edited line's own unit, chosen when the units are refilled
+};
+

@@ -1,0 +1,280 @@
+#include "windows/uCreateOrder.h"
+
+#include "document_generation/uDocuments.h"
+#include "office/Office.h"
+#include "platform/Formats.h"
+#include "windows/uAddCompany.h"
+#include "register/Register.h"
+#include "session/Session.h"
+#include "windows/ErrorBoundary.h"
+#include "windows/WindowStyle.h"
+#include "windows/uError.h"
+#include "session/uParam.h"
+#include "session/uWorker.h"
+#include "ui_uCreateOrder.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QHeaderView>
+
+namespace {
+
+const QString kUnsavedQuestion = QStringLiteral(
+    "Изменения не были сохранены в базе данных.Сохранить перед выходом?\r yes=сохранить и выйти\r no=не сохранять и "
+    "выйти\r cancel=отменить выход");
+
+struct ColumnLimits {
+    int width, min, max;
+};
+// №, Товар, Кол-во, Цена, Сумма; 0 for no maximum.
+constexpr ColumnLimits kColumns[] = {{30, 30, 50}, {230, 200, 500}, {60, 50, 200}, {70, 70, 200}, {80, 80, 0}};
+
+}  // namespace
+
+TfCreateOrder::TfCreateOrder(TSession& Session, std::function<TfAddCompany&()> CompanyDialog, QWidget* parent)
+    : QDialog(parent), session_(Session), companyDialog_(std::move(CompanyDialog)), ui(new Ui::TfCreateOrder)
+{
+    ui->setupUi(this);
+    productDialog_ = new TfAddProduct(Session.Settings(), this);
+    // The regional short date; the widget's own default adds the time and spells the month.
+    ui->date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    SetupResizableWindow(this, QSize(520, 416));
+    // Grid lines between the cells. A style for the items replaces the style's own drawing of a
+    // selected row, so the selection gets its colours here too, focused or not: without them a
+    // selected row was white on white.
+    ui->ListView1->setStyleSheet(
+        "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+        "QTreeView::item:selected, QTreeView::item:selected:!active {"
+        " background: palette(highlight); color: palette(highlighted-text); }");
+    QHeaderView* header = ui->ListView1->header();
+    // The sum takes the room the manager gives the window; the other columns keep their limits.
+    header->setStretchLastSection(true);
+    header->setMinimumSectionSize(30);
+    for (int c = 0; c < 5; ++c)
+        header->resizeSection(c, kColumns[c].width);
+    connect(header, &QHeaderView::sectionResized, this, &TfCreateOrder::ClampColumn);
+
+    ConnectGuarded(ui->add, this, &TfCreateOrder::addClick);
+    ConnectGuarded(ui->Button1, this, &TfCreateOrder::Button1Click);
+    ConnectGuarded(ui->Button2, this, &TfCreateOrder::Button2Click);
+    ConnectGuarded(ui->Button3, this, &TfCreateOrder::Button3Click);
+    ConnectGuarded(ui->Button8, this, &TfCreateOrder::Button8Click);
+    ConnectGuarded(ui->Button9, this, &TfCreateOrder::Button9Click);
+    ConnectGuarded(ui->bAddProduct, this, &TfCreateOrder::bAddProductClick);
+    ConnectGuarded(ui->bEditProduct, this, &TfCreateOrder::bEditProductClick);
+    ConnectGuarded(ui->bDeleteProduct, this, &TfCreateOrder::bDeleteProductClick);
+}
+
+TfCreateOrder::~TfCreateOrder() = default;
+
+void TfCreateOrder::ClampColumn(int column, int, int size)
+{
+    const ColumnLimits& l = kColumns[column];
+    const int clamped = std::max(l.min, l.max > 0 ? std::min(l.max, size) : size);
+    if (clamped != size)
+        ui->ListView1->header()->resizeSection(column, clamped);
+}
+
+void TfCreateOrder::showEvent(QShowEvent* event)
+{
+    CenterOver(this, parentWidget());
+    Guarded([this] { FormShow(); });
+    QDialog::showEvent(event);
+}
+
+void TfCreateOrder::FormShow()
+{
+    CurrentOrder = std::make_unique<TOrder>();
+    CurrentBuyer = std::make_unique<TCompany>();
+    LastScore.reset();
+    LastContract.reset();
+    FillCompanies();
+    ui->date->setDateTime(QDateTime::currentDateTime());
+    SetSaved(true);
+    ui->ListView1->clear();
+    ui->LabelSaved->clear();
+}
+
+void TfCreateOrder::FillCompanies()
+{
+    ui->ListCompany->clear();
+    ui->ListCompany->addItems(session_.Register()->BuyerNames());
+    ui->ListCompany->setCurrentRow(-1);
+    ui->ListCompany->clearSelection();
+}
+
+bool TfCreateOrder::FormClose()
+{
+    if (!Saved) {
+        switch (AskYesNoCancel(kUnsavedQuestion)) {
+        case TAnswer::Cancel:
+            return false;
+        case TAnswer::Yes:
+            Guarded([this] { addClick(); });
+            // A save that did not go through must not cost the manager the lines.
+            if (!Saved && ui->ListView1->topLevelItemCount() > 0)
+                return false;
+            break;
+        case TAnswer::No:
+            break;
+        }
+    }
+    CurrentOrder.reset();
+    CurrentBuyer.reset();
+    return true;
+}
+
+void TfCreateOrder::reject()
+{
+    bool close = true;
+    Guarded([&] { close = FormClose(); });
+    if (close)
+        QDialog::reject();
+}
+
+void TfCreateOrder::closeEvent(QCloseEvent* event)
+{
+    // The close box goes the same way as Escape.
+    event->ignore();
+    reject();
+}
+
+void TfCreateOrder::SetSaved(bool value)
+{
+    Saved = value;
+    if (!value)
+        ui->LabelSaved->clear();  // what was saved is no longer what the window shows
+    QFont font = ui->add->font();
+    font.setBold(!value);
+    ui->add->setFont(font);
+}
+
+int TfCreateOrder::SelectedRow() const
+{
+    // With several rows selected, the first of them in the list.
+    int first = -1;
+    for (QTreeWidgetItem* item : ui->ListView1->selectedItems()) {
+        const int index = ui->ListView1->indexOfTopLevelItem(item);
+        if (first < 0 || index < first)
+            first = index;
+    }
+    return first;
+}
+
+void TfCreateOrder::AppendRow(int line, const QStringList& texts)
+{
+    auto* item = new QTreeWidgetItem(texts);
+    item->setData(0, Qt::UserRole, line);  // the order's line the row shows
+    ui->ListView1->addTopLevelItem(item);
+}
+
+int TfCreateOrder::SelectedLine()
+{
+    const int row = SelectedRow();
+    return row < 0 ? -1 : ui->ListView1->topLevelItem(row)->data(0, Qt::UserRole).toInt();
+}
+
+void TfCreateOrder::ReplaceSelectedRow(const QStringList& texts)
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    for (int c = 0; c < texts.size(); ++c)
+        ui->ListView1->topLevelItem(row)->setText(c + 1, texts[c]);
+}
+
+void TfCreateOrder::bAddProductClick() { productDialog_->OpenForAdd(*this); }
+
+void TfCreateOrder::bEditProductClick()
+{
+    const int line = SelectedLine();
+    if (line < 0)
+        return;
+    productDialog_->OpenForEdit(*this, CurrentOrder->GetProduct(line));
+}
+
+void TfCreateOrder::bDeleteProductClick()
+{
+    const int line = SelectedLine();
+    if (line < 0)
+        return;
+    CurrentOrder->ClearProduct(line);
+    delete ui->ListView1->takeTopLevelItem(SelectedRow());
+    SetSaved(false);
+}
+
+void TfCreateOrder::Button8Click()
+{
+    const int row = ui->ListCompany->currentRow();
+    if (ui->ListCompany->count() > 0 && row > 0 && ui->ListCompany->currentItem()->isSelected())
+        ui->ListCompany->setCurrentRow(row - 1);
+}
+
+void TfCreateOrder::Button9Click()
+{
+    const int count = ui->ListCompany->count();
+    if (count == 0)
+        return;
+    const bool selected = ui->ListCompany->currentItem() && ui->ListCompany->currentItem()->isSelected();
+    if (!selected)
+        ui->ListCompany->setCurrentRow(0);
+    else if (ui->ListCompany->currentRow() < count - 1)
+        ui->ListCompany->setCurrentRow(ui->ListCompany->currentRow() + 1);
+}
+
+void TfCreateOrder::addClick()
+{
+    if (ui->ListView1->topLevelItemCount() == 0) {
+        ShowError("Добавьте товар");
+        return;
+    }
+    QListWidgetItem* buyer = ui->ListCompany->currentItem();
+    if (!buyer || !buyer->isSelected()) {
+        ShowError("Выберете компанию");
+        return;
+    }
+    TOrder& order = *CurrentOrder;
+    order.Save(*session_.Register(), buyer->text(), ui->date->date(), static_cast<quint32>(session_.Manager()->Number));
+    SetSaved(true);
+    // The number the manager reads out to the buyer, and what the buyer pays.
+    ui->LabelSaved->setText(QString("Заказ № %1 сохранён, сумма %2").arg(order.Code, FormatGeneral(order.Total())));
+}
+
+void TfCreateOrder::Button3Click()
+{
+    companyDialog_().OpenForBuyer();
+    FillCompanies();
+}
+
+void TfCreateOrder::MakePapers(TPaper paper)
+{
+    QListWidgetItem* buyer = ui->ListCompany->currentItem();
+    if (ui->ListView1->topLevelItemCount() == 0 || !buyer || !buyer->isSelected()) {
+        ShowError("Сначало добавте товар и выберите компанию");
+        return;
+    }
+    addClick();
+    MakeDocument(paper);
+}
+
+void TfCreateOrder::Button1Click() { MakePapers(TPaper::Contract); }
+
+void TfCreateOrder::Button2Click() { MakePapers(TPaper::Score); }
+
+void TfCreateOrder::MakeDocument(TPaper paper)
+{
+    const std::optional<TCompany> buyer = session_.Register()->FindBuyer(CurrentOrder->BuyerName);
+    if (!buyer) {
+        ShowInfo("Выбранная компания не найдена в базе данных");
+        return;
+    }
+    *CurrentBuyer = *buyer;
+    TDocument document(*CurrentOrder, *session_.Settings().Company, *CurrentBuyer, session_.Papers());
+    if (paper == TPaper::Contract) {
+        document.MakeContract();
+        LastContract = std::move(document.WordApp);
+    } else {
+        document.MakeScore();
+        LastScore = std::move(document.ExcelApp);
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "register/uCompany.h"
+#include "windows/uAddProduct.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class TSession;
+class TfAddCompany;
+
+namespace office {
+class TextDocument;
+class Workbook;
+}
+
+namespace Ui {
+class TfCreateOrder;
+}
+
+// The two papers of an order.
+enum class TPaper { Contract, Score };
+
+// The order window: one order for a buyer of the register, its lines, its saves, its papers.
+class TfCreateOrder : public QDialog, public TProductHost {
+    Q_OBJECT
+public:
+    // CompanyDialog gives the run's company dialog, in which a new buyer is added.
+    TfCreateOrder(TSession& Session, std::function<TfAddCompany&()> CompanyDialog, QWidget* parent = nullptr);
+    ~TfCreateOrder() override;
+
+    void FormShow();
+    // False when the window stays open.
+    bool FormClose();
+    void SetSaved(bool value) override;
+    void MakeDocument(TPaper paper);
+
+    void addClick();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button8Click();
+    void Button9Click();
+    void bAddProductClick();
+    void bEditProductClick();
+    void bDeleteProductClick();
+
+    TOrder& Order() override { return *CurrentOrder; }
+    void AppendRow(int line, const QStringList& texts) override;
+    int SelectedLine() override;
+    void ReplaceSelectedRow(const QStringList& texts) override;
+
+    std::unique_ptr<TOrder> CurrentOrder;
+    std::unique_ptr<TCompany> CurrentBuyer;
+    bool Saved = true;
+    // The papers last made in this showing, still open in the office; kept so that they can be
+    // checked.
+    std::unique_ptr<office::Workbook> LastScore;
+    std::unique_ptr<office::TextDocument> LastContract;
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FillCompanies();
+    void MakePapers(TPaper paper);
+    int SelectedRow() const;
+    // Keeps each column of the line list within its limits when the manager resizes it.
+    void ClampColumn(int column, int oldSize, int newSize);
+
+    TSession& session_;
+    std::function<TfAddCompany&()> companyDialog_;
+    std::unique_ptr<Ui::TfCreateOrder> ui;
+    TfAddProduct* productDialog_;
+};

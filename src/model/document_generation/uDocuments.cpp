@@ -1,0 +1,261 @@
+#include "document_generation/uDocuments.h"
+
+#include "office/Office.h"
+#include "orders/uOrder.h"
+#include "platform/AmountInWords.h"
+#include "platform/Formats.h"
+#include "register/uCompany.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+// The invoice's line table: the first line row, and the columns (counted from 1) a line fills.
+constexpr int kFirstLineRow = 22;
+constexpr int kFirstColumn = 1;  // A
+constexpr int kLastColumn = 60;  // BH
+constexpr int kBorderFrom = 2;   // B
+struct Span {
+    int first, last;
+};
+// B:C number, D:G article, H:AD name, AF:AJ quantity, AL:AN unit, AP:AV price, AX:BF sum.
+constexpr Span kMerged[] = {{2, 3}, {4, 7}, {8, 30}, {32, 36}, {38, 40}, {42, 48}, {50, 58}};
+
+// Placeholders of a contract table row that stands for one line.
+const QString kLineMarker = QStringLiteral("!строка ");
+// About how many characters of a product name one text line of the invoice's name column holds.
+constexpr int kNameCharsPerLine = 34;
+// Height of a line row per text line, and its padding, in hundredths of a millimetre.
+constexpr int kTextLineHeight = 370;
+constexpr int kRowPadding = 100;
+
+double lineSum(const TProduct& p) { return static_cast<double>(p.Amount) * p.Price; }
+
+// A power typed as a bare number gets its unit; "25 кВт" as typed keeps its own.
+QString powerWithUnit(const QString& power)
+{
+    static const QRegularExpression bareNumber(QStringLiteral("^\\s*\\d+([.,]\\d+)?\\s*$"));
+    return bareNumber.match(power).hasMatch() ? power.trimmed() + " кВт" : power;
+}
+
+// How many text lines a name takes when wrapped at word boundaries in the invoice's name column.
+int wrappedLines(const QString& name)
+{
+    int lines = 1;
+    int used = 0;
+    for (const QString& word : name.split(' ', Qt::SkipEmptyParts)) {
+        int length = word.size();
+        if (used > 0 && used + 1 + length > kNameCharsPerLine) {
+            ++lines;
+            used = 0;
+        }
+        // A word longer than a line is broken inside.
+        while (length > kNameCharsPerLine) {
+            ++lines;
+            length -= kNameCharsPerLine;
+        }
+        used += (used > 0 ? 1 : 0) + length;
+    }
+    return lines;
+}
+
+// The first line that was not deleted; an empty line when there is none.
+TProduct firstLiveLine(const TOrder& order)
+{
+    for (const TProduct& p : order.GetProducts())
+        if (!p.Name.isEmpty())
+            return p;
+    return TProduct();
+}
+
+}  // namespace
+
+TDocument::TDocument(TOrder& Order, TCompany& Seller, TCompany& Buyer, TPaperSources Sources)
+    : Order(Order), Seller(Seller), Buyer(Buyer), Sources(std::move(Sources))
+{
+}
+
+TDocument::~TDocument() = default;
+
+TDocument::Replacements TDocument::ContractReplacements() const
+{
+    // The first live line describes the goods: a deleted line sold nothing.
+    const TProduct first = firstLiveLine(Order);
+    return {
+        {"!номер договора!", Order.Code},
+        {"!продавец название компании!", Seller.name},
+        {"!дата!", FormatShortDate(Order.Date)},
+        {"!производитель!", Seller.maker},
+        {"!покупатель название компании!", Buyer.name},
+        {"!имя представителя!", Buyer.post_representative},
+        {"!действующий на основании!", Buyer.action_basis},
+        {"!котёл!", first.Name},
+        {"!где произведён!", first.Maker},
+        {"!штуки!", FormatWhole(first.Amount)},
+        {"!сумма цифрой!", FormatGeneral(lineSum(first))},
+        {"!продавец инн!", Seller.inn},
+        {"!продавец кпп!", Seller.kpp},
+        {"!продавец огрн!", Seller.ogrn},
+        {"!продавец название банка!", Seller.bank_name},
+        {"!продавец рс!", Seller.settlement_account},
+        {"!продавец кс!", Seller.ks},
+        {"!продавец бик!", Seller.bik},
+        {"!продавец юр. адрес!", Seller.legal_address},
+        {"!продавец телефон!", Seller.phone},
+        {"!продавец сотовый телефон!", Seller.cellphone},
+        {"!продавец email!", Seller.email},
+        {"!покупатель юр. адрес!", Buyer.legal_address},
+        {"!покупатель факт . адрес!", Buyer.actual_address},
+        {"!покупатель почтовый адрес!", Buyer.mailing_address},
+        {"!покупатель название банка!", Buyer.bank_name},
+        {"!покупатель инн!", Buyer.inn},
+        {"!покупатель кпп!", Buyer.kpp},
+        {"!покупатель огрн!", Buyer.ogrn},
+        {"!покупатель бик!", Buyer.bik},
+        {"!покупатель рс!", Buyer.settlement_account},
+        {"!покупатель кс!", Buyer.ks},
+        {"!покупатель телефон!", Buyer.phone},
+        {"!покупатель факс!", Buyer.fax},
+        {"!покупатель сотовый телефон!", Buyer.cellphone},
+        {"!покупатель email!", Buyer.email},
+        {"!покупатель должность!", Buyer.post_representative},
+        {"!покупатель имя представителя!", Buyer.representative},
+        {"!мощность!", first.Power},
+        {"!размер бункера!", first.HopperSize},
+    };
+}
+
+TDocument::Replacements TDocument::ContractTotalReplacements() const
+{
+    const double total = Order.Total();
+    return {
+        {"!сумма договора!", FormatGeneral(total)},
+        {"!сумма прописью!", AmountInWords(total)},
+        {"!продавец должность!", Seller.post_representative},
+        {"!продавец имя представителя!", Seller.representative},
+        {"!продавец действующий на основании!", Seller.action_basis},
+    };
+}
+
+TDocument::Replacements TDocument::LineFields(const TProduct& line, int number)
+{
+    return {
+        {"!строка №!", FormatWhole(number)},
+        {"!строка артикул!", line.Article},
+        {"!строка товар!", line.Name},
+        {"!строка кол-во!", FormatWhole(line.Amount)},
+        {"!строка ед.!", line.Measure},
+        {"!строка цена!", FormatGeneral(line.Price)},
+        {"!строка сумма!", FormatGeneral(lineSum(line))},
+        {"!строка мощность!", powerWithUnit(line.Power)},
+        {"!строка бункер!", line.HopperSize},
+        {"!строка производитель!", line.Maker},
+    };
+}
+
+TDocument::Replacements TDocument::ScoreHeaderReplacements() const
+{
+    return {
+        {"!имя_банка_продавца!", Seller.bank_name},
+        {"!инн_продавца!", Seller.inn},
+        {"!кпп_продавца!", Seller.kpp},
+        {"!название_компании_продавца!", Seller.name},
+        {"!бик_продавца!", Seller.bik},
+        {"!номер_счёта!", Order.Code},
+        {"!дата_счёта!", FormatShortDate(Order.Date)},
+        {"!почтовый_адрес!", Seller.actual_address},
+        {"!название_компании_покупателя!", Buyer.name},
+        {"!фактический_адрес_покупателя!", Buyer.actual_address},
+        {"!телефон_покупателя!", Buyer.phone},
+        {"!сотовый_телефон_покупателя!", Buyer.cellphone},
+        {"!рс_продавца!", Seller.settlement_account},
+        {"!кс_продавца!", Seller.ks},
+    };
+}
+
+TDocument::Replacements TDocument::ScoreTotalReplacements(int written) const
+{
+    const double total = Order.Total();
+    return {
+        {"!итого!", FormatGeneral(total)},
+        // The rows on the paper: a deleted line is no item of the invoice.
+        {"!всего_товаров!", FormatWhole(written)},
+        {"!общая_сумма_товаров!", FormatGeneral(total)},
+        {"!всего_к_оплате!", FormatMoney(total)},
+        {"!сумма_прописью!", AmountInWords(total)},
+    };
+}
+
+bool TDocument::FindAndReplace(const QString& What, const QString& With) { return WordApp->replaceAll(What, With) > 0; }
+
+void TDocument::MakeContract()
+{
+    const QString path = Sources.ContractTemplate;
+    office::CheckTemplateExists(path, "договора");  // before any office is started for it
+    WordApp = Sources.Office()->newTextFromTemplate(path, !Sources.Visible);
+    for (const auto& [what, with] : ContractReplacements())
+        FindAndReplace(what, with);
+    for (const auto& [what, with] : ContractTotalReplacements())
+        FindAndReplace(what, with);
+    // Last, so that no text of a line is taken for a placeholder.
+    QVector<Replacements> lines;
+    for (const TProduct& p : Order.GetProducts())
+        if (!p.Name.isEmpty())
+            lines << LineFields(p, lines.size() + 1);
+    WordApp->fillRepeatedRows(kLineMarker, lines);
+}
+
+void TDocument::MakeScore()
+{
+    const QString path = Sources.ScoreTemplate;
+    office::CheckTemplateExists(path, "счёта");  // before any office is started for it
+    ExcelApp = Sources.Office()->newWorkbookFromTemplate(path, !Sources.Visible);
+    for (const auto& [what, with] : ScoreHeaderReplacements())
+        ExcelApp->replaceInCells(0, what, with);
+
+    // One row per live line, numbered 1, 2, 3… on the paper.
+    QVector<QVariantList> values;
+    QVector<int> nameLines;
+    for (const TProduct& p : Order.GetProducts()) {
+        if (p.Name.isEmpty())
+            continue;
+        QVariantList row(kMerged[6].last - kMerged[0].first + 1);
+        auto put = [&](int column, const QVariant& v) { row[column - kMerged[0].first] = v; };
+        put(2, double(values.size() + 1));
+        put(4, p.Article);
+        put(8, p.Name);
+        put(32, double(p.Amount));
+        put(38, p.Measure);
+        put(42, p.Price);
+        put(50, lineSum(p));
+        values << row;
+        nameLines << wrappedLines(p.Name);
+    }
+    const int lines = values.size();
+    if (lines > 0) {
+        const int top = kFirstLineRow - 1;  // zero-based from here on
+        ExcelApp->insertRows(0, top, lines, kFirstColumn - 1, kLastColumn - 1);
+        // Lay out the first line row, then copy it down, doubling the copied block each time:
+        // a few office calls for any number of lines.
+        ExcelApp->setAllBorders(0, kBorderFrom - 1, top, kLastColumn - 1, top);
+        for (const Span& s : kMerged)
+            ExcelApp->merge(0, s.first - 1, top, s.last - 1, top);
+        // A long name wraps inside its cell instead of being cut.
+        ExcelApp->setWrapped(0, kMerged[2].first - 1, top, kMerged[2].last - 1, top);
+        for (int done = 1; done < lines;) {
+            const int n = std::min(done, lines - done);
+            ExcelApp->copyRange(0, kBorderFrom - 1, top, kLastColumn - 1, top + n - 1, kBorderFrom - 1, top + done);
+            done += n;
+        }
+        ExcelApp->setValues(0, kMerged[0].first - 1, top, values);
+        // The office sizes no row to a merged cell's wrapped text: rows of long names grow here.
+        for (int i = 0; i < lines; ++i) {
+            if (nameLines[i] > 1)
+                ExcelApp->setRowHeight(0, top + i, nameLines[i] * kTextLineHeight + kRowPadding);
+        }
+    }
+    for (const auto& [what, with] : ScoreTotalReplacements(lines))
+        ExcelApp->replaceInCells(0, what, with);
+}

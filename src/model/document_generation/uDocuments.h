@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+class TCompany;
+class TOrder;
+struct TProduct;
+namespace office {
+class Office;
+class TextDocument;
+class Workbook;
+}
+
+// Where the papers come from: the two templates, and the office they are made in (started when
+// first asked for), shown in windows or not.
+struct TPaperSources {
+    QString ContractTemplate;
+    QString ScoreTemplate;
+    std::function<std::shared_ptr<office::Office>()> Office;
+    bool Visible = false;
+};
+
+// The papers of one order: the sales contract and the invoice, each a new document made from its
+// template in the documents' office, filled and left open, unsaved, for the manager.
+class TDocument {
+public:
+    TDocument(TOrder& Order, TCompany& Seller, TCompany& Buyer, TPaperSources Sources);
+    ~TDocument();
+
+    void MakeContract();
+    void MakeScore();
+    // Replaces every occurrence of What in the contract; whether there was any.
+    bool FindAndReplace(const QString& What, const QString& With);
+
+    using Replacements = QVector<std::pair<QString, QString>>;
+    // The contract's forty placeholders with their values, in the order they are replaced; the
+    // goods are the first live line's.
+    Replacements ContractReplacements() const;
+    // What a contract carries beyond them: the order's total in figures and in words, and the
+    // seller's signatory.
+    Replacements ContractTotalReplacements() const;
+    // The fields of one live line for a contract's line table; `number` counts the live lines.
+    static Replacements LineFields(const TProduct& line, int number);
+    // The invoice's header placeholders (the seller's accounts after the first twelve), and its
+    // totals for `written` rows: the sum, the count, the sum to pay and the sum in words.
+    Replacements ScoreHeaderReplacements() const;
+    Replacements ScoreTotalReplacements(int written) const;
+
+    TOrder& Order;
+    TCompany& Seller;
+    TCompany& Buyer;
+    TPaperSources Sources;
+    std::unique_ptr<office::TextDocument> WordApp;
+    std::unique_ptr<office::Workbook> ExcelApp;
+};

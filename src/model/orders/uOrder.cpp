@@ -1,0 +1,89 @@
+#include "orders/uOrder.h"
+
+#include "platform/AppError.h"
+#include "platform/Formats.h"
+#include "register/Register.h"
+
+#include <algorithm>
+
+int TOrder::AddProduct(const TProduct& Line)
+{
+    if (Products.size() >= MaxProducts)
+        throw AppError(QString("В заказе не может быть больше %1 строк.").arg(MaxProducts));
+    Products.push_back(Line);
+    return Products.size() - 1;
+}
+
+void TOrder::SetProduct(int index, const TProduct& Line) { Products[index] = Line; }
+
+int TOrder::AddProduct(const QString& Article, const QString& Name, const QString& Power, const QString& HopperSize,
+                       quint32 Amount, const QString& Measure, double Price, double FirstIgnitionCost,
+                       const QString& Maker)
+{
+    return AddProduct(TProduct{Article, Name, Power, HopperSize, Amount, Measure, Price, FirstIgnitionCost, Maker});
+}
+
+void TOrder::SetProduct(int index, const QString& Article, const QString& Name, const QString& Power,
+                        const QString& HopperSize, quint32 Amount, const QString& Measure, double Price,
+                        double FirstIgnitionCost, const QString& Maker)
+{
+    SetProduct(index, TProduct{Article, Name, Power, HopperSize, Amount, Measure, Price, FirstIgnitionCost, Maker});
+}
+
+void TOrder::ClearProduct(int index) { Products[index].Name.clear(); }
+
+qint32 TOrder::ReadCounter(TRegister& Register) { return Register.LastOrderNumber(); }
+
+void TOrder::TakeNumber(TRegister& Register) { Number = static_cast<quint32>(Register.TakeOrderNumber()); }
+
+void TOrder::ReturnNumber(TRegister& Register) { Number = static_cast<quint32>(Register.GiveBackOrderNumber()); }
+
+void TOrder::BuildCode() { Code = FormatWhole(ManagerNumber) + FormatDdmm(Date) + FormatWhole(Number); }
+
+QStringList TOrder::RowOf(const TProduct& p) const
+{
+    return {FormatWhole(Number), FormatShortDate(Date), BuyerName,           p.Article,
+            p.Name,              p.Power,                p.HopperSize,        FormatWhole(p.Amount),
+            p.Measure,           FormatGeneral(p.Price), FormatGeneral(p.FirstIgnitionCost),
+            p.Maker,             Code};
+}
+
+void TOrder::SaveToDataBase(TRegister& Register)
+{
+    TakeNumber(Register);
+    BuildCode();
+    QVector<QStringList> rows;
+    for (const TProduct& p : Products)
+        if (!p.Name.isEmpty())
+            rows << RowOf(p);
+    Register.WriteOrderRows(rows);
+}
+
+void TOrder::DeleteFromDataBase(TRegister& Register, const QString& Code)
+{
+    // The rows go only when the counter can take the number back: otherwise a re-save would stop
+    // after the order's rows were gone.
+    ReadCounter(Register);
+    Register.DeleteOrderRows(Code, FormatWhole(Number));
+}
+
+void TOrder::Save(TRegister& Register, const QString& Buyer, const QDate& OrderDate, quint32 Manager)
+{
+    BuyerName = Buyer;
+    Date = OrderDate;
+    ManagerNumber = Manager;
+    if (!Code.isEmpty()) {
+        DeleteFromDataBase(Register, Code);
+        ReturnNumber(Register);
+    }
+    SaveToDataBase(Register);
+}
+
+double TOrder::Total() const
+{
+    double total = 0;
+    for (const TProduct& p : Products)
+        if (!p.Name.isEmpty())
+            total += static_cast<double>(p.Amount) * p.Price;
+    return total;
+}

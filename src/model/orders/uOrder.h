@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+class TRegister;
+
+// One order line. An empty Name marks a deleted line: it keeps its place but is not saved and is
+// left out of the invoice.
+struct TProduct {
+    QString Article;
+    QString Name;
+    QString Power;
+    QString HopperSize;
+    quint32 Amount = 0;
+    QString Measure;
+    double Price = 0;
+    double FirstIgnitionCost = 0;
+    QString Maker;
+};
+
+using TProducts = QVector<TProduct>;
+
+// The order being built: its lines, buyer, date, number and code, and its rows on the orders
+// sheet of the register (sheet 2) with the order counter (sheet 3, cell A1).
+class TOrder {
+public:
+    virtual ~TOrder() = default;
+
+    int ProductCount() const { return Products.size(); }
+    const TProducts& GetProducts() const { return Products; }
+    TProduct GetProduct(int index) const { return Products.at(index); }
+    // Appends a line; gives its position.
+    int AddProduct(const TProduct& Line);
+    void SetProduct(int index, const TProduct& Line);
+    // The same, field by field.
+    int AddProduct(const QString& Article, const QString& Name, const QString& Power, const QString& HopperSize,
+                   quint32 Amount, const QString& Measure, double Price, double FirstIgnitionCost,
+                   const QString& Maker);
+    void SetProduct(int index, const QString& Article, const QString& Name, const QString& Power,
+                    const QString& HopperSize, quint32 Amount, const QString& Measure, double Price,
+                    double FirstIgnitionCost, const QString& Maker);
+    void ClearProduct(int index);
+
+    // Quantity times price over the live lines: what the buyer pays.
+    double Total() const;
+
+    void TakeNumber(TRegister& Register);
+    void ReturnNumber(TRegister& Register);
+    void BuildCode();
+    // Takes a number, builds the code, writes one row per live line and stores the register.
+    void SaveToDataBase(TRegister& Register);
+    // Deletes this order's rows: those whose code is exactly Code and whose number is this
+    // order's. Rows of other orders stay, whatever their cells contain. Nothing is deleted when
+    // the counter cannot be read.
+    void DeleteFromDataBase(TRegister& Register, const QString& Code);
+    // The order window's save: the buyer, the date and the manager's number go into the order;
+    // the rows of an earlier save go and their number is given back; then the order is saved.
+    void Save(TRegister& Register, const QString& Buyer, const QDate& OrderDate, quint32 Manager);
+
+    // The last number handed out (0 when none). Raises AppError when the counter holds something
+    // else, before anything is changed.
+    static qint32 ReadCounter(TRegister& Register);
+    // The 13 texts of the orders sheet row of one line.
+    QStringList RowOf(const TProduct& product) const;
+
+    quint32 Number = 0;
+    QDate Date;
+    QString BuyerName;
+    TProducts Products;
+    quint32 ManagerNumber = 0;
+    QString Code;
+
+    // Lines are addressed by 16-bit positions.
+    static constexpr int MaxProducts = 65535;
+};

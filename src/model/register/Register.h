@@ -1,0 +1,44 @@
+#pragma once
+
+#include "register/uCompany.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+// What the program asks of the register, in its own words. Every operation that changes the
+// register is one whole action: done, or raised as AppError with the reason and nothing of it kept
+// where the engine can promise that. The workbook is the first engine.
+class TRegister {
+public:
+    virtual ~TRegister() = default;
+
+    // Buyers: written as the next row; the row number is the buyer's id. Stored at once.
+    virtual qint32 AppendBuyer(const TCompany& Buyer) = 0;
+    // The buyers' names in register order, up to the first buyer without a name.
+    virtual QStringList BuyerNames() = 0;
+    // The first buyer whose name is exactly Name; nothing when there is none.
+    virtual std::optional<TCompany> FindBuyer(const QString& Name) = 0;
+
+    // The number of the last order taken (0 when none was). Raises AppError naming the counter
+    // when it holds something that is not a whole number.
+    virtual qint32 LastOrderNumber() = 0;
+    // Takes the next number and gives it.
+    virtual qint32 TakeOrderNumber() = 0;
+    // Gives the last number back (an empty counter counts as 1); gives the counter's new value.
+    virtual qint32 GiveBackOrderNumber() = 0;
+
+    // An order's rows (13 texts each, as the orders sheet keeps them), written after the last
+    // row, all or nothing, and stored.
+    virtual void WriteOrderRows(const QVector<QStringList>& Rows) = 0;
+    // Deletes the rows of one order: those whose code is exactly Code and whose number is Number.
+    virtual void DeleteOrderRows(const QString& Code, const QString& Number) = 0;
+
+    // Stores what the register holds; raises AppError with the reason when it cannot.
+    virtual void Save() = 0;
+    // Stores and closes; raises AppError with the reason when the store failed (it is closed all
+    // the same).
+    virtual void Close() = 0;
+};

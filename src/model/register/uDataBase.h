@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+
+#include "office/OfficeError.h"
+
+class FileLock;
+namespace office {
+class Office;
+class Workbook;
+}
+
+// The register is held by another copy of this program (the one case in which the old notice
+// about an open copy is true).
+class RegisterCopyOpenError : public office::DocumentInUseError {
+public:
+    using office::DocumentInUseError::DocumentInUseError;
+};
+
+// The register workbook: buyers on sheet 1, order lines on sheet 2, the order counter on sheet 3.
+// Cells are texts in and out; sheets, rows and columns count from 1, and the column comes before
+// the row. An empty text is an empty cell.
+class TDataBase {
+public:
+    // Starts a private office and opens the workbook in it. When anything fails the office is
+    // ended and the error, naming the file and the cause, reaches the caller. Holder names who
+    // works with the register (the manager and the program): it is written into the locks, so
+    // that a second copy or another office can say who holds the file.
+    explicit TDataBase(const QString& Path, const QString& Holder = QString());
+    // The same on an office that the caller keeps running (tests, benchmarks).
+    TDataBase(const QString& Path, std::shared_ptr<office::Office> Office);
+    // Saves, closes the workbook and ends the office it started. Never throws; a failed save is
+    // lost here: call Close first to hear of it.
+    virtual ~TDataBase();
+    // Saves and closes the workbook and ends the office it started. When the save fails, raises
+    // AppError with the notice about another open copy followed by the reason; the workbook is
+    // closed and the office ended all the same.
+    void Close();
+
+    TDataBase(const TDataBase&) = delete;
+    TDataBase& operator=(const TDataBase&) = delete;
+
+    void SetVisible(bool Visible);
+    // The texts from StartRow down to the first empty cell (not included).
+    QStringList GetColumn(quint16 Column, quint16 StartRow, quint8 Sheet);
+    // Columns 1 to 20 of a row of sheet 1; entry i is column i + 1.
+    QStringList GetRow(qint32 Row);
+    QString GetCell(quint16 Column, quint16 Row, quint8 Sheet);
+    void SetCell(quint16 Column, quint16 Row, quint8 Sheet, const QString& Value);
+    // Writes whole rows of texts in one call, from (Column, Row) to the right and down.
+    void SetRows(quint16 Column, qint32 Row, quint8 Sheet, const QVector<QStringList>& Rows);
+    // The first row from the top whose column 1 is empty.
+    qint32 FirstFreeRow(quint8 Sheet);
+    // The first cell that contains Text, in any letter case, going row by row and left to right
+    // from the cell after (1, 1), which comes last; 0 and 0 when there is none.
+    void FindText(const QString& Text, quint8 Sheet, qint32& Column, qint32& Row);
+    void DeleteRow(qint32 Row, quint8 Sheet);
+    // Deletes Count rows from Row down in one call; the rows below move up.
+    void DeleteRows(qint32 Row, qint32 Count, quint8 Sheet);
+    // The number of rows from row 1 to the last used row of the sheet (0 for an empty sheet).
+    qint32 UsedRows(quint8 Sheet);
+    // The texts of Count cells of one column from Row down, empty ones included, in one call.
+    QStringList GetBlockColumn(quint16 Column, qint32 Row, quint8 Sheet, qint32 Count);
+    // Writes the workbook to its file; the old file stays whole until the new one is complete.
+    void Save();
+
+    qint32 NextCompanyRow = 0;
+    qint32 NextOrderRow = 0;
+
+private:
+    void Open(const QString& Path, const QString& Holder);
+    // Saves, closes and ends the office; gives the reason when the save failed.
+    QString TearDown();
+    // Reads column Column of a sheet downwards from Row in blocks; gives the first empty row.
+    qint32 ScanColumn(int Column, qint32 Row, quint8 Sheet, QStringList* Texts);
+
+    std::shared_ptr<office::Office> office_;
+    bool ownsOffice_ = false;
+    std::unique_ptr<FileLock> lock_;
+    std::unique_ptr<office::Workbook> book_;
+};

@@ -1,0 +1,208 @@
+#include "session/Session.h"
+
+#include "office/DocumentsOffice.h"
+#include "office/Office.h"
+#include "platform/AppError.h"
+#include "platform/WorkerThread.h"
+#include "register/WorkbookRegister.h"
+#include "register/uCompany.h"
+#include "register/uDataBase.h"
+#include "session/uParam.h"
+#include "session/uWorker.h"
+
+#include <QObject>
+
+#include <mutex>
+
+// What the office thread hands back when the register's opening ends.
+struct TSession::Opening {
+    std::mutex mutex;
+    bool done = false;
+    std::unique_ptr<TRegister> opened;
+    QString error;
+    bool copyOpen = false;
+};
+
+namespace {
+
+struct Opened {
+    std::unique_ptr<TRegister> reg;
+    QString error;
+    bool copyOpen = false;
+};
+
+Opened openWorkbookRegister(const QString& path, const QString& holder)
+{
+    Opened result;
+    try {
+        result.reg = std::make_unique<TWorkbookRegister>(std::make_unique<TDataBase>(path, holder));
+    } catch (const RegisterCopyOpenError& e) {
+        result.error = e.text();
+        result.copyOpen = true;
+    } catch (const AppError& e) {
+        result.error = e.text();
+    } catch (const std::exception& e) {
+        result.error = QString::fromLocal8Bit(e.what());
+    }
+    return result;
+}
+
+}  // namespace
+
+TSession::TSession(const QString& ProgramFolder, bool DocumentsVisible)
+    : param_(std::make_unique<TParam>(ProgramFolder)), documentsVisible_(DocumentsVisible)
+{
+}
+
+TSession::~TSession()
+{
+    try {
+        End();
+    } catch (...) {
+    }
+}
+
+void TSession::ReadSettings()
+{
+    try {
+        param_->LoadSettings();
+        param_->CheckRegisterSetting();
+    } catch (const AppError& e) {
+        param_->SetLastError(e.text());
+        throw;
+    }
+}
+
+void TSession::Load()
+{
+    ReadSettings();
+    Opened opened = openWorkbookRegister(param_->RegisterPath(), param_->RegisterHolder());
+    if (!opened.reg) {
+        param_->SetLastError(opened.error);
+        throw AppError(opened.error);
+    }
+    UseRegister(std::move(opened.reg));
+}
+
+void TSession::BeginLoad(QObject* Context, OpenedHandler Done)
+{
+    ReadSettings();
+    if (!officeThread_)
+        officeThread_ = std::make_unique<TWorkerThread>();
+    auto opening = std::make_shared<Opening>();
+    opening_ = opening;
+    const QString path = param_->RegisterPath();
+    const QString holder = param_->RegisterHolder();
+    std::weak_ptr<int> life = life_;
+    officeThread_->Post([this, life, opening, path, holder, Context, Done = std::move(Done)] {
+        Opened opened = openWorkbookRegister(path, holder);
+        {
+            std::lock_guard<std::mutex> lock(opening->mutex);
+            opening->opened = std::move(opened.reg);
+            opening->error = opened.error;
+            opening->copyOpen = opened.copyOpen;
+            opening->done = true;
+        }
+        // The session waits for this task before it ends, so the context is still there.
+        QMetaObject::invokeMethod(Context, [this, life, opening, Done] {
+            if (life.expired() || opening_ != opening)
+                return;  // the session ended meanwhile and took what was opened
+            QString error;
+            bool copyOpen = false;
+            {
+                std::lock_guard<std::mutex> lock(opening->mutex);
+                error = opening->error;
+                copyOpen = opening->copyOpen;
+            }
+            TakeOpened();
+            if (!error.isEmpty())
+                param_->SetLastError(error);
+            Done(error, copyOpen);
+        }, Qt::QueuedConnection);
+    });
+}
+
+bool TSession::RegisterOpening() const { return opening_ != nullptr; }
+
+void TSession::TakeOpened()
+{
+    if (!opening_)
+        return;
+    std::unique_ptr<TRegister> opened;
+    {
+        std::lock_guard<std::mutex> lock(opening_->mutex);
+        opened = std::move(opening_->opened);
+    }
+    opening_.reset();
+    if (opened)
+        UseRegister(std::move(opened));
+}
+
+void TSession::UseRegister(std::unique_ptr<TRegister> Register)
+{
+    register_ = std::move(Register);
+    MakeManager();
+}
+
+void TSession::MakeManager()
+{
+    // The number begins every order code from its low 16 bits read as a signed value.
+    worker_ = std::make_unique<TWorker>(param_->ManagerName, static_cast<qint16>(param_->ManagerNumber & 0xFFFFu));
+}
+
+void TSession::ManagerChanged()
+{
+    if (worker_)
+        MakeManager();
+}
+
+std::shared_ptr<office::Office> TSession::DocumentsOffice()
+{
+    if (!documentsOffice_ || !documentsOffice_->isRunning()) {
+        documentsOffice_ = office::StartDocumentsOffice(documentsVisible_);
+        ownsDocumentsOffice_ = true;
+    }
+    return documentsOffice_;
+}
+
+void TSession::SetDocumentsOffice(std::shared_ptr<office::Office> Office)
+{
+    documentsOffice_ = std::move(Office);
+    ownsDocumentsOffice_ = false;
+}
+
+TPaperSources TSession::Papers()
+{
+    TPaperSources sources;
+    sources.ContractTemplate = param_->ContractTemplatePath();
+    sources.ScoreTemplate = param_->ScoreTemplatePath();
+    sources.Office = [this] { return DocumentsOffice(); };
+    sources.Visible = documentsVisible_;
+    return sources;
+}
+
+void TSession::End()
+{
+    // An opening under way is waited for: what it opens is closed like the rest.
+    if (opening_ && officeThread_) {
+        officeThread_->WaitIdle();
+        TakeOpened();
+    }
+    worker_.reset();
+    QString failure;
+    if (register_) {
+        try {
+            register_->Close();
+        } catch (const AppError& e) {
+            failure = e.text();
+        }
+        register_.reset();
+    }
+    // A private office for the papers ends too; the manager's own office keeps them open.
+    if (documentsOffice_ && ownsDocumentsOffice_)
+        documentsOffice_->shutdown();
+    documentsOffice_.reset();
+    officeThread_.reset();
+    if (!failure.isEmpty())
+        throw AppError(failure);
+}

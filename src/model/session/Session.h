@@ -1,0 +1,85 @@
+#pragma once
+
+#include "document_generation/uDocuments.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QObject;
+class TParam;
+class TRegister;
+class TWorker;
+class TWorkerThread;
+namespace office {
+class Office;
+}
+
+// One run of the program: the settings, the register they name, the manager, and the office the
+// papers are made in. The program makes one and hands it to its main window; every window gets
+// from it what it needs.
+class TSession {
+public:
+    // ProgramFolder: where options.ini and company.ini are (the running program's folder unless
+    // given). DocumentsVisible: the papers are shown in the manager's own office (a display is
+    // there) rather than made in a private headless one.
+    explicit TSession(const QString& ProgramFolder = QString(), bool DocumentsVisible = false);
+    // Ends the run (see End); a failure to store the register is lost here.
+    ~TSession();
+    TSession(const TSession&) = delete;
+    TSession& operator=(const TSession&) = delete;
+
+    TParam& Settings() { return *param_; }
+    // The register; null until it has opened (and after a failed opening).
+    TRegister* Register() { return register_.get(); }
+    // The manager; null until the register has opened, as after a failed start.
+    TWorker* Manager() { return worker_.get(); }
+
+    // Reads the settings and opens the register on this thread. Raises AppError with the cause,
+    // naming the file, at the first step that fails; the reason also stays in the settings'
+    // LastError.
+    void Load();
+    // The same, with the register opened on the session's office thread: `done` runs on the
+    // thread of `context` when the opening has ended, with the reason if it failed and whether
+    // another copy of the program holds the register. Reading the settings happens now and
+    // raises as Load does.
+    using OpenedHandler = std::function<void(const QString& Error, bool CopyOpen)>;
+    void BeginLoad(QObject* Context, OpenedHandler Done);
+    bool RegisterOpening() const;
+
+    // A register opened elsewhere (tests, tools): the session owns it from now on and makes the
+    // manager from the settings.
+    void UseRegister(std::unique_ptr<TRegister> Register);
+    // The manager's name or number changed in the settings: the manager follows.
+    void ManagerChanged();
+
+    // The office the papers are made in, started when first asked for; tests put their own.
+    std::shared_ptr<office::Office> DocumentsOffice();
+    void SetDocumentsOffice(std::shared_ptr<office::Office> Office);
+    TPaperSources Papers();
+
+    // Stores and closes the register and ends the offices of the run (the manager's own office
+    // goes on with the papers). Raises AppError when the register could not be stored; the rest
+    // is ended all the same. Safe to call more than once.
+    void End();
+
+private:
+    struct Opening;
+    // Both settings files, and that they name a register; the reason kept in LastError.
+    void ReadSettings();
+    void TakeOpened();
+    void MakeManager();
+
+    std::unique_ptr<TParam> param_;
+    bool documentsVisible_;
+    std::unique_ptr<TRegister> register_;
+    std::unique_ptr<TWorker> worker_;
+    std::shared_ptr<office::Office> documentsOffice_;
+    bool ownsDocumentsOffice_ = false;  // one put here from outside is its owner's to end
+    std::shared_ptr<Opening> opening_;
+    // Gone with the session: an opening's answer that arrives after it is dropped.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    // Last member: an office started from this thread would be ended with it.
+    std::unique_ptr<TWorkerThread> officeThread_;
+};

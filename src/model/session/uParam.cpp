@@ -1,0 +1,171 @@
+#include "session/uParam.h"
+
+#include "platform/IniFile.h"
+#include "platform/ProgramName.h"
+#include "register/uCompany.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kManager = QStringLiteral("manager");
+const QString kTemplate = QStringLiteral("template");
+const QString kPositions = QStringLiteral("post_representative");
+const QString kMeasures = QStringLiteral("measure");
+const QString kLastOrder = QStringLiteral("last_order");
+
+}  // namespace
+
+TCompany TParam::DefaultSeller()
+{
+    TCompany c;
+    c.name = "ООО \"Норвелта\"";
+    c.representative = "Ветлугин П. Р.";
+    c.post_representative = "Директор";
+    c.legal_address = "100000, г. Энск, ул. Заводская, д. 3";
+    c.actual_address = c.legal_address;
+    c.mailing_address = c.legal_address;
+    c.bank_name = "ОАО \"Энскбанк\"";
+    c.inn = "5406871932";
+    c.kpp = "540645002";
+    c.ogrn = "1035402468135";
+    c.bik = "045004641";
+    c.settlement_account = "40702810455600017342";
+    c.ks = "30101810600000000641";
+    c.phone = "8(383) 210-45-67";
+    c.fax = "";
+    c.cellphone = "8 (913)270-18-95";
+    c.email = "info@norvelta.example";
+    c.maker = "Россия";
+    c.action_basis = "устава";
+    return c;
+}
+
+TParam::TParam(const QString& Folder)
+{
+    ProgramFolder = Folder.isEmpty() ? QCoreApplication::applicationDirPath() : Folder;
+    while (ProgramFolder.size() > 1 && ProgramFolder.endsWith('/'))
+        ProgramFolder.chop(1);
+    try {
+        Options = new TIniFile(ProgramFolder + "/options.ini");
+        Company = new TCompany;
+        LastOrders.clear();
+        positions.clear();
+        measures.clear();
+        LastError.clear();
+    } catch (...) {
+        SetLastError("Файл с настройками программы не найден. Проверьте права на запись");
+    }
+}
+
+TParam::~TParam()
+{
+    delete Options;
+    Options = nullptr;
+    delete Company;
+    Company = nullptr;
+}
+
+QString TParam::FullPath(const QString& StoredPath) const
+{
+    // The stored paths were written for Windows: "\documents\база_данных.xls".
+    return ProgramFolder + QString(StoredPath).replace('\\', '/');
+}
+
+QString TParam::CompanyIniPath() const { return ProgramFolder + "/company.ini"; }
+
+void TParam::CheckRegisterSetting() const
+{
+    if (!DataBasePath.isEmpty())
+        return;
+    if (!QFileInfo::exists(Options->FileName()))
+        throw AppError(QString("Файл настроек «%1» не найден, а в нём указан файл базы данных. Сбросьте настройки "
+                               "по умолчанию («Настройки» → «Сбросить по умолчанию») и запустите программу заново.")
+                           .arg(Options->FileName()));
+    throw AppError(QString("В файле настроек «%1» не указан файл базы данных (раздел [template], ключ "
+                           "path_database).")
+                       .arg(Options->FileName()));
+}
+
+QString TParam::RegisterHolder() const { return QString("%1 (%2)").arg(ManagerName, ProgramDisplayName()); }
+
+QString TParam::SettingsWarning() const
+{
+    if (QFileInfo::exists(CompanyIniPath()))
+        return QString();
+    return QString("Файл с данными своей компании «%1» не найден: в счетах и договорах не будет данных продавца. "
+                   "Заполните их: «Настройки» → «Изменить данные о компании», затем «Сохранить».")
+        .arg(CompanyIniPath());
+}
+
+void TParam::LoadSettings()
+{
+    ManagerName = Options->ReadString(kManager, "name", "Отсутсвует");
+    ManagerNumber = static_cast<quint32>(Options->ReadInteger(kManager, "number", 1));
+    Company->LoadFromIni(CompanyIniPath());
+    DataBasePath = Options->ReadString(kTemplate, "path_database", QString());
+    ScorePath = Options->ReadString(kTemplate, "path_score", QString());
+    ContractPath = Options->ReadString(kTemplate, "path_contract", QString());
+    positions = ReadList(kPositions);
+    measures = ReadList(kMeasures);
+    LastOrders = ReadList(kLastOrder);
+}
+
+QStringList TParam::ReadList(const QString& Section) const
+{
+    QStringList list;
+    const qint32 n = Options->ReadInteger(Section, "count", 0);
+    for (qint32 i = 1; i <= n; ++i)
+        list << Options->ReadString(Section, "item_" + QString::number(i), "none");
+    return list;
+}
+
+void TParam::AddListItem(const QString& Section, const QString& Text)
+{
+    const qint32 n = Options->ReadInteger(Section, "count", 0);
+    Options->WriteString(Section, "item_" + QString::number(n + 1), Text);
+    Options->WriteInteger(Section, "count", n + 1);
+}
+
+void TParam::ResetToDefaults()
+{
+    Options->WriteString(kManager, "name", "Имя менеджера");
+    Options->WriteInteger(kManager, "number", 1);
+    *Company = DefaultSeller();
+    Company->SaveToIni(CompanyIniPath());
+    DataBasePath = "\\documents\\база_данных.xls";
+    Options->WriteString(kTemplate, "path_database", DataBasePath);
+    ScorePath = "\\documents\\шаблон_счёта.xls";
+    Options->WriteString(kTemplate, "path_score", ScorePath);
+    ContractPath = "\\documents\\шаблон_договора.doc";
+    Options->WriteString(kTemplate, "path_contract", ContractPath);
+    Options->WriteInteger(kPositions, "count", 1);
+    Options->WriteString(kPositions, "item_1", "Директор");
+    Options->WriteInteger(kMeasures, "count", 1);
+    Options->WriteString(kMeasures, "item_1", "шт.");
+    Options->WriteInteger(kLastOrder, "count", 0);
+}
+
+void TParam::BackUpSettings() const
+{
+    for (const QString& path : {Options->FileName(), CompanyIniPath()}) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        WriteWhole(path + ".bak", f.readAll());
+    }
+}
+
+void TParam::Save()
+{
+    Options->WriteString(kManager, "name", ManagerName);
+    Options->WriteInteger(kManager, "number", static_cast<qint32>(ManagerNumber));
+    Company->SaveToIni(CompanyIniPath());
+}
+
+QString TParam::ContractTemplatePath() const { return FullPath(ContractPath); }
+
+QString TParam::ScoreTemplatePath() const { return FullPath(ScorePath); }

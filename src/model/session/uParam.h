@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/AppError.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TCompany;
+class TIniFile;
+
+// The settings: options.ini (the manager, the paths, the word lists) and the seller's record in
+// company.ini. The session opens the register they name.
+class TParam {
+public:
+    // ProgramFolder is the folder of the running program unless one is given (tests).
+    explicit TParam(const QString& ProgramFolder = QString());
+    virtual ~TParam();
+    TParam(const TParam&) = delete;
+    TParam& operator=(const TParam&) = delete;
+
+    // Reads both files. Raises what a read raises.
+    void LoadSettings();
+    // Raises AppError when the settings name no register file (no options.ini, or no
+    // path_database in it), saying which.
+    void CheckRegisterSetting() const;
+    // The register file and who holds it while this program runs (written into its locks).
+    QString RegisterPath() const { return FullPath(DataBasePath); }
+    QString RegisterHolder() const;
+    // What the manager must hear at the start although the program can work: the seller's file
+    // is missing, so every paper would carry a blank seller. Empty when all is well.
+    QString SettingsWarning() const;
+    void ResetToDefaults();
+    // Copies options.ini and company.ini beside themselves (options.ini.bak, company.ini.bak),
+    // replacing the copies of an earlier reset; a file that does not exist is not copied.
+    void BackUpSettings() const;
+    void Save();
+    QStringList ReadList(const QString& Section) const;
+    void AddListItem(const QString& Section, const QString& Text);
+    void SetLastError(const QString& Text) { LastError = Text; }
+    QString ContractTemplatePath() const;
+    QString ScoreTemplatePath() const;
+    const QStringList& Positions() const { return positions; }
+    const QStringList& Measures() const { return measures; }
+
+    // A stored path ("\documents\...") joined to the program folder.
+    QString FullPath(const QString& StoredPath) const;
+    QString CompanyIniPath() const;
+
+    QString ProgramFolder;
+    TIniFile* Options = nullptr;
+    QString ManagerName;
+    quint32 ManagerNumber = 0;
+    QString ScorePath;
+    QString ContractPath;
+    QString DataBasePath;
+    QString LastError;
+    QStringList LastOrders;
+    TCompany* Company = nullptr;
+
+    // Built-in values written by ResetToDefaults.
+    static TCompany DefaultSeller();
+
+private:
+    QStringList positions;
+    QStringList measures;
+};

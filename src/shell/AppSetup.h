@@ -1,7 +1,0 @@
-#pragma once
-
-class QApplication;
-
-// What the program's application object needs before the first window: the Russian standard
-// buttons, the regional settings, and the name and icon the window manager and the task bar show.
-void SetupApplication(QApplication& app);

@@ -1,3 +1,0 @@
-#include "shell/uWorker.h"
-
-TWorker* Worker = nullptr;
