@@ -19,10 +19,12 @@ packages=(
   libreoffice-dev libreoffice-dev-common
   # tests and a virtual display for machines without one
   libgtest-dev libgmock-dev xvfb xauth
+  # the install test: the menu entry's and the software centre's validators, a window lister
+  desktop-file-utils appstream x11-utils
 )
 # Extra tools to look at what the program shows: screenshots and rendered documents.
 if [ "${ORDERDESK_LOOK_TOOLS:-0}" = 1 ]; then
-  packages+=(imagemagick poppler-utils x11-utils)
+  packages+=(imagemagick poppler-utils)
 fi
 
 missing=()

@@ -2,6 +2,7 @@
 #include "platform/IniFile.h"
 #include "register/uCompany.h"
 #include "platform/AppError.h"
+#include "platform/DataFolder.h"
 #include "register/WorkbookRegister.h"
 #include "register/uDataBase.h"
 #include "session/Session.h"
@@ -11,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QFileInfo>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +208,48 @@ TEST(Company, AppendSavesTheRegister)
     }
     TDataBase snapshot(copy.dir.filePath("снимок.xls"), SharedOffice());
     EXPECT_EQ(snapshot.GetCell(2, 1, 1), sample().name);
+}
+
+// A new data folder is laid out from what the program ships; one in use is never touched.
+TEST(DataFolder, ANewFolderIsLaidOutAndAFolderInUseIsLeftAlone)
+{
+    QTemporaryDir shipped;
+    QDir(shipped.path()).mkpath("documents");
+    putFile(shipped.filePath("options.ini"), "[manager]\r\nname=Имя менеджера\r\n");
+    putFile(shipped.filePath("company.ini"), "[company]\r\nname=ООО\r\n");
+    putFile(shipped.filePath("documents/база_данных.xls"), "книга");
+    QTemporaryDir base;
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> before;
+        bool laidOut;
+    } cases[] = {
+        {"missing, two levels deep", [](const QString&) {}, true},
+        {"empty", [](const QString& f) { QDir().mkpath(f); }, true},
+        // The manager removed his seller's file: it is not brought back.
+        {"in use", [](const QString& f) {
+             QDir().mkpath(f);
+             putFile(f + "/options.ini", "[manager]\r\nname=Анна\r\n");
+         }, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString folder = base.filePath(QString("папка%1/данные").arg(++n));
+        c.before(folder);
+        PrepareDataFolder(folder, shipped.path());
+        EXPECT_EQ(QFileInfo::exists(folder + "/company.ini"), c.laidOut) << c.name;
+        EXPECT_EQ(QFileInfo::exists(folder + "/documents/база_данных.xls"), c.laidOut) << c.name;
+        EXPECT_TRUE(QFileInfo(folder + "/options.ini").isWritable()) << c.name;
+    }
+    EXPECT_EQ(FileText(base.filePath("папка3/данные/options.ini")), "[manager]\r\nname=Анна\r\n");
+    // A folder that cannot be made is said, with its name.
+    putFile(base.filePath("файл"), "x");
+    try {
+        PrepareDataFolder(base.filePath("файл/данные"), shipped.path());
+        ADD_FAILURE() << "made a folder inside a file";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.text().contains(base.filePath("файл/данные"))) << e.what();
+    }
 }
 
 }  // namespace

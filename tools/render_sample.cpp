@@ -1,7 +1,7 @@
 // Fills the invoice and the contract for a sample order on a private headless office and exports
 // them to PDF, so that a person can look at what the manager gets:
-//   render_sample OUTPUT_FOLDER [PROGRAM_FOLDER]
-// The program folder (default: the build folder) supplies the templates.
+//   render_sample OUTPUT_FOLDER [DATA_FOLDER]
+// A data folder (default: what the build ships) supplies the templates.
 #include "document_generation/uDocuments.h"
 #include "office/Office.h"
 #include "orders/uOrder.h"
@@ -20,12 +20,14 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     if (argc < 2) {
-        std::fprintf(stderr, "usage: render_sample OUTPUT_FOLDER [PROGRAM_FOLDER]\n");
+        std::fprintf(stderr, "usage: render_sample OUTPUT_FOLDER [DATA_FOLDER]\n");
         return 2;
     }
     const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(out);
-    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(ORDERDESK_BUILD_DIR);
+    // A data folder holds its templates in documents/; the build keeps them where it ships them.
+    const QString folder =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(ORDERDESK_BUILD_DIR) + "/share/orderdesk";
     auto office = office::Office::start();
     TPaperSources sources;
     sources.ContractTemplate = folder + "/documents/шаблон_договора.doc";
