@@ -1,9 +1,13 @@
 #include "office/Office.h"
+#include "orders/uOrder.h"
+#include "register/WorkbookRegister.h"
 #include "register/uDataBase.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 #include <csignal>
@@ -275,8 +279,7 @@ TEST_F(DataBaseOfficeTest, ARegisterWhoseFolderCannotBeWrittenIsRefused)
     SmallDisk disk("1m");
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason.toStdString();
-    const QString path = disk.path("база_данных.xls");
-    ASSERT_TRUE(QFile::copy(EmptyRegister(), path));
+    const QString path = disk.putEmptyRegister();
     ASSERT_TRUE(disk.makeReadOnly());
     const int before = OwnOfficeProcessCount();
     try {
@@ -286,6 +289,91 @@ TEST_F(DataBaseOfficeTest, ARegisterWhoseFolderCannotBeWrittenIsRefused)
         EXPECT_TRUE(e.text().contains(disk.dir.path()) && e.text().contains("только для чтения")) << e.what();
     }
     EXPECT_EQ(OwnOfficeProcessCount(), before);
+}
+
+// The register on a disk that fills up while the program runs: the action that met the full disk
+// is said in words a manager reads and is not in the register; the next one, with room again, is.
+TEST_F(DataBaseOfficeTest, AnActionThatCouldNotBeStoredIsNotStoredLater)
+{
+    SmallDisk disk("4m");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    const QString path = disk.putEmptyRegister();
+    {
+        TWorkbookRegister reg(std::make_unique<TDataBase>(path, SharedOffice()));
+        disk.fill();
+        TCompany refused;
+        refused.name = "ООО Не сохранённое";
+        try {
+            reg.AppendBuyer(refused);
+            ADD_FAILURE() << "stored on a full disk";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.text().contains("нет места")) << e.what();
+            EXPECT_TRUE(e.text().contains(path)) << e.what();
+        }
+        EXPECT_TRUE(reg.BuyerNames().isEmpty());
+        TOrder order;
+        order.Date = QDate(2026, 12, 17);
+        order.AddProduct("", "Котёл", "", "", 1, "шт.", 100, 0, "");
+        EXPECT_THROW(order.SaveToDataBase(reg), AppError);
+        EXPECT_EQ(reg.LastOrderNumber(), 0);  // the number taken went back
+        EXPECT_TRUE(order.Code.isEmpty());
+
+        disk.free();
+        TCompany stored;
+        stored.name = "ООО Сохранённое";
+        EXPECT_EQ(reg.AppendBuyer(stored), 1);
+        order.SaveToDataBase(reg);
+        EXPECT_EQ(order.Number, 1u);
+        reg.Close();
+    }
+    TWorkbookRegister reopened(std::make_unique<TDataBase>(path, SharedOffice()));
+    EXPECT_EQ(reopened.BuyerNames(), QStringList{"ООО Сохранённое"});
+    EXPECT_EQ(reopened.LastOrderNumber(), 1);
+    EXPECT_EQ(reopened.DataBase().GetColumn(5, 1, 2), QStringList{"Котёл"});
+}
+
+// An .xls sheet keeps 65,536 rows; a register with more came back cut, the order past the limit
+// gone although it was reported saved.
+TEST_F(DataBaseTest, AWriteBeyondTheRowsAnXlsSheetKeepsIsRefused)
+{
+    TWorkbookRegister reg(std::move(db));
+    EXPECT_EQ(reg.DataBase().RowLimit(), 65536);
+    reg.DataBase().NextOrderRow = 65530;
+    const QVector<QStringList> rows(8, QStringList{"1", "", "", "", "", "", "", "", "", "", "", "", "17"});
+    try {
+        reg.WriteOrderRows(rows);
+        ADD_FAILURE() << "written past the last row";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.text().contains("заполнена")) << e.what();
+        EXPECT_TRUE(e.text().contains("65536")) << e.what();
+    }
+    EXPECT_EQ(reg.DataBase().GetCell(1, 65530, 2), "");
+    reg.WriteOrderRows(QVector<QStringList>(rows.begin(), rows.begin() + 7));  // up to the last row: fine
+    EXPECT_EQ(reg.DataBase().GetBlockColumn(13, 65536, 2, 1), QStringList{"17"});  // GetCell takes 16-bit rows
+    reg.DataBase().NextCompanyRow = 65537;
+    EXPECT_THROW(reg.AppendBuyer(TCompany()), AppError);
+}
+
+// A store the office did not finish leaves lu….tmp beside the register: the next start clears it,
+// but not a fresh one that another office may be writing right now.
+TEST_F(DataBaseOfficeTest, TemporaryFilesOfAKilledStoreAreClearedAtTheNextStart)
+{
+    const QString old = copy.dir.filePath("lu12345abc.tmp");
+    const QString fresh = copy.dir.filePath("lu67890def.tmp");
+    for (const QString& f : {old, fresh}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("половина книги");
+    }
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    TDataBase db(copy.path, SharedOffice());
+    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_TRUE(QFile::exists(fresh));
 }
 
 }  // namespace

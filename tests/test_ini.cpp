@@ -166,13 +166,7 @@ TEST(IniOnAFullDisk, AFailedWriteLeavesTheOldFileWholeAndNamesIt)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(before);
     }
-    {
-        QFile filler(disk.path("filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(1024, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-    }
+    disk.fill();
     TIniFile ini(path);
     try {
         ini.WriteString("manager", "name", QString(200, QChar(0x0416)));

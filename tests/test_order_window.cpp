@@ -29,6 +29,8 @@ namespace {
 
 const QString kSumTooLarge =
     "Сумма по строке (количество × цена) слишком велика для расчёта. Проверьте количество и цену.";
+const QString kTooLong =
+    "Текст в поле слишком длинный: в ячейку базы данных помещается не больше 32767 знаков. Сократите его.";
 const QString kRequired =
     "Поля \"Товар\", \"Количество\", \"Цена\", \"Стоимость первого розжига\", \"Мощность\", должны быть заполнены";
 const QString kUnsaved =
@@ -140,6 +142,8 @@ TEST_F(OrderWindowTest, ProductDialogChecksAndConvertsWhatWasTyped)
         {{"Котёл", "1", "100", "0", ""}, "required", "power"},
         // 2 × 1E308 is no number: the papers showed "inf".
         {{"Котёл", "2", "1E308"}, "sum", "cost"},
+        // Longer than a register cell keeps: said, not cut when stored.
+        {{QString(40000, QChar(0x043A)), "1", "100"}, "long", "article"},  // the article holds the name too
         {{"Котёл", "1", "-1500"}, nullptr, "-1500"},  // a discount line
     };
     for (const auto& c : cases) {
@@ -172,9 +176,10 @@ TEST_F(OrderWindowTest, ProductDialogChecksAndConvertsWhatWasTyped)
         ASSERT_EQ(boxes.boxes.size(), 1) << c.line.amount.toStdString();
         const bool required = QString(c.box) == "required";
         EXPECT_EQ(boxes.boxes[0].first, required ? TMessageKind::Error : TMessageKind::Info);
-        EXPECT_EQ(boxes.boxes[0].second, required               ? kRequired
-                                         : QString(c.box) == "sum" ? kSumTooLarge
-                                                                   : kInputError);
+        EXPECT_EQ(boxes.boxes[0].second, required                   ? kRequired
+                                         : QString(c.box) == "sum"  ? kSumTooLarge
+                                         : QString(c.box) == "long" ? kTooLong
+                                                                    : kInputError);
         answers.answers.clear();
     }
 }

@@ -301,6 +301,23 @@ TEST_F(OrderTest, UnreadableCounterStopsTheSaveBeforeAnyRowIsWritten)
     EXPECT_EQ(reg.db().GetColumn(13, 1, 2), (QStringList{o.Code, o.Code}));
 }
 
+// A counter that is a number but no order number: reported like a text, never turned into some
+// four billion in the order's code.
+TEST_F(OrderTest, ACounterOutsideTheOrderNumbersStopsTheSave)
+{
+    for (const char* counter : {"-5", "2147483648", "1,5"}) {
+        reg.db().SetCell(1, 1, 3, counter);
+        TOrder o = order(1, QDate(2024, 2, 3), 1);
+        EXPECT_THROW(o.SaveToDataBase(reg.reg()), AppError) << counter;
+        EXPECT_EQ(reg.db().FirstFreeRow(2), 1) << counter;
+        EXPECT_EQ(reg.db().GetCell(1, 1, 3), counter);
+    }
+    reg.db().SetCell(1, 1, 3, "2147483647");  // the last number there is
+    TOrder last = order(1, QDate(2024, 2, 3), 1);
+    EXPECT_THROW(last.SaveToDataBase(reg.reg()), AppError);
+    EXPECT_EQ(reg.db().GetCell(1, 1, 3), "2147483647");
+}
+
 TEST_F(OrderTest, SaveReachesTheFile)
 {
     TOrder o = order(3, QDate(2024, 2, 3), 1);

@@ -87,6 +87,27 @@ bool SmallDisk::makeReadOnly()
                                size_.constData()) == 0;
 }
 
+QString SmallDisk::putEmptyRegister()
+{
+    const QString path = dir.filePath("база_данных.xls");
+    if (!QFile::copy(EmptyRegister(), path))
+        ADD_FAILURE() << "cannot copy the empty register to " << path.toStdString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+void SmallDisk::fill()
+{
+    QFile filler(dir.filePath("filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const QByteArray block(1024, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+}
+
+void SmallDisk::free() { QFile::remove(dir.filePath("filler")); }
+
 QString FileText(const QString& path)
 {
     QFile f(path);

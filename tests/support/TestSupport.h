@@ -119,6 +119,11 @@ struct SmallDisk {
     bool mounted() const { return mounted_; }
     // Makes the disk read-only; false when the system refused.
     bool makeReadOnly();
+    // A copy of the empty register on the disk; gives its path.
+    QString putEmptyRegister();
+    // Fills what room is left with a file of its own; removing it (free()) gives the room back.
+    void fill();
+    void free();
     QString path(const QString& name) const { return dir.filePath(name); }
     QTemporaryDir dir;
     QString skipReason;

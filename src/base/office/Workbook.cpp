@@ -1,4 +1,5 @@
 #include "office/OfficeCore.h"
+#include "platform/SystemError.h"
 
 #include <QFileInfo>
 
@@ -248,9 +249,18 @@ void Workbook::deleteRows(int sheet, int row, int count)
 
 void Workbook::save()
 {
-    core_->call("Сохранение книги", path_, [&] {
-        Reference<css::frame::XStorable>(doc_->component, UNO_QUERY_THROW)->store();
-    });
+    try {
+        core_->call("Сохранение книги", path_, [&] {
+            Reference<css::frame::XStorable>(doc_->component, UNO_QUERY_THROW)->store();
+        });
+    } catch (const OfficeError&) {
+        // The office says only a code ("SfxBaseModel::storeSelf: 0x40b02…"); the file system can
+        // tell the manager what to change.
+        const QString cause = WriteFailureCause(path_);
+        if (cause.isEmpty())
+            throw;
+        throw OfficeError(QString("Не удалось сохранить книгу «%1»: %2.").arg(path_, cause));
+    }
 }
 
 void Workbook::close()

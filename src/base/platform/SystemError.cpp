@@ -1,6 +1,12 @@
 #include "platform/SystemError.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
 #include <cerrno>
+#include <unistd.h>
+#include <algorithm>
 #include <cstring>
 
 QString SystemErrorText(int error, const QString& fallback)
@@ -24,4 +30,17 @@ QString SystemErrorText(int error, const QString& fallback)
     default:
         return fallback.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : fallback;
     }
+}
+
+QString WriteFailureCause(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return QString("%1 (папка «%2»)").arg(SystemErrorText(errno), folder);
+    // The office writes the whole file anew beside the old one before it replaces it.
+    const QStorageInfo disk(folder);
+    if (disk.isValid() && disk.bytesAvailable() < std::max<qint64>(file.size(), 1) + 64 * 1024)
+        return SystemErrorText(ENOSPC);
+    return QString();
 }

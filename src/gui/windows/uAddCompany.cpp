@@ -1,6 +1,7 @@
 #include "windows/uAddCompany.h"
 
 #include "register/uCompany.h"
+#include "register/uDataBase.h"
 #include "windows/ErrorBoundary.h"
 #include "windows/FieldFocus.h"
 #include "windows/Modal.h"
@@ -13,6 +14,7 @@
 #include "ui_uAddCompany.h"
 
 #include <QAbstractItemView>
+#include <QLineEdit>
 
 namespace {
 const QString kInputError = QStringLiteral("Ошибка при вводе данных. Проверьте правильность вводимых данных");
@@ -23,6 +25,7 @@ TfAddCompany::TfAddCompany(TSession& Session, QWidget* parent)
 {
     ui->setupUi(this);
     positionDialog_ = new TfAddPostRepresentative(Session.Settings(), this);
+    AllowLongTexts(findChildren<QLineEdit*>());
     SetupResizableWindow(this, QSize(755, 440));
     ConnectGuarded(ui->add, this, &TfAddCompany::confirmClick);
     ConnectGuarded(ui->clear, this, &TfAddCompany::clearClick);
@@ -152,6 +155,11 @@ void TfAddCompany::addClick()
     TCompany company;
     // A buyer without a name would end the order window's list of buyers and hide every buyer
     // added after it.
+    if (QLineEdit* tooLong = FirstTooLong(findChildren<QLineEdit*>(), TDataBase::MaxCellText)) {
+        ShowInfo(TooLongMessage(TDataBase::MaxCellText));
+        FocusField(tooLong);
+        return;
+    }
     const bool positionChosen = TakeFields(company);
     if (!positionChosen || company.name.isEmpty()) {
         ShowInfo(kInputError);

@@ -1,6 +1,7 @@
 #include "windows/uAddProduct.h"
 
 #include "platform/Formats.h"
+#include "register/uDataBase.h"
 #include "windows/ErrorBoundary.h"
 #include "windows/FieldFocus.h"
 #include "windows/Modal.h"
@@ -25,6 +26,7 @@ TfAddProduct::TfAddProduct(TParam& param, QWidget* parent) : QDialog(parent), pa
 {
     ui->setupUi(this);
     unitDialog_ = new TfAddMeasure1(param, this);
+    AllowLongTexts(findChildren<QLineEdit*>());
     SetupFixedWindow(this, QSize(566, 210));
     ConnectGuarded(ui->bOk, this, &TfAddProduct::confirmClick);
     ConnectGuarded(ui->bClear, this, &TfAddProduct::bClearClick);
@@ -166,9 +168,19 @@ QString TfAddProduct::SumText(const TProduct& line) const
     return FormatGeneral(static_cast<double>(line.Amount) * line.Price);
 }
 
+bool TfAddProduct::FitsTheRegister()
+{
+    QLineEdit* tooLong = FirstTooLong(findChildren<QLineEdit*>(), TDataBase::MaxCellText);
+    if (!tooLong)
+        return true;
+    ShowInfo(TooLongMessage(TDataBase::MaxCellText));
+    FocusField(tooLong);
+    return false;
+}
+
 void TfAddProduct::bOkClick()
 {
-    if (!RequiredFilled())
+    if (!RequiredFilled() || !FitsTheRegister())
         return;
     TProduct line;
     QWidget* wrong = nullptr;
@@ -189,7 +201,7 @@ void TfAddProduct::bOkClick()
 void TfAddProduct::ApplyClick()
 {
     // The same fields as for adding: an emptied name would delete the line while its row stays.
-    if (!RequiredFilled())
+    if (!RequiredFilled() || !FitsTheRegister())
         return;
     TProduct line;
     QWidget* wrong = nullptr;

@@ -64,6 +64,8 @@ private:
     bool Gather(TProduct& line, QWidget** wrong);
     // False, said and the price field in focus, when the line's sum is not a finite number.
     bool SumIsANumber(const TProduct& line);
+    // False, said and the field in focus, when a text is longer than a register cell keeps.
+    bool FitsTheRegister();
     QString SumText(const TProduct& line) const;
     void confirmClick();
 

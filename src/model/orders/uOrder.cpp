@@ -50,13 +50,26 @@ QStringList TOrder::RowOf(const TProduct& p) const
 
 void TOrder::SaveToDataBase(TRegister& Register)
 {
+    const quint32 before = Number;
     TakeNumber(Register);
     BuildCode();
     QVector<QStringList> rows;
     for (const TProduct& p : Products)
         if (!p.Name.isEmpty())
             rows << RowOf(p);
-    Register.WriteOrderRows(rows);
+    try {
+        Register.WriteOrderRows(rows);
+    } catch (...) {
+        // Not saved: the number goes back, and the order counts as never saved (its earlier rows,
+        // if any, were deleted on the way).
+        try {
+            Register.GiveBackOrderNumber();
+        } catch (...) {
+        }
+        Number = before;
+        Code.clear();
+        throw;
+    }
 }
 
 void TOrder::DeleteFromDataBase(TRegister& Register, const QString& Code)

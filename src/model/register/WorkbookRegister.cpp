@@ -5,6 +5,7 @@
 #include "register/uDataBase.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 constexpr quint8 kBuyersSheet = 1;
@@ -19,15 +20,35 @@ TWorkbookRegister::TWorkbookRegister(std::unique_ptr<TDataBase> DataBase) : db_(
 
 TWorkbookRegister::~TWorkbookRegister() = default;
 
+void TWorkbookRegister::CheckRoom(qint32 lastRow, const char* what)
+{
+    const qint32 limit = db_->RowLimit();
+    if (lastRow <= limit)
+        return;
+    throw AppError(QString("База данных «%1» заполнена: на листе %2 файла не может быть больше %3 строк, а запись "
+                           "заняла бы строку %4. Заведите новый файл базы данных: сохраните этот под другим именем "
+                           "и положите на его место пустую базу из папки share/orderdesk/documents программы.")
+                       .arg(db_->Path(), what, FormatWhole(limit), FormatWhole(lastRow)));
+}
+
 qint32 TWorkbookRegister::AppendBuyer(const TCompany& Buyer)
 {
     if (db_->NextCompanyRow == 0)
         db_->NextCompanyRow = db_->FirstFreeRow(kBuyersSheet);
     const qint32 row = db_->NextCompanyRow;
+    CheckRoom(row, "покупателей");
     // One call writes the whole row: a failure leaves no half-written company behind.
-    db_->SetRows(1, row, kBuyersSheet, {Buyer.ToRegisterRow(row)});
+    const QStringList cells = Buyer.ToRegisterRow(row);
+    db_->SetRows(1, row, kBuyersSheet, {cells});
+    try {
+        db_->Save();
+    } catch (...) {
+        // Not stored, not added: a buyer the manager was told had failed must not reach the file
+        // with the next store.
+        db_->SetRows(1, row, kBuyersSheet, {QStringList(cells.size())});
+        throw;
+    }
     ++db_->NextCompanyRow;
-    db_->Save();
     return row;
 }
 
@@ -51,7 +72,8 @@ qint32 TWorkbookRegister::Counter(qint32 emptyValue)
     if (text.isEmpty())
         return emptyValue;
     qint32 value = 0;
-    if (!ParseWhole(text, value))
+    // A negative number would come back as some four billion in the order's code.
+    if (!ParseWhole(text, value) || value < 0)
         throw AppError(QString("Счётчик заказов в базе данных (лист 3, ячейка A1) не является числом: «%1». "
                                "Исправьте его и сохраните заказ снова.")
                            .arg(text));
@@ -62,7 +84,11 @@ qint32 TWorkbookRegister::LastOrderNumber() { return Counter(0); }
 
 qint32 TWorkbookRegister::TakeOrderNumber()
 {
-    const qint32 next = Counter(0) + 1;
+    const qint32 last = Counter(0);
+    if (last == std::numeric_limits<qint32>::max())
+        throw AppError("Счётчик заказов в базе данных (лист 3, ячейка A1) дошёл до наибольшего номера. Начните "
+                       "нумерацию заново: впишите в ячейку меньшее число.");
+    const qint32 next = last + 1;
     db_->SetCell(1, 1, kCounterSheet, FormatWhole(next));
     return next;
 }
@@ -78,10 +104,19 @@ void TWorkbookRegister::WriteOrderRows(const QVector<QStringList>& Rows)
 {
     if (db_->NextOrderRow == 0)
         db_->NextOrderRow = db_->FirstFreeRow(kOrdersSheet);
+    const qint32 first = db_->NextOrderRow;
+    CheckRoom(first + Rows.size() - 1, "заказов");
     // All lines in one call: the order is on the sheet whole or not at all.
-    db_->SetRows(1, db_->NextOrderRow, kOrdersSheet, Rows);
+    db_->SetRows(1, first, kOrdersSheet, Rows);
+    try {
+        db_->Save();
+    } catch (...) {
+        // Not stored, not written: the rows go again before anything else is stored.
+        if (!Rows.isEmpty())
+            db_->DeleteRows(first, Rows.size(), kOrdersSheet);
+        throw;
+    }
     db_->NextOrderRow += Rows.size();
-    db_->Save();
 }
 
 void TWorkbookRegister::DeleteOrderRows(const QString& Code, const QString& Number)

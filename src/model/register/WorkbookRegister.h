@@ -29,5 +29,7 @@ public:
 
 private:
     qint32 Counter(qint32 emptyValue);
+    // Raises AppError saying that the register is full when lastRow is past what the file keeps.
+    void CheckRoom(qint32 lastRow, const char* what);
     std::unique_ptr<TDataBase> db_;
 };

@@ -67,6 +67,17 @@ QString fileProblem(const QString& path)
     return QString();
 }
 
+// A store the office did not finish (it was killed) leaves its temporary copy, lu….tmp, beside the
+// register. Only old ones go: another office may be storing a file of this folder right now.
+void removeAbandonedTemporaryFiles(const QString& path)
+{
+    const QDir folder = QFileInfo(path).absoluteDir();
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-60);
+    for (const QFileInfo& f : folder.entryInfoList({"lu*.tmp"}, QDir::Files | QDir::Hidden))
+        if (f.lastModified() < before)
+            QFile::remove(f.absoluteFilePath());
+}
+
 // "менеджер «…», с 17.12.2026 10:15" from what the holding copy wrote into its lock.
 QString copyHolder(const QString& lockPath)
 {
@@ -100,6 +111,7 @@ void TDataBase::Open(const QString& Path, const QString& Holder)
                 QString("База данных «%1» уже открыта другой копией программы%2.").arg(Path, copyHolder(lockPath)));
         lock_->writeInfo((Holder + "\n" + QDateTime::currentDateTime().toString(Qt::ISODate) + "\n").toUtf8());
         office::Office::removeStaleLock(Path);
+        removeAbandonedTemporaryFiles(Path);
         if (!office_) {
             office::Office::Options options;
             options.holder = Holder;
@@ -149,6 +161,8 @@ void TDataBase::Save()
         throw office::OfficeError("База данных не открыта.");
     book_->save();
 }
+
+QString TDataBase::Path() const { return book_ ? book_->path() : QString(); }
 
 void TDataBase::SetVisible(bool Visible) { book_->setVisible(Visible); }
 
@@ -233,6 +247,14 @@ void TDataBase::FindText(const QString& Text, quint8 Sheet, qint32& Column, qint
 void TDataBase::DeleteRow(qint32 Row, quint8 Sheet) { DeleteRows(Row, 1, Sheet); }
 
 void TDataBase::DeleteRows(qint32 Row, qint32 Count, quint8 Sheet) { book_->deleteRows(Sheet - 1, Row - 1, Count); }
+
+qint32 TDataBase::RowLimit()
+{
+    constexpr qint32 kXlsRows = 65536;
+    if (book_ && book_->path().endsWith(".xls", Qt::CaseInsensitive))
+        return std::min(kXlsRows, book_->maxRows());
+    return book_ ? book_->maxRows() : kXlsRows;
+}
 
 qint32 TDataBase::UsedRows(quint8 Sheet) { return book_->usedExtent(Sheet - 1).rows; }
 

@@ -45,6 +45,8 @@ public:
     TDataBase& operator=(const TDataBase&) = delete;
 
     void SetVisible(bool Visible);
+    // The workbook's file.
+    QString Path() const;
     // The texts from StartRow down to the first empty cell (not included).
     QStringList GetColumn(quint16 Column, quint16 StartRow, quint8 Sheet);
     // Columns 1 to 20 of a row of sheet 1; entry i is column i + 1.
@@ -67,6 +69,12 @@ public:
     QStringList GetBlockColumn(quint16 Column, qint32 Row, quint8 Sheet, qint32 Count);
     // Writes the workbook to its file; the old file stays whole until the new one is complete.
     void Save();
+    // The rows a sheet of the file can keep: 65,536 in an .xls file (more would be cut off when
+    // it is stored), the office's own limit otherwise.
+    qint32 RowLimit();
+
+    // The longest text a cell of the file keeps; a longer one would be cut when it is stored.
+    static constexpr int MaxCellText = 32767;
 
     qint32 NextCompanyRow = 0;
     qint32 NextOrderRow = 0;
