@@ -149,6 +149,12 @@ TEST(MainWindow, TheWindowIsUpAtOnceWhileTheRegisterOpensBehindIt)
 
         ASSERT_TRUE(w.WaitForRegister());
         EXPECT_EQ(label(w, "Label1"), "Менеджер: Имя менеджера");
+        // The papers' office starts behind the register, so the first paper does not wait for it.
+        QElapsedTimer warm;
+        warm.start();
+        while (OwnOfficeProcessCount() < 2 && warm.elapsed() < 60000)
+            QThread::msleep(100);
+        EXPECT_EQ(OwnOfficeProcessCount(), 2);
         // The seller's file is missing: said once, and kept in view.
         ASSERT_EQ(boxes.boxes.size(), 1);
         EXPECT_TRUE(boxes.boxes[0].second.contains("company.ini")) << boxes.boxes[0].second.toStdString();

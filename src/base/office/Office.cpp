@@ -258,17 +258,34 @@ std::shared_ptr<Office> Office::start(const Options& options)
 std::shared_ptr<Office> Office::attachShared(const QString& pipeName, const Options& options)
 {
     auto core = std::make_shared<OfficeCore>(options, pipeName);
+    bool started = false;
     try {
         core->connect(0);
     } catch (const OfficeError&) {
         OfficeProcess::launchDetached(pipeName);
+        started = true;
         core = std::make_shared<OfficeCore>(options, pipeName);
         core->connect(kConnectTimeoutMs);
     }
-    return std::shared_ptr<Office>(new Office(std::move(core)));
+    std::shared_ptr<Office> office(new Office(std::move(core)));
+    office->startedByUs_ = started;
+    return office;
 }
 
 void Office::shutdown() { core_->shutdown(); }
+
+void Office::endIfUnused()
+{
+    if (core_->isPrivate() || !startedByUs_ || core_->dead)
+        return;
+    try {
+        core_->call("Завершение офиса", QString(), [&] {
+            if (core_->openDocuments().empty())
+                core_->desktop->terminate();
+        }, 10000);
+    } catch (const OfficeError&) {
+    }
+}
 
 int Office::documentCount()
 {

@@ -42,6 +42,10 @@ public:
     // office to end and ends its process group if it is still there a few seconds later.
     // Safe to call more than once.
     void shutdown();
+    // The manager's own office that attachShared had to start: asks it to end when it holds no
+    // document (nobody made a paper in it, or all were closed), so that no invisible office stays
+    // behind; an office the manager had running, or one with documents, goes on. Never throws.
+    void endIfUnused();
     bool isRunning() const;
     // How many documents the office has open.
     int documentCount();
@@ -71,6 +75,7 @@ public:
 private:
     explicit Office(std::shared_ptr<OfficeCore> core);
     std::shared_ptr<OfficeCore> core_;
+    bool startedByUs_ = false;
 };
 
 // Raises OfficeError naming the file when there is no template at `path`; `kind` says which

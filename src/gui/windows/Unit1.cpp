@@ -129,6 +129,9 @@ void TfMain::FormClose()
 
 void TfMain::closeEvent(QCloseEvent* event)
 {
+    // The window goes at once; storing the register and ending the offices follow.
+    hide();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     Guarded([this] { FormClose(); });
     event->accept();
 }

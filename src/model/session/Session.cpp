@@ -23,6 +23,12 @@ struct TSession::Opening {
     bool copyOpen = false;
 };
 
+// The papers' office as the office thread started it.
+struct TSession::Warmup {
+    std::mutex mutex;
+    std::shared_ptr<office::Office> office;
+};
+
 namespace {
 
 struct Opened {
@@ -93,9 +99,16 @@ void TSession::BeginLoad(QObject* Context, OpenedHandler Done)
     opening_ = opening;
     const QString path = param_->RegisterPath();
     const QString holder = param_->RegisterHolder();
+    // The first paper of the day waited 8 to 16 s for its office: once the register is open, the
+    // papers' office starts behind it. Nothing shows until a paper is made.
+    std::shared_ptr<Warmup> warmup;
+    if (!documentsOffice_)
+        warmup_ = warmup = std::make_shared<Warmup>();
+    const bool visible = documentsVisible_;
     std::weak_ptr<int> life = life_;
-    officeThread_->Post([this, life, opening, path, holder, Context, Done = std::move(Done)] {
+    officeThread_->Post([this, life, opening, warmup, visible, path, holder, Context, Done = std::move(Done)] {
         Opened opened = openWorkbookRegister(path, holder);
+        const bool registerOpen = opened.reg != nullptr;
         {
             std::lock_guard<std::mutex> lock(opening->mutex);
             opening->opened = std::move(opened.reg);
@@ -119,7 +132,37 @@ void TSession::BeginLoad(QObject* Context, OpenedHandler Done)
                 param_->SetLastError(error);
             Done(error, copyOpen);
         }, Qt::QueuedConnection);
+        if (!warmup || !registerOpen)
+            return;
+        std::shared_ptr<office::Office> started;
+        try {
+            started = office::StartDocumentsOffice(visible);
+        } catch (...) {
+            return;  // asked for again when a paper is made, and said then
+        }
+        std::lock_guard<std::mutex> lock(warmup->mutex);
+        warmup->office = std::move(started);
     });
+}
+
+void TSession::TakeWarmedUpOffice()
+{
+    if (!warmup_)
+        return;
+    officeThread_->WaitIdle();
+    std::shared_ptr<office::Office> started;
+    {
+        std::lock_guard<std::mutex> lock(warmup_->mutex);
+        started = std::move(warmup_->office);
+    }
+    warmup_.reset();
+    if (started && !documentsOffice_) {
+        documentsOffice_ = std::move(started);
+        ownsDocumentsOffice_ = true;
+    } else if (started) {
+        started->endIfUnused();
+        started->shutdown();
+    }
 }
 
 bool TSession::RegisterOpening() const { return opening_ != nullptr; }
@@ -158,6 +201,7 @@ void TSession::ManagerChanged()
 
 std::shared_ptr<office::Office> TSession::DocumentsOffice()
 {
+    TakeWarmedUpOffice();
     if (!documentsOffice_ || !documentsOffice_->isRunning()) {
         documentsOffice_ = office::StartDocumentsOffice(documentsVisible_);
         ownsDocumentsOffice_ = true;
@@ -167,6 +211,7 @@ std::shared_ptr<office::Office> TSession::DocumentsOffice()
 
 void TSession::SetDocumentsOffice(std::shared_ptr<office::Office> Office)
 {
+    TakeWarmedUpOffice();
     documentsOffice_ = std::move(Office);
     ownsDocumentsOffice_ = false;
 }
@@ -198,9 +243,13 @@ void TSession::End()
         }
         register_.reset();
     }
-    // A private office for the papers ends too; the manager's own office keeps them open.
-    if (documentsOffice_ && ownsDocumentsOffice_)
+    // A private office for the papers ends too; the manager's own office keeps them open, and
+    // ends only when we started it and it holds nothing.
+    TakeWarmedUpOffice();
+    if (documentsOffice_ && ownsDocumentsOffice_) {
+        documentsOffice_->endIfUnused();
         documentsOffice_->shutdown();
+    }
     documentsOffice_.reset();
     officeThread_.reset();
     if (!failure.isEmpty())

@@ -54,7 +54,9 @@ public:
     // The manager's name or number changed in the settings: the manager follows.
     void ManagerChanged();
 
-    // The office the papers are made in, started when first asked for; tests put their own.
+    // The office the papers are made in. It starts behind the window when the register opens (so
+    // that the first paper answers like the later ones), or when first asked for; tests put
+    // their own.
     std::shared_ptr<office::Office> DocumentsOffice();
     void SetDocumentsOffice(std::shared_ptr<office::Office> Office);
     TPaperSources Papers();
@@ -66,6 +68,9 @@ public:
 
 private:
     struct Opening;
+    struct Warmup;
+    // Takes the papers' office that the office thread started, waiting for it if need be.
+    void TakeWarmedUpOffice();
     // Both settings files, and that they name a register; the reason kept in LastError.
     void ReadSettings();
     void TakeOpened();
@@ -78,6 +83,7 @@ private:
     std::shared_ptr<office::Office> documentsOffice_;
     bool ownsDocumentsOffice_ = false;  // one put here from outside is its owner's to end
     std::shared_ptr<Opening> opening_;
+    std::shared_ptr<Warmup> warmup_;
     // Gone with the session: an opening's answer that arrives after it is dropped.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
     // Last member: an office started from this thread would be ended with it.
