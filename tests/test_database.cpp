@@ -1,5 +1,6 @@
 #include "office/Office.h"
 #include "orders/uOrder.h"
+#include "register/Journal.h"
 #include "register/WorkbookRegister.h"
 #include "register/uDataBase.h"
 #include "support/TestSupport.h"
@@ -8,6 +9,8 @@
 #include <QFile>
 
 #include <QDateTime>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <csignal>
@@ -374,6 +377,96 @@ TEST_F(DataBaseOfficeTest, TemporaryFilesOfAKilledStoreAreClearedAtTheNextStart)
     TDataBase db(copy.path, SharedOffice());
     EXPECT_FALSE(QFile::exists(old));
     EXPECT_TRUE(QFile::exists(fresh));
+}
+
+// ---------------------------------------------------------------- journal
+
+TJournal::Record buyerAdded(qint32 row, const QString& name)
+{
+    TJournal::Record r;
+    r.kind = TJournal::Record::Kind::BuyerAdded;
+    r.row = row;
+    r.cells = {QString::number(row), name};
+    return r;
+}
+
+TJournal::Record orderWritten(const QString& code)
+{
+    TJournal::Record r;
+    r.kind = TJournal::Record::Kind::OrderRowsWritten;
+    r.code = code;
+    r.number = "5";
+    r.rows = {{"5", "17.12.2026", "ООО Покупатель", "", "Котёл", "", "", "1", "шт.", "1500,5", "0", "", code}};
+    return r;
+}
+
+TEST(Journal, RecordsComeBackAsWrittenAndATornTailIsNoAction)
+{
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath("база_данных.xls");
+    QFile(workbook).open(QIODevice::WriteOnly);
+    TJournal journal(workbook);
+    EXPECT_TRUE(journal.Empty());
+    EXPECT_EQ(journal.BeganOn(), std::nullopt);
+    const TJournal::Stamp stamp = TJournal::StampOf(workbook);
+    TJournal::Record counter;
+    counter.kind = TJournal::Record::Kind::CounterSet;
+    counter.value = 5;
+    const QVector<TJournal::Record> records{buyerAdded(1, "ООО «Тепло»"), counter, orderWritten("1171205")};
+    for (const auto& r : records)
+        journal.Append(r, stamp);
+    EXPECT_FALSE(journal.Empty());
+    EXPECT_EQ(TJournal(workbook).Read(), records);
+    EXPECT_EQ(TJournal(workbook).BeganOn(), std::optional<TJournal::Stamp>(stamp));
+
+    // The program died while writing the last record: the records before it stand, the torn one
+    // goes from the file, and the next record follows the last whole one.
+    const qint64 whole = QFileInfo(journal.Path()).size();
+    journal.Append(orderWritten("1171206"), stamp);
+    QFile::resize(journal.Path(), QFileInfo(journal.Path()).size() - 7);
+    EXPECT_EQ(TJournal(workbook).Read(), records);
+    EXPECT_EQ(QFileInfo(journal.Path()).size(), whole);
+    journal.Append(orderWritten("1171207"), stamp);
+    EXPECT_EQ(TJournal(workbook).Read().last(), orderWritten("1171207"));
+
+    // A damaged record ends what can be trusted.
+    {
+        QFile f(journal.Path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(whole - 3);
+        f.write("X");
+    }
+    EXPECT_EQ(TJournal(workbook).Read().size(), 2);
+
+    journal.Clear();
+    EXPECT_TRUE(journal.Empty());
+    EXPECT_TRUE(TJournal(workbook).Read().isEmpty());
+    // A new journal begins on the workbook as it is then.
+    QFile::resize(workbook, 10);
+    journal.Append(counter, TJournal::StampOf(workbook));
+    EXPECT_EQ(journal.BeganOn()->size, 10);
+}
+
+TEST(Journal, ARecordThatCannotReachTheDiskLeavesTheJournalAsItWas)
+{
+    SmallDisk disk("64k");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    const QString workbook = disk.path("база_данных.xls");
+    TJournal journal(workbook);
+    journal.Append(buyerAdded(1, "ООО Первое"), {});
+    const qint64 before = QFileInfo(journal.Path()).size();
+    disk.fill();
+    TJournal::Record big = buyerAdded(2, QString(40000, QChar(0x0416)));
+    try {
+        journal.Append(big, {});
+        ADD_FAILURE() << "a record was written on a full disk";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.text().contains("нет места")) << e.what();
+    }
+    EXPECT_EQ(QFileInfo(journal.Path()).size(), before);
+    disk.free();
+    EXPECT_EQ(journal.Read(), QVector<TJournal::Record>{buyerAdded(1, "ООО Первое")});
 }
 
 }  // namespace

@@ -1,0 +1,212 @@
+#include "register/Journal.h"
+
+#include "platform/AppError.h"
+#include "platform/SystemError.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The file: the magic, then frames. A frame is the payload's length and the first four bytes of
+// its SHA-1, then the payload. The first frame holds the workbook's stamp, every later one a record.
+const QByteArray kMagic("ODJ1");
+constexpr int kFrameHead = 8;
+
+QByteArray checksum(const QByteArray& payload)
+{
+    return QCryptographicHash::hash(payload, QCryptographicHash::Sha1).left(4);
+}
+
+QByteArray frame(const QByteArray& payload)
+{
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s << quint32(payload.size());
+    out += checksum(payload);
+    out += payload;
+    return out;
+}
+
+QByteArray encode(const TJournal::Record& r)
+{
+    QByteArray payload;
+    QDataStream s(&payload, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << quint8(r.kind) << r.row << r.value << r.code << r.number << r.cells << r.rows;
+    return payload;
+}
+
+bool decode(const QByteArray& payload, TJournal::Record& r)
+{
+    QDataStream s(payload);
+    s.setVersion(QDataStream::Qt_6_0);
+    quint8 kind = 0;
+    s >> kind >> r.row >> r.value >> r.code >> r.number >> r.cells >> r.rows;
+    r.kind = static_cast<TJournal::Record::Kind>(kind);
+    return s.status() == QDataStream::Ok && kind >= 1 && kind <= 4;
+}
+
+QByteArray encodeStamp(const TJournal::Stamp& stamp)
+{
+    QByteArray payload;
+    QDataStream s(&payload, QIODevice::WriteOnly);
+    s << stamp.size << stamp.modifiedMs;
+    return payload;
+}
+
+// The payloads of the whole frames at the start of the file, and where the whole part ends.
+QVector<QByteArray> wholeFrames(const QByteArray& bytes, qsizetype& end)
+{
+    QVector<QByteArray> payloads;
+    end = 0;
+    if (!bytes.startsWith(kMagic))
+        return payloads;
+    qsizetype at = kMagic.size();
+    end = at;
+    while (at + kFrameHead <= bytes.size()) {
+        QDataStream s(bytes.mid(at, 4));
+        quint32 length = 0;
+        s >> length;
+        if (length > quint32(bytes.size() - at - kFrameHead))
+            break;  // torn: the program died while writing it
+        const QByteArray payload = bytes.mid(at + kFrameHead, length);
+        if (bytes.mid(at + 4, 4) != checksum(payload))
+            break;  // damaged
+        payloads << payload;
+        at += kFrameHead + length;
+        end = at;
+    }
+    return payloads;
+}
+
+// Appends and syncs; gives the errno of the failure, 0 when all reached the disk.
+int appendSynced(const QString& path, const QByteArray& bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno;
+    const off_t before = ::lseek(fd, 0, SEEK_END);
+    qsizetype written = 0;
+    int error = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        written += n;
+    }
+    if (!error && ::fdatasync(fd) != 0)
+        error = errno;
+    // What did not reach the disk whole is taken back, so the journal stays as it was.
+    if (error && before >= 0 && ::ftruncate(fd, before) == 0)
+        [[maybe_unused]] const int synced = ::fdatasync(fd);
+    ::close(fd);
+    return error;
+}
+
+}  // namespace
+
+bool TJournal::Record::operator==(const Record& o) const
+{
+    return kind == o.kind && row == o.row && value == o.value && code == o.code && number == o.number &&
+           cells == o.cells && rows == o.rows;
+}
+
+TJournal::Stamp TJournal::StampOf(const QString& workbookPath)
+{
+    const QFileInfo info(workbookPath);
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+TJournal::TJournal(const QString& workbookPath)
+{
+    const QFileInfo info(workbookPath);
+    path_ = info.absoluteDir().filePath("." + info.fileName() + ".orderdesk-journal");
+}
+
+QVector<TJournal::Record> TJournal::Read()
+{
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    file.close();
+    qsizetype end = 0;
+    const QVector<QByteArray> payloads = wholeFrames(bytes, end);
+    QVector<Record> records;
+    for (int i = 1; i < payloads.size(); ++i) {
+        Record r;
+        if (!decode(payloads[i], r))
+            break;
+        records << r;
+    }
+    if (end < bytes.size())
+        QFile::resize(path_, end);  // the torn tail never answered: it was never done
+    return records;
+}
+
+std::optional<TJournal::Stamp> TJournal::BeganOn()
+{
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    qsizetype end = 0;
+    const QVector<QByteArray> payloads = wholeFrames(file.readAll(), end);
+    if (payloads.isEmpty())
+        return std::nullopt;
+    Stamp stamp;
+    QDataStream s(payloads.front());
+    s >> stamp.size >> stamp.modifiedMs;
+    return stamp;
+}
+
+bool TJournal::Empty() const { return QFileInfo(path_).size() <= kMagic.size(); }
+
+void TJournal::Append(const Record& record, const Stamp& workbook)
+{
+    // A torn tail is cut first: a record written after it could never be read back.
+    qsizetype end = 0;
+    {
+        QFile file(path_);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray existing = file.readAll();
+            wholeFrames(existing, end);
+            if (end > 0 && end < existing.size())
+                QFile::resize(path_, end);
+        }
+    }
+    QByteArray bytes;
+    if (end <= kMagic.size()) {
+        QFile::remove(path_);
+        bytes = kMagic + frame(encodeStamp(workbook));
+    }
+    bytes += frame(encode(record));
+    if (const int error = appendSynced(path_, bytes))
+        throw AppError(QString("Не удалось записать журнал базы данных «%1»: %2.").arg(path_, SystemErrorText(error)));
+}
+
+void TJournal::Clear()
+{
+    if (!QFileInfo::exists(path_))
+        return;
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::ftruncate(fd, 0) == 0 && ::fdatasync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!ok)
+        throw AppError(QString("Не удалось очистить журнал базы данных «%1»: %2.").arg(path_, SystemErrorText(error)));
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+// The register's journal: one file beside the workbook to which every action that changes the
+// register is appended, checksummed, and synced to disk before the action answers. A record that
+// reached the disk is a done action even if the program or its office dies before the workbook is
+// stored; at the next start the records are applied to the workbook again. Applying a record twice
+// gives what applying it once gives.
+class TJournal {
+public:
+    struct Record {
+        enum class Kind : quint8 {
+            BuyerAdded = 1,        // Row, Cells: the buyer's row as written
+            CounterSet = 2,        // Value: the order counter's new value
+            OrderRowsWritten = 3,  // Code, Number, Rows: an order's rows, after its old ones went
+            OrderRowsDeleted = 4,  // Code, Number: an order's rows deleted
+        };
+        Kind kind = Kind::CounterSet;
+        qint32 row = 0;
+        qint32 value = 0;
+        QString code;
+        QString number;
+        QStringList cells;
+        QVector<QStringList> rows;
+        bool operator==(const Record& other) const;
+    };
+
+    // What the workbook file was when the journal began: a journal for a workbook that changed
+    // behind its back must not be applied unasked.
+    struct Stamp {
+        qint64 size = 0;
+        qint64 modifiedMs = 0;
+        bool operator==(const Stamp& other) const { return size == other.size && modifiedMs == other.modifiedMs; }
+    };
+    static Stamp StampOf(const QString& workbookPath);
+
+    // The journal of the workbook at workbookPath (the file is made on the first append).
+    explicit TJournal(const QString& workbookPath);
+
+    const QString& Path() const { return path_; }
+    // The records that reached the disk whole, in order. A torn or damaged tail (the program died
+    // while writing it) is cut off the file: it never answered, so it was never done.
+    QVector<Record> Read();
+    // The workbook's stamp written when the journal began; nothing for an empty journal.
+    std::optional<Stamp> BeganOn();
+    bool Empty() const;
+
+    // Appends one record and syncs it; the first record of an empty journal is preceded by the
+    // workbook's stamp. Raises AppError naming the file when it cannot, and leaves the journal as
+    // it was.
+    void Append(const Record& record, const Stamp& workbook);
+    // Empties the journal once a store of the workbook covers all its records.
+    void Clear();
+
+private:
+    QString path_;
+};
