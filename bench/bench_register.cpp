@@ -1,6 +1,7 @@
 // The register's scans against the same scans done one cell per office call, on a register of
 // 5,000 companies and 20,000 order rows. Prints both times and their ratio, measured in one run.
 #include "BenchSupport.h"
+#include "register/WorkbookRegister.h"
 
 #include <QCoreApplication>
 
@@ -62,6 +63,21 @@ int main(int argc, char** argv)
         report("FindText(last company)", f, g);
         if (names != namesByCell || col != colByCell || row != rowByCell)
             std::printf("  MISMATCH between the block and the cell-by-cell results\n");
+    }
+    {
+        // What the order window asks each time it opens (the buyers' names) and the papers ask
+        // (the buyer's row): kept by the register after one read, against reading the office.
+        TWorkbookRegister reg(std::make_unique<TDataBase>(file.path, office));
+        const QString last = companyName(kCompanies);
+        const double load = millis([&] { reg.BuyerNames(); });
+        const double kept = millis([&] { reg.BuyerNames(); reg.FindBuyer(last); });
+        const double read = millis([&] {
+            const QStringList names = reg.DataBase().GetColumn(2, 1, 1);
+            reg.DataBase().GetRow(names.indexOf(last) + 1);
+        });
+        std::printf("\nbuyer names and the last buyer's row: kept %.2f ms, read from the office %.1f ms "
+                    "(%.0fx); the first read of all buyers %.1f ms\n",
+                    kept, read, read / kept, load);
     }
     office->shutdown();
     return 0;

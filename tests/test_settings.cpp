@@ -169,8 +169,10 @@ TEST(Company, RegisterRows)
     TCompany unnamed;
     unnamed.maker = "Импортёр";
     unnamed.action_basis = "доверенности";
+    EXPECT_EQ(reg.BuyerNames(), (QStringList{"Первая", "Вторая"}));  // read once, then kept in step
     a.AppendToDataBase(reg);
     EXPECT_EQ(db.NextCompanyRow, 4);
+    EXPECT_EQ(reg.BuyerNames(), (QStringList{"Первая", "Вторая", a.name}));
     // A gap in column 1 would catch a second scan: the rows must stay consecutive.
     db.SetCell(1, 5, 1, "");
     unnamed.AppendToDataBase(reg);

@@ -12,6 +12,7 @@ constexpr quint8 kBuyersSheet = 1;
 constexpr quint8 kOrdersSheet = 2;
 constexpr quint8 kCounterSheet = 3;
 constexpr quint16 kNameColumn = 2;
+constexpr int kBuyerColumns = 20;
 constexpr quint16 kNumberColumn = 1;
 constexpr quint16 kCodeColumn = 13;
 }  // namespace
@@ -49,10 +50,33 @@ qint32 TWorkbookRegister::AppendBuyer(const TCompany& Buyer)
         throw;
     }
     ++db_->NextCompanyRow;
+    if (buyers_) {
+        if (buyers_->size() < row)
+            buyers_->resize(row, QStringList(kBuyerColumns));
+        (*buyers_)[row - 1] = cells;
+    }
     return row;
 }
 
-QStringList TWorkbookRegister::BuyerNames() { return db_->GetColumn(kNameColumn, 1, kBuyersSheet); }
+const QVector<QStringList>& TWorkbookRegister::Buyers()
+{
+    if (!buyers_)
+        buyers_ = db_->GetBlock(1, 1, kBuyersSheet, kBuyerColumns, db_->UsedRows(kBuyersSheet));
+    return *buyers_;
+}
+
+QStringList TWorkbookRegister::BuyerNames()
+{
+    // Down to the first buyer without a name, as the sheet's list always ended.
+    QStringList names;
+    for (const QStringList& row : Buyers()) {
+        const QString name = row.value(kNameColumn - 1);
+        if (name.isEmpty())
+            break;
+        names << name;
+    }
+    return names;
+}
 
 std::optional<TCompany> TWorkbookRegister::FindBuyer(const QString& Name)
 {
@@ -62,7 +86,7 @@ std::optional<TCompany> TWorkbookRegister::FindBuyer(const QString& Name)
     if (index < 0)
         return std::nullopt;
     TCompany buyer;
-    buyer.FromRegisterRow(db_->GetRow(index + 1));
+    buyer.FromRegisterRow(Buyers()[index]);
     return buyer;
 }
 

@@ -28,8 +28,13 @@ public:
     TDataBase& DataBase() { return *db_; }
 
 private:
+    // The buyers' rows (20 texts each), read from sheet 1 in one go at first need and kept in
+    // step with every buyer added: the order window and the papers read them here, not in the
+    // office.
+    const QVector<QStringList>& Buyers();
     qint32 Counter(qint32 emptyValue);
     // Raises AppError saying that the register is full when lastRow is past what the file keeps.
     void CheckRoom(qint32 lastRow, const char* what);
     std::unique_ptr<TDataBase> db_;
+    std::optional<QVector<QStringList>> buyers_;
 };

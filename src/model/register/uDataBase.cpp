@@ -266,3 +266,12 @@ QStringList TDataBase::GetBlockColumn(quint16 Column, qint32 Row, quint8 Sheet, 
         texts << line.value(0);
     return texts;
 }
+
+QVector<QStringList> TDataBase::GetBlock(quint16 Column, qint32 Row, quint8 Sheet, qint32 Columns, qint32 Count)
+{
+    QVector<QStringList> rows;
+    rows.reserve(Count);
+    for (qint32 done = 0; done < Count; done += kFindBlock)
+        rows += book_->readBlock(Sheet - 1, Column - 1, Row - 1 + done, Columns, std::min(kFindBlock, Count - done));
+    return rows;
+}

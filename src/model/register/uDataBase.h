@@ -67,6 +67,9 @@ public:
     qint32 UsedRows(quint8 Sheet);
     // The texts of Count cells of one column from Row down, empty ones included, in one call.
     QStringList GetBlockColumn(quint16 Column, qint32 Row, quint8 Sheet, qint32 Count);
+    // The texts of Count rows of Columns cells from (Column, Row), empty ones included, in few
+    // calls; entry [i][j] is cell (Column + j, Row + i).
+    QVector<QStringList> GetBlock(quint16 Column, qint32 Row, quint8 Sheet, qint32 Columns, qint32 Count);
     // Writes the workbook to its file; the old file stays whole until the new one is complete.
     void Save();
     // The rows a sheet of the file can keep: 65,536 in an .xls file (more would be cut off when
