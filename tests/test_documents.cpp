@@ -175,15 +175,15 @@ TEST_F(DocumentTest, TheShippedContractListsEveryLiveLineWithTheTotalInWords)
     doc.MakeContract();
     auto& contract = *doc.WordApp;
     EXPECT_EQ(contract.count("![^!]+!", true), 0);
-    // The specification: the heading, then one row per live line, in order, numbered 1, 2.
-    QVector<QStringList> specification;
+    // The table of goods: the heading, then one row per live line, in order, numbered 1, 2.
+    QVector<QStringList> goods;
     for (const auto& table : contract.tableTexts())
         if (!table.isEmpty() && table[0].contains("Наименование"))
-            specification = table;
-    ASSERT_EQ(specification.size(), 3);
-    EXPECT_EQ(specification[1], (QStringList{"1", "КТ-25", "Котёл «Норвелта-25»", "45 кВт", "1", "шт.", "148500", "148500"}));
+            goods = table;
+    ASSERT_EQ(goods.size(), 3);
+    EXPECT_EQ(goods[1], (QStringList{"1", "КТ-25", "Котёл «Норвелта-25»", "45 кВт", "1", "шт.", "148500", "148500"}));
     // A power typed with its unit is not given a second one.
-    EXPECT_EQ(specification[2], (QStringList{"2", "ДМ-150", "Дымоход 150 мм", "25 кВт", "4", "м", "3250,5", "13002"}));
+    EXPECT_EQ(goods[2], (QStringList{"2", "ДМ-150", "Дымоход 150 мм", "25 кВт", "4", "м", "3250,5", "13002"}));
     EXPECT_EQ(contract.count("Горелка"), 0);
     EXPECT_EQ(contract.count("кВт кВт"), 0);
     EXPECT_GT(contract.count("Итого: 161502 руб."), 0);

@@ -90,7 +90,7 @@ TEST(EndToEnd, AnOrderFromTheMainWindowToThePapers)
             EXPECT_GT(contract.count("ДОГОВОР КУПЛИ-ПРОДАЖИ № " + code), 0);
             EXPECT_GT(contract.count("0012345678"), 0);
             EXPECT_GT(contract.count("Котёл твердотопливный"), 0);
-            EXPECT_GT(contract.count("Горелка"), 0);  // every live line in the specification
+            EXPECT_GT(contract.count("Горелка"), 0);  // every live line in the table of goods
             EXPECT_EQ(contract.count("3250,5"), 0);  // the deleted line's price
             score.close();
             contract.close();

@@ -2,6 +2,7 @@
 
 #include "office/Office.h"
 #include "platform/Cp1251.h"
+#include "platform/DataFolder.h"
 #include "office/OfficeProcess.h"
 #include "register/WorkbookRegister.h"
 #include "register/uDataBase.h"
@@ -116,14 +117,8 @@ QString FileText(const QString& path)
 
 void LayOutProgramFolder(const QString& folder)
 {
-    TParam(folder).ResetToDefaults();
-    QDir(folder).mkpath("documents");
-    for (const char* name : {"база_данных.xls", "шаблон_счёта.xls", "шаблон_договора.doc"}) {
-        const QString target = folder + "/documents/" + name;
-        if (!QFile::copy(QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/" + name, target))
-            ADD_FAILURE() << "cannot lay out " << target.toStdString();
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    }
+    // What the build ships for a new data folder, laid out as the program lays out its own.
+    PrepareDataFolder(folder, QDir::cleanPath(QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/.."));
 }
 
 QString EmptyRegister() { return QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/база_данных.xls"; }

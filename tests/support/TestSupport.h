@@ -41,8 +41,8 @@ using namespace texts;
 // A file's text as the program's INI files hold it (Windows-1251); "<no file>" when there is none.
 QString FileText(const QString& path);
 
-// A program folder as the run command lays it out: the default settings, and the empty register
-// and the two templates made by the build in documents/.
+// A data folder as the program lays out a new one from what the build ships: the default
+// settings, and the empty register and the two templates in documents/.
 void LayOutProgramFolder(const QString& folder);
 
 // One private headless office per test program, started on first use and ended when the

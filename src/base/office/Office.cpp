@@ -305,13 +305,25 @@ QString Office::lockFilePath(const QString& path)
     return fi.absoluteDir().filePath(".~lock." + fi.fileName() + "#");
 }
 
+namespace {
+
+// The fields of the office's lock beside `path`: "user name,system user,host,date time,profile
+// URL;". Empty when there is no lock.
+QStringList lockFields(const QString& path)
+{
+    QFile lock(Office::lockFilePath(path));
+    if (!lock.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(lock.readAll()).split(',');
+}
+
+}  // namespace
+
 QString Office::lockHolder(const QString& path)
 {
-    QFile lock(lockFilePath(path));
-    if (!lock.open(QIODevice::ReadOnly))
+    const QStringList fields = lockFields(path);
+    if (fields.isEmpty())
         return QString();
-    // The office writes "user name,system user,host,date time,profile URL;".
-    const QStringList fields = QString::fromUtf8(lock.readAll()).split(',');
     const QString name = fields.value(0).trimmed();
     const QString systemUser = fields.value(1).trimmed();
     const QString host = fields.value(2).trimmed();
@@ -329,14 +341,13 @@ QString Office::lockHolder(const QString& path)
 
 void Office::removeStaleLock(const QString& path)
 {
-    QFile lock(lockFilePath(path));
-    if (!lock.open(QIODevice::ReadOnly))
+    const QStringList fields = lockFields(path);
+    if (fields.isEmpty())
         return;
     // The lock's last field is the profile URL of the office that wrote it. Only a lock of one of
     // our private profiles, on which no office runs any more, is stale for sure; any other lock
     // (the manager's own office, say) is left for its office to answer for.
-    const QString ownerUrl = QString::fromUtf8(lock.readAll()).section(',', -1).section(';', 0, 0).trimmed();
-    lock.close();
+    const QString ownerUrl = fields.last().section(';', 0, 0).trimmed();
     const QString ownerPath = QUrl(ownerUrl).toLocalFile();
     const QString prefix = QString::fromLatin1(OfficeProcess::profilePrefix());
     QString profile;
@@ -345,7 +356,7 @@ void Office::removeStaleLock(const QString& path)
             profile = part;
     if (profile.isEmpty() || OfficeProcess::runningOnProfile(profile))
         return;
-    lock.remove();
+    QFile::remove(lockFilePath(path));
 }
 
 Reference<css::lang::XComponent> OfficeCore::load(const QString& path, bool hidden, bool asTemplate)

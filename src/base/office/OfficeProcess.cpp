@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <clocale>
 #include <locale.h>
 #include <chrono>
 #include <csignal>

@@ -150,43 +150,57 @@ QString cellString(const Any& value)
     return QString();
 }
 
+using Grid = QVector<QStringList>;
+
+// Calls `visit` for every table of the document with the texts of its cells, row by row. A table
+// with split or merged cells has no plain grid: it is passed with no rows.
+void forEachTable(const Reference<css::lang::XComponent>& doc,
+                  const std::function<void(const Reference<css::text::XTextTable>&, const Grid&)>& visit)
+{
+    Reference<css::text::XTextTablesSupplier> supplier(doc, UNO_QUERY_THROW);
+    Reference<css::container::XIndexAccess> tables(supplier->getTextTables(), UNO_QUERY_THROW);
+    for (sal_Int32 t = 0; t < tables->getCount(); ++t) {
+        Reference<css::text::XTextTable> table(tables->getByIndex(t), UNO_QUERY_THROW);
+        Grid grid;
+        try {
+            for (const auto& row : Reference<css::sheet::XCellRangeData>(table, UNO_QUERY_THROW)->getDataArray()) {
+                QStringList texts;
+                for (const Any& value : row)
+                    texts << cellString(value);
+                grid << texts;
+            }
+        } catch (const css::uno::RuntimeException&) {
+            grid.clear();
+        }
+        visit(table, grid);
+    }
+}
+
 }  // namespace
 
 int TextDocument::fillRepeatedRows(const QString& marker, const QVector<Fields>& lines)
 {
     return core_->call("Заполнение таблицы документа", path_, [&] {
         int found = 0;
-        Reference<css::text::XTextTablesSupplier> supplier(doc_->component, UNO_QUERY_THROW);
-        Reference<css::container::XIndexAccess> tables(supplier->getTextTables(), UNO_QUERY_THROW);
-        for (sal_Int32 t = 0; t < tables->getCount(); ++t) {
-            Reference<css::text::XTextTable> table(tables->getByIndex(t), UNO_QUERY_THROW);
-            Reference<css::table::XCellRange> cells(table, UNO_QUERY_THROW);
-            const sal_Int32 columns = table->getColumns()->getCount();
-            // A table can hold several such rows (two specifications, say): the last first, so
+        forEachTable(doc_->component, [&](const Reference<css::text::XTextTable>& table, const Grid& grid) {
+            // A table can hold several such rows (two lists of goods, say): the last first, so
             // that the rows found stay where they were.
             QVector<sal_Int32> rows;
-            css::uno::Sequence<css::uno::Sequence<Any>> data;
-            try {
-                data = Reference<css::sheet::XCellRangeData>(table, UNO_QUERY_THROW)->getDataArray();
-            } catch (const css::uno::RuntimeException&) {
-                continue;  // split or merged cells: no row of it can stand for a line
-            }
-            for (sal_Int32 r = 0; r < data.getLength(); ++r)
-                for (const Any& value : data[r])
-                    if (cellString(value).contains(marker, Qt::CaseInsensitive)) {
+            for (sal_Int32 r = 0; r < grid.size(); ++r)
+                for (const QString& text : grid[r])
+                    if (text.contains(marker, Qt::CaseInsensitive)) {
                         rows.prepend(r);
                         break;
                     }
             for (sal_Int32 r : rows) {
                 ++found;
-                QStringList templates;
-                for (sal_Int32 c = 0; c < columns; ++c)
-                    templates << toQ(Reference<css::text::XText>(cells->getCellByPosition(c, r), UNO_QUERY_THROW)->getString());
+                const QStringList& templates = grid[r];
                 if (lines.isEmpty()) {
                     table->getRows()->removeByIndex(r, 1);
                     continue;
                 }
                 const sal_Int32 n = lines.size();
+                const sal_Int32 columns = templates.size();
                 if (n > 1)
                     table->getRows()->insertByIndex(r + 1, n - 1);  // formatted as the row above
                 css::uno::Sequence<css::uno::Sequence<Any>> block(n);
@@ -195,18 +209,19 @@ int TextDocument::fillRepeatedRows(const QString& marker, const QVector<Fields>&
                     css::uno::Sequence<Any> row(columns);
                     auto* values = row.getArray();
                     for (sal_Int32 c = 0; c < columns; ++c) {
-                        QString text = templates.value(c);
+                        QString text = templates[c];
                         for (const auto& [key, value] : lines[i])
                             text.replace(key, value, Qt::CaseInsensitive);
                         values[c] <<= toO(text);
                     }
                     blockRows[i] = row;
                 }
+                Reference<css::table::XCellRange> cells(table, UNO_QUERY_THROW);
                 Reference<css::sheet::XCellRangeData>(cells->getCellRangeByPosition(0, r, columns - 1, r + n - 1),
                                                       UNO_QUERY_THROW)
                     ->setDataArray(block);
             }
-        }
+        });
         return found;
     });
 }
@@ -215,24 +230,7 @@ QVector<QVector<QStringList>> TextDocument::tableTexts()
 {
     return core_->call("Чтение таблиц документа", path_, [&] {
         QVector<QVector<QStringList>> result;
-        Reference<css::text::XTextTablesSupplier> supplier(doc_->component, UNO_QUERY_THROW);
-        Reference<css::container::XIndexAccess> tables(supplier->getTextTables(), UNO_QUERY_THROW);
-        for (sal_Int32 t = 0; t < tables->getCount(); ++t) {
-            QVector<QStringList> rows;
-            css::uno::Sequence<css::uno::Sequence<Any>> data;
-            try {
-                data = Reference<css::sheet::XCellRangeData>(tables->getByIndex(t), UNO_QUERY_THROW)->getDataArray();
-            } catch (const css::uno::RuntimeException&) {
-                // a table with merged cells has no plain grid: left as no rows
-            }
-            for (const auto& row : data) {
-                QStringList texts;
-                for (const Any& value : row)
-                    texts << cellString(value);
-                rows << texts;
-            }
-            result << rows;
-        }
+        forEachTable(doc_->component, [&](const Reference<css::text::XTextTable>&, const Grid& grid) { result << grid; });
         return result;
     });
 }

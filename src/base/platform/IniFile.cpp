@@ -28,14 +28,6 @@ bool isUtf8(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return true;
-    bool nonAscii = false;
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            nonAscii = true;
-            break;
-        }
-    if (!nonAscii)
-        return false;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
@@ -46,23 +38,18 @@ bool isUtf8(const QByteArray& bytes)
     return false;
 }
 
-struct Lines {
-    QList<Line> lines;
-    bool utf8 = false;
-};
-
 // Lines end in CR LF, LF or a lone CR (old editors).
-Lines readLines(const QString& fileName)
+QList<Line> readLines(const QString& fileName)
 {
-    Lines result;
+    QList<Line> lines;
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        return result;
+        return lines;
     QByteArray bytes = f.readAll();
-    result.utf8 = isUtf8(bytes);
+    const bool utf8 = isUtf8(bytes);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    auto decode = [&](const QByteArray& b) { return result.utf8 ? QString::fromUtf8(b) : fromCp1251(b); };
+    auto decode = [&](const QByteArray& b) { return utf8 ? QString::fromUtf8(b) : fromCp1251(b); };
     int start = 0;
     while (start < bytes.size()) {
         int end = start;
@@ -72,12 +59,12 @@ Lines readLines(const QString& fileName)
         if (end < bytes.size())
             end += (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1;
         QByteArray raw = bytes.mid(start, end - start);
-        if (result.utf8)  // written back in the code page the program keeps its files in
+        if (utf8)  // written back in the code page the program keeps its files in
             raw = toCp1251(QString::fromUtf8(raw));
-        result.lines.append({raw, decode(body).trimmed()});
+        lines.append({raw, decode(body).trimmed()});
         start = end;
     }
-    return result;
+    return lines;
 }
 
 bool endsLine(const QByteArray& raw) { return raw.endsWith('\n') || raw.endsWith('\r'); }
@@ -162,7 +149,7 @@ TIniFile::TIniFile(const QString& FileName) : fileName_(FileName) {}
 
 QString TIniFile::ReadString(const QString& Section, const QString& Key, const QString& Default) const
 {
-    const QList<Line> lines = readLines(fileName_).lines;
+    const QList<Line> lines = readLines(fileName_);
     const Found f = find(lines, Section, Key);
     if (f.key < 0)
         return Default;
@@ -183,7 +170,7 @@ qint32 TIniFile::ReadInteger(const QString& Section, const QString& Key, qint32 
 
 void TIniFile::WriteString(const QString& Section, const QString& Key, const QString& Value)
 {
-    QList<Line> lines = readLines(fileName_).lines;
+    QList<Line> lines = readLines(fileName_);
     const Found f = find(lines, Section, Key);
     const QByteArray crlf("\r\n");
     auto keyLine = [&](const QString& key) { return toCp1251(key + "=" + Value) + crlf; };

@@ -20,7 +20,6 @@ public:
     void Guard(QAbstractButton* button);
     // Runs the action inside the boundary unless another action of the window runs.
     void Run(const std::function<void()>& action);
-    bool Busy() const { return busy_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

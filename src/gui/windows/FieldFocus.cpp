@@ -1,5 +1,8 @@
 #include "windows/FieldFocus.h"
 
+#include "register/uDataBase.h"
+#include "windows/uError.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -14,22 +17,21 @@ void FocusField(QWidget* field)
         combo->lineEdit()->selectAll();
 }
 
-void AllowLongTexts(const QList<QLineEdit*>& fields)
+void AllowLongTexts(QWidget& window)
 {
-    for (QLineEdit* f : fields)
+    for (QLineEdit* f : window.findChildren<QLineEdit*>())
         f->setMaxLength(16 * 1024 * 1024);
 }
 
-QLineEdit* FirstTooLong(const QList<QLineEdit*>& fields, int limit)
+bool TextsFitACell(QWidget& window)
 {
-    for (QLineEdit* f : fields)
-        if (f->text().size() > limit)
-            return f;
-    return nullptr;
-}
-
-QString TooLongMessage(int limit)
-{
-    return QString("Текст в поле слишком длинный: в ячейку базы данных помещается не больше %1 знаков. Сократите его.")
-        .arg(limit);
+    for (QLineEdit* f : window.findChildren<QLineEdit*>())
+        if (f->text().size() > TDataBase::MaxCellText) {
+            ShowInfo(QString("Текст в поле слишком длинный: в ячейку базы данных помещается не больше %1 знаков. "
+                             "Сократите его.")
+                         .arg(TDataBase::MaxCellText));
+            FocusField(f);
+            return false;
+        }
+    return true;
 }

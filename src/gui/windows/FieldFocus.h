@@ -9,10 +9,9 @@ class QWidget;
 // next key typed replaces it.
 void FocusField(QWidget* field);
 
-// Entry fields cut a pasted text at 32,767 characters without a word: lift that, so that a text
-// too long for a register cell is refused with a message instead (see FirstTooLong).
-void AllowLongTexts(const QList<QLineEdit*>& fields);
-// The first field whose text is longer than `limit` characters; null when none is.
-QLineEdit* FirstTooLong(const QList<QLineEdit*>& fields, int limit);
-// The message for such a field.
-QString TooLongMessage(int limit);
+// Entry fields cut a pasted text at 32,767 characters without a word: lift that for a window's
+// fields, so that a text too long for a register cell is refused with a message instead.
+void AllowLongTexts(QWidget& window);
+// False, said and the field in focus, when a field of the window holds more than a register cell
+// keeps.
+bool TextsFitACell(QWidget& window);

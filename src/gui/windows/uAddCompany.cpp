@@ -1,7 +1,6 @@
 #include "windows/uAddCompany.h"
 
 #include "register/uCompany.h"
-#include "register/uDataBase.h"
 #include "windows/ErrorBoundary.h"
 #include "windows/FieldFocus.h"
 #include "windows/Modal.h"
@@ -25,7 +24,7 @@ TfAddCompany::TfAddCompany(TSession& Session, QWidget* parent)
 {
     ui->setupUi(this);
     positionDialog_ = new TfAddPostRepresentative(Session.Settings(), this);
-    AllowLongTexts(findChildren<QLineEdit*>());
+    AllowLongTexts(*this);
     SetupResizableWindow(this, QSize(755, 440));
     ConnectGuarded(ui->add, this, &TfAddCompany::confirmClick);
     ConnectGuarded(ui->clear, this, &TfAddCompany::clearClick);
@@ -75,9 +74,7 @@ int TfAddCompany::OpenForSeller(const QString& caption)
     ClearFields();
     setWindowTitle(caption);
     ui->add->setText("Применить");
-    ui->postrepresentative->clear();
-    ui->postrepresentative->addItems(session_.Settings().Positions());
-    FitPositionList();
+    FillPositions();
     const TCompany& seller = *session_.Settings().Company;
     for (const Edit& e : Edits())
         e.edit->setText(seller.*e.field);
@@ -103,14 +100,14 @@ void TfAddCompany::showEvent(QShowEvent* event)
 
 void TfAddCompany::FormShow()
 {
-    ui->postrepresentative->clear();
-    ui->postrepresentative->addItems(session_.Settings().Positions());
-    FitPositionList();
+    FillPositions();
     ClearFields();
 }
 
-void TfAddCompany::FitPositionList()
+void TfAddCompany::FillPositions()
 {
+    ui->postrepresentative->clear();
+    ui->postrepresentative->addItems(session_.Settings().Positions());
     // A long position is shown whole in the open list, wider than the field if need be.
     QAbstractItemView* view = ui->postrepresentative->view();
     view->setTextElideMode(Qt::ElideNone);
@@ -152,14 +149,11 @@ void TfAddCompany::confirmClick()
 
 void TfAddCompany::addClick()
 {
+    if (!TextsFitACell(*this))
+        return;
     TCompany company;
     // A buyer without a name would end the order window's list of buyers and hide every buyer
     // added after it.
-    if (QLineEdit* tooLong = FirstTooLong(findChildren<QLineEdit*>(), TDataBase::MaxCellText)) {
-        ShowInfo(TooLongMessage(TDataBase::MaxCellText));
-        FocusField(tooLong);
-        return;
-    }
     const bool positionChosen = TakeFields(company);
     if (!positionChosen || company.name.isEmpty()) {
         ShowInfo(kInputError);

@@ -27,7 +27,8 @@ public:
     int OpenForSeller(const QString& caption);
 
     void ClearFields();
-    void FitPositionList();
+    // The positions as loaded at start, the open list as wide as its longest item.
+    void FillPositions();
     void FormShow();
     void FormShowOwnCompany();
     void clearClick();

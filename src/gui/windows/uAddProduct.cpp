@@ -1,7 +1,6 @@
 #include "windows/uAddProduct.h"
 
 #include "platform/Formats.h"
-#include "register/uDataBase.h"
 #include "windows/ErrorBoundary.h"
 #include "windows/FieldFocus.h"
 #include "windows/Modal.h"
@@ -26,7 +25,7 @@ TfAddProduct::TfAddProduct(TParam& param, QWidget* parent) : QDialog(parent), pa
 {
     ui->setupUi(this);
     unitDialog_ = new TfAddMeasure1(param, this);
-    AllowLongTexts(findChildren<QLineEdit*>());
+    AllowLongTexts(*this);
     SetupFixedWindow(this, QSize(566, 210));
     ConnectGuarded(ui->bOk, this, &TfAddProduct::confirmClick);
     ConnectGuarded(ui->bClear, this, &TfAddProduct::bClearClick);
@@ -128,21 +127,18 @@ bool TfAddProduct::RequiredFilled()
     return true;
 }
 
-bool TfAddProduct::Gather(TProduct& line, QWidget** wrong)
+QWidget* TfAddProduct::Gather(TProduct& line)
 {
-    *wrong = nullptr;
     qint32 amount = 0;
     // A quantity below zero would turn into some four billion pieces.
     if (!ParseWhole(ui->amount->text(), amount) || amount < 0)
-        *wrong = ui->amount;
-    else if (!ParseReal(ui->cost->text(), line.Price))
-        *wrong = ui->cost;
-    else if (!ParseReal(ui->costFirstIgnition->text(), line.FirstIgnitionCost))
-        *wrong = ui->costFirstIgnition;
-    else if (ui->one->count() == 0)
-        *wrong = ui->one;
-    if (*wrong)
-        return false;
+        return ui->amount;
+    if (!ParseReal(ui->cost->text(), line.Price))
+        return ui->cost;
+    if (!ParseReal(ui->costFirstIgnition->text(), line.FirstIgnitionCost))
+        return ui->costFirstIgnition;
+    if (ui->one->count() == 0)
+        return ui->one;
     line.Amount = static_cast<quint32>(amount);
     line.Article = ui->article->text();
     line.Name = ui->product->text();
@@ -150,71 +146,52 @@ bool TfAddProduct::Gather(TProduct& line, QWidget** wrong)
     line.HopperSize = ui->hopperSize->currentText();
     line.Measure = ui->one->currentIndex() >= 0 ? ui->one->currentText() : ui->one->itemText(0);
     line.Maker = ui->made->text();
-    return true;
+    return nullptr;
 }
 
-bool TfAddProduct::SumIsANumber(const TProduct& line)
+bool TfAddProduct::TakeLine(TProduct& line)
 {
+    if (!RequiredFilled() || !TextsFitACell(*this))
+        return false;
+    if (QWidget* wrong = Gather(line)) {
+        ShowInfo(kInputError);
+        FocusField(wrong);
+        return false;
+    }
     // Quantity times a huge price overflows: the papers would show "inf".
-    if (std::isfinite(static_cast<double>(line.Amount) * line.Price))
-        return true;
-    ShowInfo(kSumTooLarge);
-    FocusField(ui->cost);
-    return false;
-}
-
-QString TfAddProduct::SumText(const TProduct& line) const
-{
-    return FormatGeneral(static_cast<double>(line.Amount) * line.Price);
-}
-
-bool TfAddProduct::FitsTheRegister()
-{
-    QLineEdit* tooLong = FirstTooLong(findChildren<QLineEdit*>(), TDataBase::MaxCellText);
-    if (!tooLong)
-        return true;
-    ShowInfo(TooLongMessage(TDataBase::MaxCellText));
-    FocusField(tooLong);
-    return false;
+    if (!std::isfinite(line.Sum())) {
+        ShowInfo(kSumTooLarge);
+        FocusField(ui->cost);
+        return false;
+    }
+    return true;
 }
 
 void TfAddProduct::bOkClick()
 {
-    if (!RequiredFilled() || !FitsTheRegister())
-        return;
     TProduct line;
-    QWidget* wrong = nullptr;
-    if (!Gather(line, &wrong)) {
-        ShowInfo(kInputError);
-        FocusField(wrong);
-        return;
-    }
-    if (!SumIsANumber(line))
+    if (!TakeLine(line))
         return;
     const int position = host_->Order().AddProduct(line);
-    host_->AppendRow(position,
-                     {FormatWhole(position + 1), ui->product->text(), ui->amount->text(), ui->cost->text(), SumText(line)});
+    host_->AppendRow(position, {FormatWhole(position + 1), ui->product->text(), ui->amount->text(), ui->cost->text(),
+                                FormatGeneral(line.Sum())});
     host_->SetSaved(false);
     accept();
 }
 
 void TfAddProduct::ApplyClick()
 {
-    // The same fields as for adding: an emptied name would delete the line while its row stays.
-    if (!RequiredFilled() || !FitsTheRegister())
-        return;
+    // The same checks as for adding: an emptied name would delete the line while its row stays.
     TProduct line;
-    QWidget* wrong = nullptr;
+    if (!TakeLine(line))
+        return;
     const int index = host_->SelectedLine();
-    if (!Gather(line, &wrong) || index < 0 || index >= host_->Order().ProductCount()) {
+    if (index < 0 || index >= host_->Order().ProductCount()) {
         ShowInfo(kInputError);
-        FocusField(wrong);
         return;
     }
-    if (!SumIsANumber(line))
-        return;
     host_->Order().SetProduct(index, line);
-    host_->ReplaceSelectedRow({ui->product->text(), ui->amount->text(), ui->cost->text(), SumText(line)});
+    host_->ReplaceSelectedRow({ui->product->text(), ui->amount->text(), ui->cost->text(), FormatGeneral(line.Sum())});
     host_->SetSaved(false);
     accept();
 }

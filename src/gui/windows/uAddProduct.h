@@ -59,14 +59,11 @@ private:
     enum class Mode { Add, Edit };
     // The five fields a line cannot do without; false (reported) when one is empty.
     bool RequiredFilled();
-    // The typed values as a line; false when a number does not parse or there is no unit.
-    // False with the field at fault in *wrong when a typed value cannot be taken.
-    bool Gather(TProduct& line, QWidget** wrong);
-    // False, said and the price field in focus, when the line's sum is not a finite number.
-    bool SumIsANumber(const TProduct& line);
-    // False, said and the field in focus, when a text is longer than a register cell keeps.
-    bool FitsTheRegister();
-    QString SumText(const TProduct& line) const;
+    // The typed values as a line; the field at fault when a number does not parse or there is no
+    // unit, null when all could be taken.
+    QWidget* Gather(TProduct& line);
+    // Every check of a line, each said with the field at fault in focus; false when one fails.
+    bool TakeLine(TProduct& line);
     void confirmClick();
 
     TParam& param_;

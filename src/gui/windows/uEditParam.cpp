@@ -2,7 +2,6 @@
 
 #include "platform/Formats.h"
 #include "windows/uAddCompany.h"
-#include "platform/IniFile.h"
 #include "windows/ErrorBoundary.h"
 #include "windows/FieldFocus.h"
 #include "session/Session.h"
@@ -73,8 +72,8 @@ void TfEditParam::Button3Click()
     param_.BackUpSettings();
     param_.ResetToDefaults();
     // What is now in force, so that "Сохранить" right after does not write the old values back.
-    param_.ManagerName = param_.Options->ReadString("manager", "name", param_.ManagerName);
-    param_.ManagerNumber = static_cast<quint32>(param_.Options->ReadInteger("manager", "number", 1));
+    param_.ManagerName = TParam::DefaultManagerName;
+    param_.ManagerNumber = TParam::DefaultManagerNumber;
     FillFields();
     emit managerChanged();
 }

@@ -31,8 +31,6 @@ constexpr int kNameCharsPerLine = 34;
 constexpr int kTextLineHeight = 370;
 constexpr int kRowPadding = 100;
 
-double lineSum(const TProduct& p) { return static_cast<double>(p.Amount) * p.Price; }
-
 // A power typed as a bare number gets its unit; "25 кВт" as typed keeps its own.
 QString powerWithUnit(const QString& power)
 {
@@ -65,7 +63,7 @@ int wrappedLines(const QString& name)
 TProduct firstLiveLine(const TOrder& order)
 {
     for (const TProduct& p : order.GetProducts())
-        if (!p.Name.isEmpty())
+        if (!p.Deleted())
             return p;
     return TProduct();
 }
@@ -94,7 +92,7 @@ TDocument::Replacements TDocument::ContractReplacements() const
         {"!котёл!", first.Name},
         {"!где произведён!", first.Maker},
         {"!штуки!", FormatWhole(first.Amount)},
-        {"!сумма цифрой!", FormatGeneral(lineSum(first))},
+        {"!сумма цифрой!", FormatGeneral(first.Sum())},
         {"!продавец инн!", Seller.inn},
         {"!продавец кпп!", Seller.kpp},
         {"!продавец огрн!", Seller.ogrn},
@@ -148,7 +146,7 @@ TDocument::Replacements TDocument::LineFields(const TProduct& line, int number)
         {"!строка кол-во!", FormatWhole(line.Amount)},
         {"!строка ед.!", line.Measure},
         {"!строка цена!", FormatGeneral(line.Price)},
-        {"!строка сумма!", FormatGeneral(lineSum(line))},
+        {"!строка сумма!", FormatGeneral(line.Sum())},
         {"!строка мощность!", powerWithUnit(line.Power)},
         {"!строка бункер!", line.HopperSize},
         {"!строка производитель!", line.Maker},
@@ -202,7 +200,7 @@ void TDocument::MakeContract()
     // Last, so that no text of a line is taken for a placeholder.
     QVector<Replacements> lines;
     for (const TProduct& p : Order.GetProducts())
-        if (!p.Name.isEmpty())
+        if (!p.Deleted())
             lines << LineFields(p, lines.size() + 1);
     WordApp->fillRepeatedRows(kLineMarker, lines);
 }
@@ -219,7 +217,7 @@ void TDocument::MakeScore()
     QVector<QVariantList> values;
     QVector<int> nameLines;
     for (const TProduct& p : Order.GetProducts()) {
-        if (p.Name.isEmpty())
+        if (p.Deleted())
             continue;
         QVariantList row(kMerged[6].last - kMerged[0].first + 1);
         auto put = [&](int column, const QVariant& v) { row[column - kMerged[0].first] = v; };
@@ -229,7 +227,7 @@ void TDocument::MakeScore()
         put(32, double(p.Amount));
         put(38, p.Measure);
         put(42, p.Price);
-        put(50, lineSum(p));
+        put(50, p.Sum());
         values << row;
         nameLines << wrappedLines(p.Name);
     }

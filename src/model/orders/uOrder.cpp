@@ -4,7 +4,6 @@
 #include "platform/Formats.h"
 #include "register/Register.h"
 
-#include <algorithm>
 
 int TOrder::AddProduct(const TProduct& Line)
 {
@@ -55,7 +54,7 @@ void TOrder::SaveToDataBase(TRegister& Register)
     BuildCode();
     QVector<QStringList> rows;
     for (const TProduct& p : Products)
-        if (!p.Name.isEmpty())
+        if (!p.Deleted())
             rows << RowOf(p);
     try {
         Register.WriteOrderRows(rows);
@@ -96,7 +95,7 @@ double TOrder::Total() const
 {
     double total = 0;
     for (const TProduct& p : Products)
-        if (!p.Name.isEmpty())
-            total += static_cast<double>(p.Amount) * p.Price;
+        if (!p.Deleted())
+            total += p.Sum();
     return total;
 }

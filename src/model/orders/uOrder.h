@@ -18,6 +18,11 @@ struct TProduct {
     double Price = 0;
     double FirstIgnitionCost = 0;
     QString Maker;
+
+    // Quantity times price, as the papers show it.
+    double Sum() const { return static_cast<double>(Amount) * Price; }
+    // An empty name marks a deleted line.
+    bool Deleted() const { return Name.isEmpty(); }
 };
 
 using TProducts = QVector<TProduct>;

@@ -14,23 +14,9 @@
 
 #include <mutex>
 
-// What the office thread hands back when the register's opening ends.
-struct TSession::Opening {
-    std::mutex mutex;
-    bool done = false;
-    std::unique_ptr<TRegister> opened;
-    QString error;
-    bool copyOpen = false;
-};
-
-// The papers' office as the office thread started it.
-struct TSession::Warmup {
-    std::mutex mutex;
-    std::shared_ptr<office::Office> office;
-};
-
 namespace {
 
+// The register as an opening left it: open, or the reason it is not.
 struct Opened {
     std::unique_ptr<TRegister> reg;
     QString error;
@@ -54,6 +40,18 @@ Opened openWorkbookRegister(const QString& path, const QString& holder)
 }
 
 }  // namespace
+
+// What the office thread hands back when the register's opening ends.
+struct TSession::Opening {
+    std::mutex mutex;
+    Opened result;
+};
+
+// The papers' office as the office thread started it.
+struct TSession::Warmup {
+    std::mutex mutex;
+    std::shared_ptr<office::Office> office;
+};
 
 TSession::TSession(const QString& ProgramFolder, bool DocumentsVisible)
     : param_(std::make_unique<TParam>(ProgramFolder)), documentsVisible_(DocumentsVisible)
@@ -111,10 +109,7 @@ void TSession::BeginLoad(QObject* Context, OpenedHandler Done)
         const bool registerOpen = opened.reg != nullptr;
         {
             std::lock_guard<std::mutex> lock(opening->mutex);
-            opening->opened = std::move(opened.reg);
-            opening->error = opened.error;
-            opening->copyOpen = opened.copyOpen;
-            opening->done = true;
+            opening->result = std::move(opened);
         }
         // The session waits for this task before it ends, so the context is still there.
         QMetaObject::invokeMethod(Context, [this, life, opening, Done] {
@@ -124,8 +119,8 @@ void TSession::BeginLoad(QObject* Context, OpenedHandler Done)
             bool copyOpen = false;
             {
                 std::lock_guard<std::mutex> lock(opening->mutex);
-                error = opening->error;
-                copyOpen = opening->copyOpen;
+                error = opening->result.error;
+                copyOpen = opening->result.copyOpen;
             }
             TakeOpened();
             if (!error.isEmpty())
@@ -174,7 +169,7 @@ void TSession::TakeOpened()
     std::unique_ptr<TRegister> opened;
     {
         std::lock_guard<std::mutex> lock(opening_->mutex);
-        opened = std::move(opening_->opened);
+        opened = std::move(opening_->result.reg);
     }
     opening_.reset();
     if (opened)

@@ -132,8 +132,8 @@ void TParam::AddListItem(const QString& Section, const QString& Text)
 
 void TParam::ResetToDefaults()
 {
-    Options->WriteString(kManager, "name", "Имя менеджера");
-    Options->WriteInteger(kManager, "number", 1);
+    Options->WriteString(kManager, "name", DefaultManagerName);
+    Options->WriteInteger(kManager, "number", DefaultManagerNumber);
     *Company = DefaultSeller();
     Company->SaveToIni(CompanyIniPath());
     DataBasePath = "\\documents\\база_данных.xls";

@@ -61,6 +61,8 @@ public:
 
     // Built-in values written by ResetToDefaults.
     static TCompany DefaultSeller();
+    static inline const QString DefaultManagerName = QStringLiteral("Имя менеджера");
+    static constexpr quint32 DefaultManagerNumber = 1;
 
 private:
     QStringList positions;
