@@ -312,7 +312,7 @@ TEST_F(DataBaseOfficeTest, AnActionThatCouldNotBeStoredIsNotStoredLater)
             ADD_FAILURE() << "stored on a full disk";
         } catch (const AppError& e) {
             EXPECT_TRUE(e.text().contains("нет места")) << e.what();
-            EXPECT_TRUE(e.text().contains(path)) << e.what();
+            EXPECT_TRUE(e.text().contains(disk.dir.path())) << e.what();
         }
         EXPECT_TRUE(reg.BuyerNames().isEmpty());
         TOrder order;
@@ -352,6 +352,7 @@ TEST_F(DataBaseTest, AWriteBeyondTheRowsAnXlsSheetKeepsIsRefused)
         EXPECT_TRUE(e.text().contains("65536")) << e.what();
     }
     EXPECT_EQ(reg.DataBase().GetCell(1, 65530, 2), "");
+    reg.DataBase().NextOrderRow = 65530;  // the register reads the workbook again after it was used directly
     reg.WriteOrderRows(QVector<QStringList>(rows.begin(), rows.begin() + 7));  // up to the last row: fine
     EXPECT_EQ(reg.DataBase().GetBlockColumn(13, 65536, 2, 1), QStringList{"17"});  // GetCell takes 16-bit rows
     reg.DataBase().NextCompanyRow = 65537;

@@ -198,7 +198,7 @@ TEST_F(OrderTest, FirstSaveTakesNumberOneAndWritesOneRowPerLiveLine)
                            {"1", "05.03.2013", "ООО \"Покупатель\"", "А-3", "Котёл 3", "45 кВт", "средний", "3", "шт.",
                             "4501,5", "300", "Россия", "705031"},
                        }));
-    EXPECT_EQ(reg.db().NextOrderRow, 3);
+    EXPECT_EQ(reg.db().FirstFreeRow(2), 3);
 
     TOrder next = order(7, QDate(2013, 3, 5), 1);
     next.SaveToDataBase(reg.reg());
@@ -226,7 +226,7 @@ TEST_F(OrderTest, SavingAgainReplacesTheRowsAndKeepsTheNumber)
     EXPECT_EQ(column(13), (QStringList{"208011", "110012", "110012", "110012"}));
     EXPECT_EQ(column(1), (QStringList{"1", "2", "2", "2"}));
     EXPECT_EQ(reg.db().GetCell(1, 1, 3), "2");
-    EXPECT_EQ(reg.db().NextOrderRow, 5);
+    EXPECT_EQ(reg.db().FirstFreeRow(2), 5);
 }
 
 TEST_F(OrderTest, DeletingKeepsRowsOfOtherOrdersThatMerelyContainTheCode)
@@ -253,9 +253,9 @@ TEST_F(OrderTest, DeletingLowersTheNextRowSoTheNextSaveFollowsTheLastRemainingRo
 {
     TOrder a = order(1, QDate(2024, 5, 1), 3);
     a.SaveToDataBase(reg.reg());
-    EXPECT_EQ(reg.db().NextOrderRow, 4);
+    EXPECT_EQ(reg.db().FirstFreeRow(2), 4);
     a.DeleteFromDataBase(reg.reg(), a.Code);
-    EXPECT_EQ(reg.db().NextOrderRow, 1);
+    EXPECT_EQ(reg.db().FirstFreeRow(2), 1);
     TOrder b = order(1, QDate(2024, 5, 1), 1);
     b.SaveToDataBase(reg.reg());
     EXPECT_EQ(reg.db().FirstFreeRow(2), 2);

@@ -162,8 +162,7 @@ TEST(Company, RegisterRows)
 {
     RegisterCopy copy;
     TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, SharedOffice()));
-    TDataBase& db = reg.DataBase();
-    db.SetRows(1, 1, 1, {{"1", "Первая"}, {"2", "Вторая"}});
+    reg.DataBase().SetRows(1, 1, 1, {{"1", "Первая"}, {"2", "Вторая"}});
 
     TCompany a = sample();
     TCompany unnamed;
@@ -171,13 +170,11 @@ TEST(Company, RegisterRows)
     unnamed.action_basis = "доверенности";
     EXPECT_EQ(reg.BuyerNames(), (QStringList{"Первая", "Вторая"}));  // read once, then kept in step
     a.AppendToDataBase(reg);
-    EXPECT_EQ(db.NextCompanyRow, 4);
     EXPECT_EQ(reg.BuyerNames(), (QStringList{"Первая", "Вторая", a.name}));
-    // A gap in column 1 would catch a second scan: the rows must stay consecutive.
-    db.SetCell(1, 5, 1, "");
     unnamed.AppendToDataBase(reg);
-    EXPECT_EQ(db.NextCompanyRow, 5);
 
+    TDataBase& db = reg.DataBase();
+    EXPECT_EQ(db.FirstFreeRow(1), 5);
     const QStringList row3 = db.GetRow(3);
     EXPECT_EQ(row3[0], "3");
     EXPECT_EQ(row3[1], a.name);
@@ -205,7 +202,9 @@ TEST(Company, AppendSavesTheRegister)
         TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, SharedOffice()));
         TCompany c = sample();
         c.AppendToDataBase(reg);
-        // Copy the file as it is on disk now, before the register is closed.
+        // Stored behind the window: copy the file as it is on disk once the store is through,
+        // before the register is closed.
+        reg.Settle();
         ASSERT_TRUE(QFile::copy(copy.path, copy.dir.filePath("снимок.xls")));
     }
     TDataBase snapshot(copy.dir.filePath("снимок.xls"), SharedOffice());

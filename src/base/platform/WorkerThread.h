@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -19,7 +20,10 @@ public:
     TWorkerThread& operator=(const TWorkerThread&) = delete;
 
     void Post(std::function<void()> task);
-    // Blocks until every task posted so far has run.
+    // Runs the task once the delay has passed (a retry); dropped if the thread ends first.
+    void PostDelayed(std::chrono::milliseconds delay, std::function<void()> task);
+    // Blocks until every task posted so far has run; tasks still waiting for their delay do not
+    // count.
     void WaitIdle();
 
 private:
@@ -28,6 +32,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::function<void()>> tasks_;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> delayed_;
     bool running_ = false;  // a task is under way
     bool stopping_ = false;
     std::thread thread_;

@@ -51,6 +51,14 @@ void TfMain::FormCreate()
 {
     // Starting the office and opening the workbook takes seconds: the window is up meanwhile.
     ui->Memo1->setPlainText("Открываю базу данных…");
+    session_.SetRegisterEvents(
+        this,
+        [this](const QString& text) {
+            // Said once per failure, and once when it has passed: the memo keeps it in view.
+            ui->Memo1->appendPlainText(text);
+            ShowInfo(text);
+        },
+        [](const QString& question) { return AskYesNo(question, TAnswer::Yes) == TAnswer::Yes; });
     try {
         session_.BeginLoad(this, [this](const QString& error, bool copyOpen) {
             Guarded([&] { RegisterOpened(error, copyOpen); });

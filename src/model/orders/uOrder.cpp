@@ -84,11 +84,23 @@ void TOrder::Save(TRegister& Register, const QString& Buyer, const QDate& OrderD
     BuyerName = Buyer;
     Date = OrderDate;
     ManagerNumber = Manager;
-    if (!Code.isEmpty()) {
-        DeleteFromDataBase(Register, Code);
-        ReturnNumber(Register);
+    const quint32 savedNumber = Number;
+    const QString savedCode = Code;
+    // The old rows deleted, the number given back and taken again, the new rows written: one
+    // action, so a failure or a death on the way leaves the order as it was saved last.
+    TRegisterAction action(Register);
+    try {
+        if (!Code.isEmpty()) {
+            DeleteFromDataBase(Register, Code);
+            ReturnNumber(Register);
+        }
+        SaveToDataBase(Register);
+        action.Commit();
+    } catch (...) {
+        Number = savedNumber;
+        Code = savedCode;
+        throw;
     }
-    SaveToDataBase(Register);
 }
 
 double TOrder::Total() const

@@ -37,23 +37,39 @@ QByteArray frame(const QByteArray& payload)
     return out;
 }
 
-QByteArray encode(const TJournal::Record& r)
+// One action: its records in one frame, so that a torn write loses the whole action, never a
+// part of it.
+QByteArray encode(const QVector<TJournal::Record>& records)
 {
     QByteArray payload;
     QDataStream s(&payload, QIODevice::WriteOnly);
     s.setVersion(QDataStream::Qt_6_0);
-    s << quint8(r.kind) << r.row << r.value << r.code << r.number << r.cells << r.rows;
+    s << quint32(records.size());
+    for (const TJournal::Record& r : records)
+        s << quint8(r.kind) << r.row << r.value << r.code << r.number << r.cells << r.rows;
     return payload;
 }
 
-bool decode(const QByteArray& payload, TJournal::Record& r)
+bool decode(const QByteArray& payload, QVector<TJournal::Record>& records)
 {
     QDataStream s(payload);
     s.setVersion(QDataStream::Qt_6_0);
-    quint8 kind = 0;
-    s >> kind >> r.row >> r.value >> r.code >> r.number >> r.cells >> r.rows;
-    r.kind = static_cast<TJournal::Record::Kind>(kind);
-    return s.status() == QDataStream::Ok && kind >= 1 && kind <= 4;
+    quint32 count = 0;
+    s >> count;
+    QVector<TJournal::Record> action;
+    for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
+        TJournal::Record r;
+        quint8 kind = 0;
+        s >> kind >> r.row >> r.value >> r.code >> r.number >> r.cells >> r.rows;
+        if (kind < 1 || kind > 4)
+            return false;
+        r.kind = static_cast<TJournal::Record::Kind>(kind);
+        action << r;
+    }
+    if (s.status() != QDataStream::Ok)
+        return false;
+    records += action;
+    return true;
 }
 
 QByteArray encodeStamp(const TJournal::Stamp& stamp)
@@ -117,6 +133,21 @@ int appendSynced(const QString& path, const QByteArray& bytes)
     return error;
 }
 
+// A new file's name reaches the disk with its folder.
+void syncFolder(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+QString journalFailure(const QString& path, int error)
+{
+    return QString("Не удалось записать журнал базы данных «%1»: %2.").arg(path, SystemErrorText(error));
+}
+
 }  // namespace
 
 bool TJournal::Record::operator==(const Record& o) const
@@ -147,14 +178,12 @@ QVector<TJournal::Record> TJournal::Read()
     qsizetype end = 0;
     const QVector<QByteArray> payloads = wholeFrames(bytes, end);
     QVector<Record> records;
-    for (int i = 1; i < payloads.size(); ++i) {
-        Record r;
-        if (!decode(payloads[i], r))
+    for (int i = 1; i < payloads.size(); ++i)
+        if (!decode(payloads[i], records))
             break;
-        records << r;
-    }
     if (end < bytes.size())
         QFile::resize(path_, end);  // the torn tail never answered: it was never done
+    wholeEnd_ = end;
     return records;
 }
 
@@ -175,33 +204,78 @@ std::optional<TJournal::Stamp> TJournal::BeganOn()
 
 bool TJournal::Empty() const { return QFileInfo(path_).size() <= kMagic.size(); }
 
-void TJournal::Append(const Record& record, const Stamp& workbook)
+void TJournal::Append(const Record& record, const Stamp& workbook) { Append(QVector<Record>{record}, workbook); }
+
+void TJournal::Append(const QVector<Record>& action, const Stamp& workbook)
 {
-    // A torn tail is cut first: a record written after it could never be read back.
-    qsizetype end = 0;
-    {
+    // A torn tail is cut first: a record written after it could never be read back. Once the
+    // file has been read whole, only this program writes it, so it is not read again.
+    if (wholeEnd_ < 0) {
         QFile file(path_);
+        qsizetype end = 0;
         if (file.open(QIODevice::ReadOnly)) {
             const QByteArray existing = file.readAll();
             wholeFrames(existing, end);
             if (end > 0 && end < existing.size())
                 QFile::resize(path_, end);
         }
+        wholeEnd_ = end;
     }
     QByteArray bytes;
-    if (end <= kMagic.size()) {
+    const bool fresh = wholeEnd_ <= kMagic.size();
+    if (fresh) {
         QFile::remove(path_);
+        wholeEnd_ = 0;
         bytes = kMagic + frame(encodeStamp(workbook));
     }
-    bytes += frame(encode(record));
-    if (const int error = appendSynced(path_, bytes))
-        throw AppError(QString("Не удалось записать журнал базы данных «%1»: %2.").arg(path_, SystemErrorText(error)));
+    bytes += frame(encode(action));
+    if (const int error = appendSynced(path_, bytes)) {
+        if (fresh)
+            QFile::remove(path_);
+        throw AppError(journalFailure(path_, error));
+    }
+    if (fresh)
+        syncFolder(path_);
+    wholeEnd_ += bytes.size();
+}
+
+void TJournal::Rewrite(const QVector<Record>& records, const Stamp& workbook)
+{
+    if (records.isEmpty()) {
+        Clear();
+        return;
+    }
+    // The new journal is complete on disk before it takes the old one's name: a death in between
+    // leaves one of the two whole.
+    const QString fresh = path_ + ".new";
+    QFile::remove(fresh);
+    const QByteArray bytes = kMagic + frame(encodeStamp(workbook)) + frame(encode(records));
+    int error = appendSynced(fresh, bytes);
+    if (!error && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path_).constData()) != 0)
+        error = errno;
+    if (error) {
+        QFile::remove(fresh);
+        throw AppError(journalFailure(path_, error));
+    }
+    syncFolder(path_);
+    wholeEnd_ = bytes.size();
+}
+
+void TJournal::SetAside(const QString& asidePath)
+{
+    if (::rename(QFile::encodeName(path_).constData(), QFile::encodeName(asidePath).constData()) != 0)
+        throw AppError(QString("Не удалось переименовать журнал базы данных «%1» в «%2»: %3.")
+                           .arg(path_, asidePath, SystemErrorText(errno)));
+    syncFolder(path_);
+    wholeEnd_ = 0;
 }
 
 void TJournal::Clear()
 {
-    if (!QFileInfo::exists(path_))
+    if (!QFileInfo::exists(path_)) {
+        wholeEnd_ = 0;
         return;
+    }
     const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CLOEXEC);
     const bool ok = fd >= 0 && ::ftruncate(fd, 0) == 0 && ::fdatasync(fd) == 0;
     const int error = errno;
@@ -209,4 +283,5 @@ void TJournal::Clear()
         ::close(fd);
     if (!ok)
         throw AppError(QString("Не удалось очистить журнал базы данных «%1»: %2.").arg(path_, SystemErrorText(error)));
+    wholeEnd_ = 0;
 }

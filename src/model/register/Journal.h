@@ -50,13 +50,21 @@ public:
     std::optional<Stamp> BeganOn();
     bool Empty() const;
 
-    // Appends one record and syncs it; the first record of an empty journal is preceded by the
-    // workbook's stamp. Raises AppError naming the file when it cannot, and leaves the journal as
-    // it was.
+    // Appends the records of one action and syncs them: after a death they are all read back, or
+    // none of them. The first action of an empty journal is preceded by the workbook's stamp.
+    // Raises AppError naming the file when it cannot, and leaves the journal as it was.
+    void Append(const QVector<Record>& action, const Stamp& workbook);
     void Append(const Record& record, const Stamp& workbook);
+    // Replaces the journal with the records a store of the workbook did not cover, stamped with
+    // the workbook as now stored; empties it when there are none.
+    void Rewrite(const QVector<Record>& records, const Stamp& workbook);
     // Empties the journal once a store of the workbook covers all its records.
     void Clear();
+    // Moves the journal to asidePath (kept for the manager, not applied).
+    void SetAside(const QString& asidePath);
 
 private:
     QString path_;
+    // Where the whole part of the file ends, once known; -1 before it was read.
+    qsizetype wholeEnd_ = -1;
 };

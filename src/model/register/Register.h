@@ -36,9 +36,40 @@ public:
     // Deletes the rows of one order: those whose code is exactly Code and whose number is Number.
     virtual void DeleteOrderRows(const QString& Code, const QString& Number) = 0;
 
+    // A manager's action made of several calls (an order saved again: its old rows deleted, its
+    // number given back and taken, its rows written) reaches the register whole when it commits,
+    // or not at all. Calls outside an action are each an action of their own. Actions nest: only
+    // the outermost commits.
+    virtual void BeginAction() {}
+    virtual void CommitAction() {}
+    // Drops what the action did so far.
+    virtual void CancelAction() {}
+
     // Stores what the register holds; raises AppError with the reason when it cannot.
     virtual void Save() = 0;
     // Stores and closes; raises AppError with the reason when the store failed (it is closed all
     // the same).
     virtual void Close() = 0;
+};
+
+// One action on the register: committed by Commit, dropped when left otherwise.
+class TRegisterAction {
+public:
+    explicit TRegisterAction(TRegister& Register) : register_(Register) { register_.BeginAction(); }
+    ~TRegisterAction()
+    {
+        if (!done_)
+            register_.CancelAction();
+    }
+    TRegisterAction(const TRegisterAction&) = delete;
+    TRegisterAction& operator=(const TRegisterAction&) = delete;
+    void Commit()
+    {
+        done_ = true;
+        register_.CommitAction();
+    }
+
+private:
+    TRegister& register_;
+    bool done_ = false;
 };

@@ -4,72 +4,160 @@
 #include "platform/Formats.h"
 #include "register/uDataBase.h"
 
-#include <algorithm>
+#include <QDateTime>
+#include <QFileInfo>
+
 #include <limits>
 
 namespace {
-constexpr quint8 kBuyersSheet = 1;
-constexpr quint8 kOrdersSheet = 2;
-constexpr quint8 kCounterSheet = 3;
 constexpr quint16 kNameColumn = 2;
-constexpr int kBuyerColumns = 20;
-constexpr quint16 kNumberColumn = 1;
-constexpr quint16 kCodeColumn = 13;
+constexpr int kCodeColumn = 13;
+
+using Kind = TJournal::Record::Kind;
+
+QString replayQuestion(const QString& workbook, const TJournal& journal, qsizetype actions, const QString& aside)
+{
+    return QString("Файл базы данных «%1» изменился после того, как программа записала в журнал «%2» действия, ещё не "
+                   "внесённые в него (программа или офис были остановлены). Записей в журнале: %3.\n\n"
+                   "Внести их в базу сейчас? Если ответить «Нет», журнал будет сохранён в файле «%4», а база "
+                   "откроется как есть.")
+        .arg(workbook, journal.Path(), FormatWhole(actions), aside);
+}
+
 }  // namespace
 
-TWorkbookRegister::TWorkbookRegister(std::unique_ptr<TDataBase> DataBase) : db_(std::move(DataBase)) {}
+TWorkbookRegister::TWorkbookRegister(std::unique_ptr<TDataBase> DataBase, Options Options) : path_(DataBase->Path())
+{
+    auto journal = std::make_unique<TJournal>(path_);
+    QVector<TJournal::Record> pending = journal->Read();
+    TRegisterCopy mirror = TRegisterCopy::Load(*DataBase);
+    if (!pending.isEmpty()) {
+        // A journal for the workbook as it stands is applied without a word; one whose workbook
+        // changed behind its back (restored from a copy, edited by hand) only when the manager
+        // says so.
+        const std::optional<TJournal::Stamp> began = journal->BeganOn();
+        bool replay = true;
+        if (!began || !(*began == TJournal::StampOf(path_))) {
+            const QString aside =
+                journal->Path() + "." + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss") + ".bak";
+            replay = !Options.askReplay ||
+                     Options.askReplay(replayQuestion(path_, *journal, pending.size(), QFileInfo(aside).fileName()));
+            if (!replay) {
+                journal->SetAside(aside);
+                pending.clear();
+            }
+        }
+        for (const TJournal::Record& r : pending)
+            TWorkbookWriter::Apply(*DataBase, mirror, r, true);
+    }
+    copy_ = mirror;
+    writer_ = std::make_unique<TWorkbookWriter>(std::move(DataBase), std::move(mirror), std::move(journal),
+                                                std::move(pending), std::move(Options.reopen));
+}
 
 TWorkbookRegister::~TWorkbookRegister() = default;
 
+void TWorkbookRegister::SetNotice(TWorkbookWriter::Notice Notice) { writer_->SetNotice(std::move(Notice)); }
+
+TDataBase& TWorkbookRegister::DataBase()
+{
+    TDataBase& db = writer_->DataBase();
+    stale_ = true;
+    return db;
+}
+
+void TWorkbookRegister::Settle() { writer_->Settle(); }
+
+TRegisterCopy& TWorkbookRegister::Copy()
+{
+    if (stale_ && depth_ == 0) {
+        copy_ = writer_->Reread();
+        stale_ = false;
+    }
+    return copy_;
+}
+
 void TWorkbookRegister::CheckRoom(qint32 lastRow, const char* what)
 {
-    const qint32 limit = db_->RowLimit();
+    const qint32 limit = Copy().rowLimit;
     if (lastRow <= limit)
         return;
     throw AppError(QString("База данных «%1» заполнена: на листе %2 файла не может быть больше %3 строк, а запись "
                            "заняла бы строку %4. Заведите новый файл базы данных: сохраните этот под другим именем "
                            "и положите на его место пустую базу из папки share/orderdesk/documents программы.")
-                       .arg(db_->Path(), what, FormatWhole(limit), FormatWhole(lastRow)));
+                       .arg(path_, what, FormatWhole(limit), FormatWhole(lastRow)));
+}
+
+void TWorkbookRegister::Record(const TJournal::Record& r)
+{
+    if (depth_ > 0) {
+        copy_.Apply(r, false);
+        action_ << r;
+        return;
+    }
+    TRegisterCopy before = copy_;
+    copy_.Apply(r, false);
+    try {
+        writer_->Commit({r});
+    } catch (...) {
+        // Not in the journal, not done.
+        copy_ = std::move(before);
+        throw;
+    }
+}
+
+void TWorkbookRegister::BeginAction()
+{
+    if (depth_++ == 0) {
+        Copy();
+        before_ = copy_;
+        action_.clear();
+    }
+}
+
+void TWorkbookRegister::CommitAction()
+{
+    if (depth_ == 0 || --depth_ > 0)
+        return;
+    const QVector<TJournal::Record> action = std::move(action_);
+    action_.clear();
+    try {
+        writer_->Commit(action);
+    } catch (...) {
+        // Not in the journal, not done: the copy is as the action found it.
+        copy_ = std::move(*before_);
+        before_.reset();
+        throw;
+    }
+    before_.reset();
+}
+
+void TWorkbookRegister::CancelAction()
+{
+    if (depth_ == 0 || --depth_ > 0)
+        return;
+    copy_ = std::move(*before_);
+    before_.reset();
+    action_.clear();
 }
 
 qint32 TWorkbookRegister::AppendBuyer(const TCompany& Buyer)
 {
-    if (db_->NextCompanyRow == 0)
-        db_->NextCompanyRow = db_->FirstFreeRow(kBuyersSheet);
-    const qint32 row = db_->NextCompanyRow;
+    const qint32 row = Copy().nextBuyerRow;
     CheckRoom(row, "покупателей");
-    // One call writes the whole row: a failure leaves no half-written company behind.
-    const QStringList cells = Buyer.ToRegisterRow(row);
-    db_->SetRows(1, row, kBuyersSheet, {cells});
-    try {
-        db_->Save();
-    } catch (...) {
-        // Not stored, not added: a buyer the manager was told had failed must not reach the file
-        // with the next store.
-        db_->SetRows(1, row, kBuyersSheet, {QStringList(cells.size())});
-        throw;
-    }
-    ++db_->NextCompanyRow;
-    if (buyers_) {
-        if (buyers_->size() < row)
-            buyers_->resize(row, QStringList(kBuyerColumns));
-        (*buyers_)[row - 1] = cells;
-    }
+    TJournal::Record r;
+    r.kind = Kind::BuyerAdded;
+    r.row = row;
+    r.cells = Buyer.ToRegisterRow(row);
+    Record(r);
     return row;
-}
-
-const QVector<QStringList>& TWorkbookRegister::Buyers()
-{
-    if (!buyers_)
-        buyers_ = db_->GetBlock(1, 1, kBuyersSheet, kBuyerColumns, db_->UsedRows(kBuyersSheet));
-    return *buyers_;
 }
 
 QStringList TWorkbookRegister::BuyerNames()
 {
     // Down to the first buyer without a name, as the sheet's list always ended.
     QStringList names;
-    for (const QStringList& row : Buyers()) {
+    for (const QStringList& row : Copy().buyers) {
         const QString name = row.value(kNameColumn - 1);
         if (name.isEmpty())
             break;
@@ -86,13 +174,13 @@ std::optional<TCompany> TWorkbookRegister::FindBuyer(const QString& Name)
     if (index < 0)
         return std::nullopt;
     TCompany buyer;
-    buyer.FromRegisterRow(Buyers()[index]);
+    buyer.FromRegisterRow(copy_.buyers[index]);
     return buyer;
 }
 
 qint32 TWorkbookRegister::Counter(qint32 emptyValue)
 {
-    const QString text = db_->GetCell(1, 1, kCounterSheet);
+    const QString text = Copy().counter;
     if (text.isEmpty())
         return emptyValue;
     qint32 value = 0;
@@ -106,67 +194,67 @@ qint32 TWorkbookRegister::Counter(qint32 emptyValue)
 
 qint32 TWorkbookRegister::LastOrderNumber() { return Counter(0); }
 
+namespace {
+TJournal::Record counterSet(qint32 value)
+{
+    TJournal::Record r;
+    r.kind = Kind::CounterSet;
+    r.value = value;
+    return r;
+}
+}  // namespace
+
 qint32 TWorkbookRegister::TakeOrderNumber()
 {
     const qint32 last = Counter(0);
     if (last == std::numeric_limits<qint32>::max())
         throw AppError("Счётчик заказов в базе данных (лист 3, ячейка A1) дошёл до наибольшего номера. Начните "
                        "нумерацию заново: впишите в ячейку меньшее число.");
-    const qint32 next = last + 1;
-    db_->SetCell(1, 1, kCounterSheet, FormatWhole(next));
-    return next;
+    Record(counterSet(last + 1));
+    return last + 1;
 }
 
 qint32 TWorkbookRegister::GiveBackOrderNumber()
 {
     const qint32 previous = Counter(1) - 1;
-    db_->SetCell(1, 1, kCounterSheet, FormatWhole(previous));
+    Record(counterSet(previous));
     return previous;
 }
 
 void TWorkbookRegister::WriteOrderRows(const QVector<QStringList>& Rows)
 {
-    if (db_->NextOrderRow == 0)
-        db_->NextOrderRow = db_->FirstFreeRow(kOrdersSheet);
-    const qint32 first = db_->NextOrderRow;
+    const qint32 first = Copy().nextOrderRow;
     CheckRoom(first + Rows.size() - 1, "заказов");
-    // All lines in one call: the order is on the sheet whole or not at all.
-    db_->SetRows(1, first, kOrdersSheet, Rows);
-    try {
-        db_->Save();
-    } catch (...) {
-        // Not stored, not written: the rows go again before anything else is stored.
-        if (!Rows.isEmpty())
-            db_->DeleteRows(first, Rows.size(), kOrdersSheet);
-        throw;
-    }
-    db_->NextOrderRow += Rows.size();
+    if (Rows.isEmpty())
+        return;
+    TJournal::Record r;
+    r.kind = Kind::OrderRowsWritten;
+    r.number = Rows.front().value(0);
+    r.code = Rows.front().value(kCodeColumn - 1);
+    r.rows = Rows;
+    Record(r);
 }
 
 void TWorkbookRegister::DeleteOrderRows(const QString& Code, const QString& Number)
 {
-    const qint32 used = db_->UsedRows(kOrdersSheet);
-    if (used == 0 || Code.isEmpty())
+    const TRegisterCopy& c = Copy();
+    bool any = false;
+    for (qsizetype i = 0; i < c.orderCodes.size() && !any; ++i)
+        any = c.orderCodes[i] == Code && c.orderNumbers.value(i) == Number;
+    if (Code.isEmpty() || !any)
         return;
-    const QStringList numbers = db_->GetBlockColumn(kNumberColumn, 1, kOrdersSheet, used);
-    const QStringList codes = db_->GetBlockColumn(kCodeColumn, 1, kOrdersSheet, used);
-    // Delete from the bottom so the rows still to delete keep their places; neighbouring rows go
-    // in one call.
-    for (qint32 r = used; r >= 1;) {
-        if (codes[r - 1] != Code || numbers[r - 1] != Number) {
-            --r;
-            continue;
-        }
-        qint32 top = r;
-        while (top > 1 && codes[top - 2] == Code && numbers[top - 2] == Number)
-            --top;
-        db_->DeleteRows(top, r - top + 1, kOrdersSheet);
-        if (db_->NextOrderRow > 0)
-            db_->NextOrderRow = std::max(1, db_->NextOrderRow - (r - top + 1));
-        r = top - 1;
-    }
+    TJournal::Record r;
+    r.kind = Kind::OrderRowsDeleted;
+    r.code = Code;
+    r.number = Number;
+    Record(r);
 }
 
-void TWorkbookRegister::Save() { db_->Save(); }
+void TWorkbookRegister::Save() { writer_->Store(); }
 
-void TWorkbookRegister::Close() { db_->Close(); }
+void TWorkbookRegister::Close()
+{
+    const QString failure = writer_->Finish();
+    if (!failure.isEmpty())
+        throw AppError(failure);
+}

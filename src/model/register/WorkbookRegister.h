@@ -1,16 +1,31 @@
 #pragma once
 
 #include "register/Register.h"
+#include "register/RegisterCopy.h"
+#include "register/WorkbookWriter.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class TDataBase;
 
 // The register kept in a workbook: buyers on sheet 1, order lines on sheet 2, the counter in cell
-// A1 of sheet 3, through the workbook's cell operations.
+// A1 of sheet 3. What the program reads is kept in memory; every change is written to the journal
+// beside the workbook, which makes it done, and reaches the workbook through the office's worker.
 class TWorkbookRegister : public TRegister {
 public:
-    explicit TWorkbookRegister(std::unique_ptr<TDataBase> DataBase);
+    struct Options {
+        // Opens the workbook again in a new office when its office died; none: no restart.
+        TWorkbookWriter::Reopen reopen;
+        // Asked when the journal left by a killed run belongs to a workbook that changed since:
+        // true applies it, false keeps it aside. None: it is applied.
+        std::function<bool(const QString& Question)> askReplay;
+    };
+
+    // Applies the journal a killed run left (asking first when the workbook changed since), then
+    // reads the copy.
+    explicit TWorkbookRegister(std::unique_ptr<TDataBase> DataBase, Options Options = {});
     ~TWorkbookRegister() override;
 
     qint32 AppendBuyer(const TCompany& Buyer) override;
@@ -21,20 +36,34 @@ public:
     qint32 GiveBackOrderNumber() override;
     void WriteOrderRows(const QVector<QStringList>& Rows) override;
     void DeleteOrderRows(const QString& Code, const QString& Number) override;
+    void BeginAction() override;
+    void CommitAction() override;
+    void CancelAction() override;
     void Save() override;
     void Close() override;
 
-    // The workbook itself, for what only a workbook has (tests, the office's window).
-    TDataBase& DataBase() { return *db_; }
+    // Failures of the background store, and their end, in words for the manager; called on the
+    // office's worker thread.
+    void SetNotice(TWorkbookWriter::Notice Notice);
+    // The workbook itself, for what only a workbook has (tests, tools), once every action so far
+    // is in it. Whatever is done to it directly is read again before the next action.
+    TDataBase& DataBase();
+    // Every action so far is in the open workbook (a store was tried).
+    void Settle();
 
 private:
-    // The buyers' rows (20 texts each), read from sheet 1 in one go at first need and kept in
-    // step with every buyer added: the order window and the papers read them here, not in the
-    // office.
-    const QVector<QStringList>& Buyers();
+    TRegisterCopy& Copy();
     qint32 Counter(qint32 emptyValue);
+    // Applies a record to the copy; outside an action it is committed at once.
+    void Record(const TJournal::Record& Record);
     // Raises AppError saying that the register is full when lastRow is past what the file keeps.
     void CheckRoom(qint32 lastRow, const char* what);
-    std::unique_ptr<TDataBase> db_;
-    std::optional<QVector<QStringList>> buyers_;
+
+    QString path_;
+    TRegisterCopy copy_;
+    bool stale_ = false;  // the workbook was used directly: read the copy again
+    int depth_ = 0;       // nested BeginAction calls
+    std::optional<TRegisterCopy> before_;  // the copy as the open action found it
+    QVector<TJournal::Record> action_;
+    std::unique_ptr<TWorkbookWriter> writer_;
 };

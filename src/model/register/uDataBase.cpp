@@ -138,7 +138,8 @@ QString TDataBase::TearDown()
     QString failure;
     if (book_) {
         try {
-            Save();
+            if (unstored_)
+                Save();
             book_->close();
         } catch (const AppError& e) {
             failure = e.text();
@@ -160,7 +161,10 @@ void TDataBase::Save()
     if (!book_)
         throw office::OfficeError("База данных не открыта.");
     book_->save();
+    unstored_ = false;
 }
+
+bool TDataBase::OfficeAlive() const { return office_ && office_->isRunning(); }
 
 QString TDataBase::Path() const { return book_ ? book_->path() : QString(); }
 
@@ -202,11 +206,13 @@ QString TDataBase::GetCell(quint16 Column, quint16 Row, quint8 Sheet)
 
 void TDataBase::SetCell(quint16 Column, quint16 Row, quint8 Sheet, const QString& Value)
 {
+    unstored_ = true;
     book_->setCellText(Sheet - 1, Column - 1, Row - 1, Value);
 }
 
 void TDataBase::SetRows(quint16 Column, qint32 Row, quint8 Sheet, const QVector<QStringList>& Rows)
 {
+    unstored_ = true;
     book_->setBlock(Sheet - 1, Column - 1, Row - 1, Rows);
 }
 
@@ -246,7 +252,11 @@ void TDataBase::FindText(const QString& Text, quint8 Sheet, qint32& Column, qint
 
 void TDataBase::DeleteRow(qint32 Row, quint8 Sheet) { DeleteRows(Row, 1, Sheet); }
 
-void TDataBase::DeleteRows(qint32 Row, qint32 Count, quint8 Sheet) { book_->deleteRows(Sheet - 1, Row - 1, Count); }
+void TDataBase::DeleteRows(qint32 Row, qint32 Count, quint8 Sheet)
+{
+    unstored_ = true;
+    book_->deleteRows(Sheet - 1, Row - 1, Count);
+}
 
 qint32 TDataBase::RowLimit()
 {

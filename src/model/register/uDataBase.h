@@ -76,9 +76,14 @@ public:
     // it is stored), the office's own limit otherwise.
     qint32 RowLimit();
 
+    // The office that holds the workbook still runs (it may have died or been stopped for a hang).
+    bool OfficeAlive() const;
+
     // The longest text a cell of the file keeps; a longer one would be cut when it is stored.
     static constexpr int MaxCellText = 32767;
 
+    // Where the next buyer and order rows go, when set by hand: taken (and cleared) by the
+    // register's copy when it next reads the workbook; 0: the first empty row.
     qint32 NextCompanyRow = 0;
     qint32 NextOrderRow = 0;
 
@@ -93,4 +98,6 @@ private:
     bool ownsOffice_ = false;
     std::unique_ptr<FileLock> lock_;
     std::unique_ptr<office::Workbook> book_;
+    // Something was written since the last store: closing stores only then.
+    bool unstored_ = false;
 };

@@ -11,7 +11,9 @@
 #include "session/uWorker.h"
 
 #include <QObject>
+#include <QPointer>
 
+#include <condition_variable>
 #include <mutex>
 
 namespace {
@@ -23,11 +25,17 @@ struct Opened {
     bool copyOpen = false;
 };
 
-Opened openWorkbookRegister(const QString& path, const QString& holder)
+Opened openWorkbookRegister(const QString& path, const QString& holder,
+                             std::function<bool(const QString&)> ask)
 {
     Opened result;
     try {
-        result.reg = std::make_unique<TWorkbookRegister>(std::make_unique<TDataBase>(path, holder));
+        TWorkbookRegister::Options options;
+        // A dead office is replaced on the register's own worker thread, which lives as long as
+        // the register.
+        options.reopen = [path, holder] { return std::make_unique<TDataBase>(path, holder); };
+        options.askReplay = std::move(ask);
+        result.reg = std::make_unique<TWorkbookRegister>(std::make_unique<TDataBase>(path, holder), std::move(options));
     } catch (const RegisterCopyOpenError& e) {
         result.error = e.text();
         result.copyOpen = true;
@@ -45,6 +53,15 @@ Opened openWorkbookRegister(const QString& path, const QString& holder)
 struct TSession::Opening {
     std::mutex mutex;
     Opened result;
+};
+
+// A question of the office thread waiting for its answer from the window's thread.
+struct TSession::Asking {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    bool answer = false;
+    bool cancelled = false;  // the session ends: nobody will answer
 };
 
 // The papers' office as the office thread started it.
@@ -80,7 +97,7 @@ void TSession::ReadSettings()
 void TSession::Load()
 {
     ReadSettings();
-    Opened opened = openWorkbookRegister(param_->RegisterPath(), param_->RegisterHolder());
+    Opened opened = openWorkbookRegister(param_->RegisterPath(), param_->RegisterHolder(), ask_);
     if (!opened.reg) {
         param_->SetLastError(opened.error);
         throw AppError(opened.error);
@@ -104,8 +121,9 @@ void TSession::BeginLoad(QObject* Context, OpenedHandler Done)
         warmup_ = warmup = std::make_shared<Warmup>();
     const bool visible = documentsVisible_;
     std::weak_ptr<int> life = life_;
-    officeThread_->Post([this, life, opening, warmup, visible, path, holder, Context, Done = std::move(Done)] {
-        Opened opened = openWorkbookRegister(path, holder);
+    auto ask = AskFromOfficeThread();
+    officeThread_->Post([this, life, opening, warmup, visible, path, holder, ask, Context, Done = std::move(Done)] {
+        Opened opened = openWorkbookRegister(path, holder, ask);
         const bool registerOpen = opened.reg != nullptr;
         {
             std::lock_guard<std::mutex> lock(opening->mutex);
@@ -162,6 +180,41 @@ void TSession::TakeWarmedUpOffice()
 
 bool TSession::RegisterOpening() const { return opening_ != nullptr; }
 
+void TSession::SetRegisterEvents(QObject* Context, NoticeHandler Notice, QuestionHandler Ask)
+{
+    eventsContext_ = Context;
+    notice_ = std::move(Notice);
+    ask_ = std::move(Ask);
+}
+
+std::function<bool(const QString&)> TSession::AskFromOfficeThread()
+{
+    if (!ask_ || !eventsContext_)
+        return {};
+    auto asking = std::make_shared<Asking>();
+    asking_ = asking;
+    QObject* context = eventsContext_;
+    QuestionHandler ask = ask_;
+    return [asking, context, ask](const QString& question) {
+        {
+            std::lock_guard<std::mutex> lock(asking->mutex);
+            asking->done = false;
+        }
+        QMetaObject::invokeMethod(context, [asking, ask, question] {
+            const bool answer = ask(question);
+            std::lock_guard<std::mutex> lock(asking->mutex);
+            asking->answer = answer;
+            asking->done = true;
+            asking->answered.notify_all();
+        }, Qt::QueuedConnection);
+        std::unique_lock<std::mutex> lock(asking->mutex);
+        asking->answered.wait(lock, [&] { return asking->done || asking->cancelled; });
+        if (!asking->done)
+            throw AppError("Программа закрывается: база данных не открыта, журнал оставлен как был.");
+        return asking->answer;
+    };
+}
+
 void TSession::TakeOpened()
 {
     if (!opening_)
@@ -179,6 +232,20 @@ void TSession::TakeOpened()
 void TSession::UseRegister(std::unique_ptr<TRegister> Register)
 {
     register_ = std::move(Register);
+    auto* workbook = dynamic_cast<TWorkbookRegister*>(register_.get());
+    if (workbook && notice_ && eventsContext_) {
+        QPointer<QObject> context = eventsContext_;
+        NoticeHandler notice = notice_;
+        std::weak_ptr<int> life = life_;
+        workbook->SetNotice([context, notice, life](const QString& text) {
+            if (!context)
+                return;
+            QMetaObject::invokeMethod(context.data(), [notice, life, text] {
+                if (!life.expired())
+                    notice(text);
+            }, Qt::QueuedConnection);
+        });
+    }
     MakeManager();
 }
 
@@ -223,7 +290,13 @@ TPaperSources TSession::Papers()
 
 void TSession::End()
 {
-    // An opening under way is waited for: what it opens is closed like the rest.
+    // An opening under way is waited for: what it opens is closed like the rest. A question it
+    // still waits on will not be answered now.
+    if (asking_) {
+        std::lock_guard<std::mutex> lock(asking_->mutex);
+        asking_->cancelled = true;
+        asking_->answered.notify_all();
+    }
     if (opening_ && officeThread_) {
         officeThread_->WaitIdle();
         TakeOpened();

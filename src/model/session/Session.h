@@ -48,6 +48,14 @@ public:
     void BeginLoad(QObject* Context, OpenedHandler Done);
     bool RegisterOpening() const;
 
+    // What the register has to say or ask of the manager while the program runs, on the thread
+    // of `Context`: a failure of the background store (and its end), and, at the opening, whether
+    // to apply a journal left by a killed run to a workbook that changed since. Set before the
+    // register opens. Without a question the journal is applied.
+    using NoticeHandler = std::function<void(const QString& Text)>;
+    using QuestionHandler = std::function<bool(const QString& Question)>;
+    void SetRegisterEvents(QObject* Context, NoticeHandler Notice, QuestionHandler Ask);
+
     // A register opened elsewhere (tests, tools): the session owns it from now on and makes the
     // manager from the settings.
     void UseRegister(std::unique_ptr<TRegister> Register);
@@ -69,6 +77,9 @@ public:
 private:
     struct Opening;
     struct Warmup;
+    struct Asking;
+    // How the register, opened on the office thread, asks its question on the context's thread.
+    std::function<bool(const QString&)> AskFromOfficeThread();
     // Takes the papers' office that the office thread started, waiting for it if need be.
     void TakeWarmedUpOffice();
     // Both settings files, and that they name a register; the reason kept in LastError.
@@ -84,6 +95,10 @@ private:
     bool ownsDocumentsOffice_ = false;  // one put here from outside is its owner's to end
     std::shared_ptr<Opening> opening_;
     std::shared_ptr<Warmup> warmup_;
+    QObject* eventsContext_ = nullptr;
+    NoticeHandler notice_;
+    QuestionHandler ask_;
+    std::shared_ptr<Asking> asking_;
     // Gone with the session: an opening's answer that arrives after it is dropped.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
     // Last member: an office started from this thread would be ended with it.

@@ -1,0 +1,113 @@
+#include "register/RegisterCopy.h"
+
+#include "platform/Formats.h"
+#include "register/uDataBase.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr quint8 kBuyersSheet = 1;
+constexpr quint8 kOrdersSheet = 2;
+constexpr quint8 kCounterSheet = 3;
+
+qint32 firstEmpty(const QStringList& column)
+{
+    const qint32 at = column.indexOf(QString());
+    return (at < 0 ? column.size() : at) + 1;
+}
+
+void putAt(QStringList& column, qint32 row, const QString& text)
+{
+    while (column.size() < row)
+        column << QString();
+    column[row - 1] = text;
+}
+
+}  // namespace
+
+TRegisterCopy TRegisterCopy::Load(TDataBase& db)
+{
+    TRegisterCopy copy;
+    copy.rowLimit = db.RowLimit();
+    const qint32 buyerRows = db.UsedRows(kBuyersSheet);
+    copy.buyers = db.GetBlock(1, 1, kBuyersSheet, kBuyerColumns, buyerRows);
+    const qint32 orderRows = db.UsedRows(kOrdersSheet);
+    if (orderRows > 0) {
+        copy.orderNumbers = db.GetBlockColumn(1, 1, kOrdersSheet, orderRows);
+        copy.orderCodes = db.GetBlockColumn(kOrderColumns, 1, kOrdersSheet, orderRows);
+    }
+    copy.counter = db.GetCell(1, 1, kCounterSheet);
+    QStringList ids;
+    for (const QStringList& row : copy.buyers)
+        ids << row.value(0);
+    // Where the workbook was told the next rows go (once), else the first empty row, as the
+    // sheets were always read.
+    copy.nextBuyerRow = db.NextCompanyRow > 0 ? db.NextCompanyRow : firstEmpty(ids);
+    copy.nextOrderRow = db.NextOrderRow > 0 ? db.NextOrderRow : firstEmpty(copy.orderNumbers);
+    db.NextCompanyRow = 0;
+    db.NextOrderRow = 0;
+    return copy;
+}
+
+TRegisterCopy::Change TRegisterCopy::Apply(const TJournal::Record& r, bool replaying)
+{
+    using Kind = TJournal::Record::Kind;
+    Change change;
+    switch (r.kind) {
+    case Kind::BuyerAdded:
+        while (buyers.size() < r.row)
+            buyers << QStringList(kBuyerColumns);
+        buyers[r.row - 1] = r.cells;
+        nextBuyerRow = std::max(nextBuyerRow, r.row + 1);
+        break;
+    case Kind::CounterSet:
+        counter = FormatWhole(r.value);
+        break;
+    case Kind::OrderRowsDeleted:
+    case Kind::OrderRowsWritten: {
+        if (r.kind == Kind::OrderRowsWritten && !replaying) {
+            change.writtenAt = Append(r.rows);
+            break;
+        }
+        // From the bottom, so the rows still to delete keep their places; neighbouring rows go
+        // together.
+        const qint32 used = std::min(orderNumbers.size(), orderCodes.size());
+        const auto matches = [&](qint32 row) {
+            return !r.code.isEmpty() && orderCodes[row - 1] == r.code && orderNumbers[row - 1] == r.number;
+        };
+        for (qint32 row = used; row >= 1;) {
+            if (!matches(row)) {
+                --row;
+                continue;
+            }
+            qint32 top = row;
+            while (top > 1 && matches(top - 1))
+                --top;
+            const qint32 count = row - top + 1;
+            change.deleted.push_back({top, count});
+            orderNumbers.remove(top - 1, count);
+            orderCodes.remove(top - 1, count);
+            nextOrderRow = std::max(1, nextOrderRow - count);
+            row = top - 1;
+        }
+        if (r.kind == Kind::OrderRowsWritten)
+            change.writtenAt = Append(r.rows);
+        break;
+    }
+    }
+    return change;
+}
+
+qint32 TRegisterCopy::Append(const QVector<QStringList>& rows)
+{
+    if (rows.isEmpty())
+        return 0;
+    const qint32 at = nextOrderRow;
+    for (qint32 i = 0; i < rows.size(); ++i) {
+        putAt(orderNumbers, at + i, rows[i].value(0));
+        putAt(orderCodes, at + i, rows[i].value(kOrderColumns - 1));
+    }
+    nextOrderRow += rows.size();
+    return at;
+}

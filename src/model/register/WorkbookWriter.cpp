@@ -1,0 +1,297 @@
+#include "register/WorkbookWriter.h"
+
+#include "platform/AppError.h"
+#include "platform/Formats.h"
+#include "platform/WorkerThread.h"
+#include "register/uDataBase.h"
+
+#include <chrono>
+
+namespace {
+
+constexpr quint8 kBuyersSheet = 1;
+constexpr quint8 kOrdersSheet = 2;
+constexpr quint8 kCounterSheet = 3;
+// A store that failed (no space, no rights) is tried again after this, and at every action.
+constexpr std::chrono::seconds kRetryAfter(3);
+
+}  // namespace
+
+void TWorkbookWriter::Apply(TDataBase& db, TRegisterCopy& mirror, const TJournal::Record& r, bool replaying)
+{
+    using Kind = TJournal::Record::Kind;
+    const TRegisterCopy::Change change = mirror.Apply(r, replaying);
+    switch (r.kind) {
+    case Kind::BuyerAdded:
+        db.SetRows(1, r.row, kBuyersSheet, {r.cells});
+        break;
+    case Kind::CounterSet:
+        db.SetCell(1, 1, kCounterSheet, FormatWhole(r.value));
+        break;
+    case Kind::OrderRowsDeleted:
+    case Kind::OrderRowsWritten:
+        for (const auto& [top, count] : change.deleted)
+            db.DeleteRows(top, count, kOrdersSheet);
+        if (change.writtenAt > 0)
+            db.SetRows(1, change.writtenAt, kOrdersSheet, r.rows);
+        break;
+    }
+}
+
+TWorkbookWriter::TWorkbookWriter(std::unique_ptr<TDataBase> DataBase, TRegisterCopy Mirror,
+                                 std::unique_ptr<TJournal> Journal, QVector<TJournal::Record> Pending, Reopen Reopen)
+    : db_(std::move(DataBase)),
+      mirror_(std::move(Mirror)),
+      reopen_(std::move(Reopen)),
+      path_(db_->Path()),
+      journal_(std::move(Journal)),
+      records_(std::move(Pending)),
+      thread_(std::make_unique<TWorkerThread>())
+{
+    applied_ = records_.size();
+    unstored_ = !records_.isEmpty();
+    if (unstored_) {
+        drainPosted_ = true;
+        thread_->Post([this] { Drain(); });
+    }
+}
+
+TWorkbookWriter::~TWorkbookWriter()
+{
+    // The thread ends before the workbook is let go: nothing of it is still under way then.
+    thread_.reset();
+}
+
+void TWorkbookWriter::SetNotice(Notice Notice)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    notice_ = std::move(Notice);
+}
+
+void TWorkbookWriter::Say(const QString& Text)
+{
+    Notice notice;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        notice = notice_;
+    }
+    if (notice)
+        notice(Text);
+}
+
+void TWorkbookWriter::Commit(const QVector<TJournal::Record>& Action)
+{
+    if (Action.isEmpty())
+        return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    journal_->Append(Action, TJournal::StampOf(path_));
+    records_ += Action;
+    if (!drainPosted_) {
+        drainPosted_ = true;
+        thread_->Post([this] { Drain(); });
+    }
+}
+
+void TWorkbookWriter::Drain()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        drainPosted_ = false;
+    }
+    for (;;) {
+        try {
+            if (!db_)
+                Restart();
+            // Apply what waits, one record at a time; new actions may arrive meanwhile.
+            for (;;) {
+                TJournal::Record next;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    if (applied_ == records_.size())
+                        break;
+                    next = records_[applied_];
+                }
+                Apply(*db_, mirror_, next, false);
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++applied_;
+                unstored_ = true;
+            }
+            qsizetype covered = 0;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!unstored_)
+                    return;
+                covered = applied_;
+            }
+            db_->Save();
+            Stored(covered);
+        } catch (const AppError& e) {
+            if (db_ && db_->OfficeAlive()) {
+                Failed(e.text());
+                return;
+            }
+            // The office died or hung and was stopped: a new one takes over the same journal.
+            db_.reset();
+            try {
+                Restart();
+            } catch (const AppError& again) {
+                Failed(again.text());
+                return;
+            }
+            Say(QString("Офис, в котором открыта база данных «%1», перестал отвечать. Программа запустила его заново "
+                        "и внесла в базу все сохранённые действия.")
+                    .arg(path_));
+            continue;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (applied_ == records_.size() && !unstored_)
+            return;
+    }
+}
+
+void TWorkbookWriter::Stored(qsizetype covered)
+{
+    bool recovered = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        records_.remove(0, covered);
+        applied_ -= covered;
+        unstored_ = applied_ > 0;
+        recovered = failing_;
+        failing_ = false;
+        lastFailure_.clear();
+        // The journal keeps only what the store did not cover, stamped with the file as stored
+        // now. Should that fail, the old journal stays: applying it again does no harm.
+        try {
+            journal_->Rewrite(records_, TJournal::StampOf(path_));
+        } catch (const AppError&) {
+        }
+    }
+    if (recovered)
+        Say(QString("База данных «%1» снова записана: все действия в ней.").arg(path_));
+}
+
+void TWorkbookWriter::Restart()
+{
+    if (!reopen_)
+        throw AppError(QString("Офис, в котором была открыта база данных «%1», остановлен. Закройте программу и "
+                               "откройте её снова: все сохранённые действия будут внесены в базу.")
+                           .arg(path_));
+    db_ = reopen_();
+    mirror_ = TRegisterCopy::Load(*db_);
+    QVector<TJournal::Record> records;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        records = records_.mid(0, applied_);
+    }
+    // The file is as last stored; what the journal holds since then goes in again.
+    for (const TJournal::Record& r : records)
+        Apply(*db_, mirror_, r, true);
+    std::lock_guard<std::mutex> lock(mutex_);
+    unstored_ = !records_.isEmpty();
+}
+
+void TWorkbookWriter::Failed(const QString& Reason)
+{
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        first = !failing_;
+        failing_ = true;
+        lastFailure_ = Reason;
+        if (!retryPosted_) {
+            retryPosted_ = true;
+            thread_->PostDelayed(kRetryAfter, [this] {
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    retryPosted_ = false;
+                }
+                Drain();
+            });
+        }
+    }
+    if (first)
+        Say(QString("Не удалось записать базу данных. %1\nВсе действия сохранены в журнале; программа повторит запись "
+                    "сама.")
+                .arg(Reason));
+}
+
+void TWorkbookWriter::Settle() { thread_->WaitIdle(); }
+
+void TWorkbookWriter::Store()
+{
+    thread_->Post([this] { Drain(); });
+    thread_->WaitIdle();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (unstored_ || applied_ < records_.size())
+        throw AppError(lastFailure_.isEmpty() ? QString("Не удалось записать базу данных «%1».").arg(path_)
+                                              : lastFailure_);
+}
+
+TDataBase& TWorkbookWriter::DataBase()
+{
+    Settle();
+    if (!db_)
+        throw AppError(lastFailure_);
+    return *db_;
+}
+
+TRegisterCopy TWorkbookWriter::Reread()
+{
+    TRegisterCopy copy;
+    QString failure;
+    thread_->Post([this, &copy, &failure] {
+        try {
+            if (!db_)
+                Restart();
+            mirror_ = TRegisterCopy::Load(*db_);
+            copy = mirror_;
+        } catch (const AppError& e) {
+            failure = e.text();
+        }
+    });
+    thread_->WaitIdle();
+    if (!failure.isEmpty())
+        throw AppError(failure);
+    return copy;
+}
+
+QString TWorkbookWriter::Finish()
+{
+    QString failure;
+    // On the worker's thread: an office it started again is tied to it.
+    thread_->Post([this, &failure] {
+        Drain();
+        bool whole = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            whole = !unstored_ && applied_ == records_.size();
+            failure = lastFailure_;
+        }
+        if (db_) {
+            try {
+                db_->Close();
+                failure.clear();
+            } catch (const AppError& e) {
+                failure = e.text();
+                whole = false;
+            }
+            db_.reset();
+        }
+        if (!whole && failure.isEmpty())
+            failure = QString("Не удалось записать базу данных «%1».").arg(path_);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (whole) {
+            try {
+                journal_->Clear();
+            } catch (const AppError&) {
+            }
+        } else {
+            failure += QString("\n\nВсе действия сохранены в журнале «%1»: они будут внесены в базу при следующем "
+                               "запуске программы.")
+                           .arg(journal_->Path());
+        }
+    });
+    thread_->WaitIdle();
+    return failure;
+}

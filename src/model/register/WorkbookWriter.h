@@ -1,0 +1,89 @@
+#pragma once
+
+#include "register/Journal.h"
+#include "register/RegisterCopy.h"
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class TDataBase;
+class TWorkerThread;
+
+// The office's side of the workbook register. An action is done once its records are in the
+// journal; this worker then applies them to the open workbook in order, on a thread of its own,
+// and stores the workbook once per burst of actions, so no window ever waits for a store. The
+// journal is cut back only after a store that covers its records. When the office dies or hangs,
+// the worker starts another, opens the workbook again and applies what the journal holds.
+class TWorkbookWriter {
+public:
+    // Opens the workbook again in a new office (the old one died).
+    using Reopen = std::function<std::unique_ptr<TDataBase>()>;
+    // A failure, or its end, in words for the manager; called on the worker's thread.
+    using Notice = std::function<void(const QString& Text)>;
+
+    // DataBase: the open workbook, with Mirror as read from it and the journal's Pending records
+    // already applied to both (they still wait for a store).
+    TWorkbookWriter(std::unique_ptr<TDataBase> DataBase, TRegisterCopy Mirror, std::unique_ptr<TJournal> Journal,
+                    QVector<TJournal::Record> Pending, Reopen Reopen);
+    // Ends the worker; a store not done stays in the journal for the next start.
+    ~TWorkbookWriter();
+    TWorkbookWriter(const TWorkbookWriter&) = delete;
+    TWorkbookWriter& operator=(const TWorkbookWriter&) = delete;
+
+    void SetNotice(Notice Notice);
+
+    // Writes one action's records to the journal and syncs them: from here on the action is done.
+    // Raises AppError naming the journal when it cannot; then nothing of the action is kept.
+    void Commit(const QVector<TJournal::Record>& Action);
+    // Waits until every committed action is in the open workbook and a store was tried.
+    void Settle();
+    // Stores now; raises AppError with the reason when the store failed.
+    void Store();
+    // The open workbook, once settled; the worker stays idle while the caller uses it.
+    TDataBase& DataBase();
+    // The workbook was changed directly: its copy is read again, and given.
+    TRegisterCopy Reread();
+    // Settles, stores what is not stored, empties the journal and closes the workbook and its
+    // office. Gives the reason when the store failed (the journal keeps the actions then).
+    QString Finish();
+
+    // Applies one record to a workbook and to the copy kept in step with it. Replaying (after a
+    // death), an order's rows first go wherever they stand, so applying a record twice gives what
+    // applying it once gives.
+    static void Apply(TDataBase& DataBase, TRegisterCopy& Mirror, const TJournal::Record& Record, bool Replaying);
+
+private:
+    // Applies what is not yet applied and stores; on the worker's thread.
+    void Drain();
+    // A store covered the first `Covered` records: they leave the journal.
+    void Stored(qsizetype Covered);
+    // The office is gone: a new one, the workbook opened again, the journal applied.
+    void Restart();
+    // A store or an application failed: said once, tried again later.
+    void Failed(const QString& Reason);
+    void Say(const QString& Text);
+
+    std::unique_ptr<TDataBase> db_;
+    TRegisterCopy mirror_;
+    Reopen reopen_;
+    QString path_;
+
+    std::mutex mutex_;  // guards what follows, and the journal
+    std::unique_ptr<TJournal> journal_;
+    // Every record in the journal, in order; the first `applied_` of them are in the open workbook.
+    QVector<TJournal::Record> records_;
+    qsizetype applied_ = 0;
+    bool unstored_ = false;
+    bool drainPosted_ = false;
+    bool failing_ = false;  // a failure was said and has not ended
+    bool retryPosted_ = false;
+    QString lastFailure_;
+    Notice notice_;
+
+    // Last member: the thread ends first, and an office it started is ended with it.
+    std::unique_ptr<TWorkerThread> thread_;
+};
