@@ -2,6 +2,7 @@
 
 // Shared pieces of the benchmarks: timing, a register copy filled with many rows, the report line.
 #include "office/Office.h"
+#include "orders/uOrder.h"
 #include "register/uDataBase.h"
 
 #include <QElapsedTimer>
@@ -58,6 +59,18 @@ inline void fillRegister(TDataBase& db, int companies, int orderRows)
         return c == 1 ? QString::number(r / 3 + 1) : c == 13 ? QString("1%1").arg(r / 3 + 1) : QString("строка %1-%2").arg(r).arg(c);
     });
     db.SetCell(1, 1, 3, QString::number(orderRows / 3 + 1));
+}
+
+// An order of `lines` lines for company 17, as the benchmarks save it.
+inline TOrder benchOrder(int lines)
+{
+    TOrder o;
+    o.ManagerNumber = 9;
+    o.Date = QDate(2026, 12, 17);
+    o.BuyerName = companyName(17);
+    for (int i = 1; i <= lines; ++i)
+        o.AddProduct(QString("А-%1").arg(i), QString("Котёл %1").arg(i), "45", "средний", i, "шт.", 1500.5, 300, "Россия");
+    return o;
 }
 
 inline void header()

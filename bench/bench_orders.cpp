@@ -1,6 +1,7 @@
 // Saving an order of 100 lines into a register that holds 20,000 order rows, twice (the second
-// save deletes the order's rows and writes them anew), against the same saves done one cell and
-// one row per office call, with the rows to delete found by searching the sheet.
+// save deletes the order's rows and writes them anew), up to the workbook stored, against the same
+// saves done one cell and one row per office call, with the rows to delete found by searching the
+// sheet. bench_actions times the same saves to the moment they answer.
 #include "BenchSupport.h"
 #include "orders/uOrder.h"
 #include "platform/Formats.h"
@@ -16,43 +17,40 @@ namespace {
 constexpr int kLines = 100;
 bool g_saveReported = false;
 
-TOrder makeOrder()
-{
-    TOrder o;
-    o.ManagerNumber = 9;
-    o.Date = QDate(2026, 12, 17);
-    o.BuyerName = companyName(17);
-    for (int i = 1; i <= kLines; ++i)
-        o.AddProduct(QString("А-%1").arg(i), QString("Котёл %1").arg(i), "45", "средний", i, "шт.", 1500.5, 300, "Россия");
-    return o;
-}
 
-// The order saved one cell at a time, and deleted by searching the sheet row after row.
+// The order saved one cell at a time, and deleted by searching the sheet row after row; the
+// counter read and written in its cell.
 void saveCellByCell(TOrder& o, TWorkbookRegister& reg)
 {
     TDataBase& db = reg.DataBase();
+    qint32 next = db.FirstFreeRow(2);
     if (!o.Code.isEmpty()) {
         qint32 c = 0, r = 0;
         for (db.FindText(o.Code, 2, c, r); r != 0; db.FindText(o.Code, 2, c, r)) {
             db.DeleteRow(r, 2);
-            --db.NextOrderRow;
+            --next;
         }
-        o.ReturnNumber(reg);
+        db.SetCell(1, 1, 3, FormatWhole(db.GetCell(1, 1, 3).toInt() - 1));
     }
-    o.TakeNumber(reg);
+    o.Number = db.GetCell(1, 1, 3).toUInt() + 1;
+    db.SetCell(1, 1, 3, FormatWhole(o.Number));
     o.BuildCode();
-    if (db.NextOrderRow == 0)
-        db.NextOrderRow = db.FirstFreeRow(2);
     for (const TProduct& p : o.Products) {
         const QStringList row = o.RowOf(p);
         for (int c = 0; c < row.size(); ++c)
-            db.SetCell(c + 1, db.NextOrderRow, 2, row[c]);
-        ++db.NextOrderRow;
+            db.SetCell(c + 1, next, 2, row[c]);
+        ++next;
     }
     db.Save();
 }
 
-void saveBlock(TOrder& o, TWorkbookRegister& reg) { o.Save(reg, o.BuyerName, o.Date, o.ManagerNumber); }
+// The register's way: the order saved in one action, the workbook stored behind it; timed to the
+// moment the store is through, so that both sides do the same work.
+void saveBlock(TOrder& o, TWorkbookRegister& reg)
+{
+    o.Save(reg, o.BuyerName, o.Date, o.ManagerNumber);
+    reg.Settle();
+}
 
 // Times two saves of a new order on a register of its own.
 std::pair<double, double> twoSaves(const std::shared_ptr<office::Office>& office,
@@ -61,7 +59,7 @@ std::pair<double, double> twoSaves(const std::shared_ptr<office::Office>& office
     RegisterFile file;
     TWorkbookRegister reg(std::make_unique<TDataBase>(file.path, office));
     fillRegister(reg.DataBase(), 10, 20000);
-    TOrder o = makeOrder();
+    TOrder o = benchOrder(kLines);
     const double first = millis([&] { save(o, reg); });
     const double second = millis([&] { save(o, reg); });
     if (!g_saveReported) {

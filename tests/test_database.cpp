@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QDate>
 #include <QFile>
 
 #include <QDateTime>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <csignal>
+#include <mutex>
 
 using namespace testing_support;
 
@@ -471,3 +473,173 @@ TEST(Journal, ARecordThatCannotReachTheDiskLeavesTheJournalAsItWas)
 }
 
 }  // namespace
+
+namespace {
+
+TJournal::Record counterSet(qint32 value)
+{
+    TJournal::Record r;
+    r.kind = TJournal::Record::Kind::CounterSet;
+    r.value = value;
+    return r;
+}
+
+// What a run killed after answering two actions leaves: a buyer, and order 1 with its number,
+// then a third action torn in the middle of its write.
+void leaveJournalOfAKilledRun(const QString& workbook, const TJournal::Stamp& stamp)
+{
+    TJournal journal(workbook);
+    journal.Append(buyerAdded(1, "ООО Первое"), stamp);
+    TJournal::Record order = orderWritten("7171201");
+    order.number = "1";
+    order.rows[0][0] = "1";
+    journal.Append({counterSet(1), order}, stamp);
+    journal.Append(buyerAdded(2, "ООО Недописанное"), stamp);
+    QFile::resize(journal.Path(), QFileInfo(journal.Path()).size() - 5);
+}
+
+QStringList orderCodes(TWorkbookRegister& reg) { return reg.DataBase().GetColumn(13, 1, 2); }
+
+}  // namespace
+
+TEST_F(DataBaseOfficeTest, AJournalLeftByAKilledRunIsAppliedOnceAtTheNextStart)
+{
+    // Twice: the second time the workbook already holds what the journal says (a run killed
+    // after its store, before the journal was emptied), and nothing may come twice.
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        leaveJournalOfAKilledRun(copy.path, TJournal::StampOf(copy.path));
+        TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, SharedOffice()));
+        EXPECT_EQ(reg.BuyerNames(), QStringList{"ООО Первое"});
+        EXPECT_EQ(reg.LastOrderNumber(), 1);
+        EXPECT_EQ(orderCodes(reg), QStringList{"7171201"});
+        TCompany next;
+        next.name = "ООО Следующее";
+        if (start == 2)
+            EXPECT_EQ(reg.AppendBuyer(next), 2);  // the torn buyer took no row
+        reg.Close();
+        EXPECT_TRUE(TJournal(copy.path).Empty());
+    }
+    TWorkbookRegister reopened(std::make_unique<TDataBase>(copy.path, SharedOffice()));
+    EXPECT_EQ(reopened.BuyerNames(), (QStringList{"ООО Первое", "ООО Следующее"}));
+    EXPECT_EQ(orderCodes(reopened), QStringList{"7171201"});
+}
+
+// The workbook was changed behind the journal's back (restored from a copy, edited by hand): the
+// manager is asked, and "Нет" keeps the journal aside and the workbook as it is.
+TEST_F(DataBaseOfficeTest, AJournalForAWorkbookChangedSinceIsAppliedOnlyWhenTheManagerSaysSo)
+{
+    for (const bool apply : {false, true}) {
+        SCOPED_TRACE(apply);
+        RegisterCopy fresh;
+        leaveJournalOfAKilledRun(fresh.path, TJournal::Stamp{1, 0});
+        QStringList asked;
+        TWorkbookRegister::Options options;
+        options.askReplay = [&](const QString& question) {
+            asked << question;
+            return apply;
+        };
+        TWorkbookRegister reg(std::make_unique<TDataBase>(fresh.path, SharedOffice()), std::move(options));
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(fresh.path) && asked[0].contains("изменился")) << asked[0].toStdString();
+        EXPECT_EQ(reg.BuyerNames(), apply ? QStringList{"ООО Первое"} : QStringList());
+        reg.Close();
+        EXPECT_TRUE(TJournal(fresh.path).Empty());
+        const QStringList aside = QDir(fresh.dir.path()).entryList({"*.orderdesk-journal.*.bak"}, QDir::Files | QDir::Hidden);
+        EXPECT_EQ(aside.size(), apply ? 0 : 1);
+    }
+}
+
+// The disk fills up while the program runs: the journal still takes the actions, the workbook's
+// store fails, is said once in words with the file named, and is done when there is room again;
+// nothing is stored twice.
+TEST_F(DataBaseOfficeTest, AStoreThatFailsIsSaidOnceAndDoneWhenThereIsRoomAgain)
+{
+    SmallDisk disk("4m");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    const QString path = disk.putEmptyRegister();
+    std::mutex mutex;
+    QStringList notices;
+    const auto said = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return notices;
+    };
+    {
+        TWorkbookRegister reg(std::make_unique<TDataBase>(path, SharedOffice()));
+        reg.SetNotice([&](const QString& text) {
+            std::lock_guard<std::mutex> lock(mutex);
+            notices << text;
+        });
+        TCompany buyer;
+        buyer.name = "ООО Первое";
+        reg.AppendBuyer(buyer);
+        reg.Settle();
+        // Room for the journal, none for a new copy of the workbook.
+        {
+            QFile reserve(disk.path("запас"));
+            ASSERT_TRUE(reserve.open(QIODevice::WriteOnly));
+            reserve.write(QByteArray(8192, 'x'));
+        }
+        disk.fill();
+        QFile::remove(disk.path("запас"));
+        buyer.name = "ООО Второе";
+        EXPECT_EQ(reg.AppendBuyer(buyer), 2);
+        TOrder order;
+        order.Date = QDate(2026, 12, 17);
+        order.AddProduct("", "Котёл", "", "", 1, "шт.", 100, 0, "");
+        order.Save(reg, buyer.name, order.Date, 7);
+        reg.Settle();
+        ASSERT_EQ(said().size(), 1);
+        EXPECT_TRUE(said()[0].contains(path) && said()[0].contains("нет места")) << said()[0].toStdString();
+        EXPECT_FALSE(said()[0].contains("0x")) << said()[0].toStdString();
+        order.Save(reg, buyer.name, order.Date, 7);  // saved again while the disk is still full
+        reg.Settle();
+        EXPECT_EQ(said().size(), 1);
+
+        disk.free();
+        reg.Save();
+        EXPECT_EQ(said().size(), 2);
+        EXPECT_TRUE(said().value(1).contains("снова записана")) << said().value(1).toStdString();
+        reg.Close();
+    }
+    EXPECT_TRUE(TJournal(path).Empty());
+    TWorkbookRegister reopened(std::make_unique<TDataBase>(path, SharedOffice()));
+    EXPECT_EQ(reopened.BuyerNames(), (QStringList{"ООО Первое", "ООО Второе"}));
+    EXPECT_EQ(orderCodes(reopened), QStringList{"717121"});
+    EXPECT_EQ(reopened.LastOrderNumber(), 1);
+}
+
+// The disk turns read-only under the running program: the action is refused in words and is not
+// in the register; once the disk takes writes again, the next action is, and the refused one
+// never turns up.
+TEST_F(DataBaseOfficeTest, AnActionOnAReadOnlyDiskIsRefusedAndTheNextOneAfterItIsKept)
+{
+    SmallDisk disk("4m");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    const QString path = disk.putEmptyRegister();
+    {
+        TWorkbookRegister reg(std::make_unique<TDataBase>(path, SharedOffice()));
+        TCompany buyer;
+        buyer.name = "ООО Первое";
+        reg.AppendBuyer(buyer);
+        reg.Settle();
+        if (!disk.makeReadOnly())
+            GTEST_SKIP() << "the disk could not be made read-only under an open register";
+        buyer.name = "ООО Отказанное";
+        try {
+            reg.AppendBuyer(buyer);
+            ADD_FAILURE() << "an action was taken on a read-only disk";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.text().contains(disk.dir.path()) && e.text().contains("только для чтения")) << e.what();
+        }
+        EXPECT_EQ(reg.BuyerNames(), QStringList{"ООО Первое"});
+        ASSERT_TRUE(disk.makeWritable());
+        buyer.name = "ООО Второе";
+        EXPECT_EQ(reg.AppendBuyer(buyer), 2);
+        reg.Close();
+    }
+    TWorkbookRegister reopened(std::make_unique<TDataBase>(path, SharedOffice()));
+    EXPECT_EQ(reopened.BuyerNames(), (QStringList{"ООО Первое", "ООО Второе"}));
+}

@@ -5,11 +5,13 @@
 #include "windows/ErrorBoundary.h"
 #include "windows/Unit1.h"
 #include "session/uParam.h"
+#include "register/Journal.h"
 #include "register/WorkbookRegister.h"
 #include "session/Session.h"
 #include "session/uWorker.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -181,6 +183,75 @@ TEST(MainWindow, ClosingWhileTheRegisterOpensSavesItAndLeavesNoOffice)
     }
     EXPECT_EQ(OwnOfficeProcessCount(), 0);
     EXPECT_FALSE(QFile::exists(office::Office::lockFilePath(dir.filePath("documents/база_данных.xls"))));
+}
+
+// A run killed before its register was stored, and the register file replaced since (restored
+// from a copy): the opening asks the manager from behind the window, and the actions come back.
+TEST(MainWindow, AJournalForAChangedRegisterIsAppliedWhenTheManagerSaysYes)
+{
+    QTemporaryDir dir;
+    LayOutProgramFolder(dir.path());
+    const QString path = dir.filePath("documents/база_данных.xls");
+    TJournal::Record buyer;
+    buyer.kind = TJournal::Record::Kind::BuyerAdded;
+    buyer.row = 1;
+    buyer.cells = {"1", "ООО Из журнала"};
+    TJournal(path).Append(buyer, TJournal::Stamp{1, 0});
+    Answers answers{TAnswer::Yes};
+    {
+        TSession session(dir.path());
+        TfMain w(session);
+        ASSERT_TRUE(w.WaitForRegister());
+        ASSERT_EQ(answers.asked.size(), 1);
+        EXPECT_TRUE(answers.asked[0].contains(path)) << answers.asked[0].toStdString();
+        EXPECT_EQ(answers.defaults.value(0), TAnswer::Yes);
+        ASSERT_NE(session.Register(), nullptr);
+        EXPECT_EQ(session.Register()->BuyerNames(), QStringList{"ООО Из журнала"});
+        w.close();
+    }
+    EXPECT_TRUE(TJournal(path).Empty());
+    EXPECT_EQ(OwnOfficeProcessCount(), 0);
+}
+
+// The disk fills up under the running program: the action answered (it is in the journal), the
+// store behind it failed, and the manager hears of it once, in the memo and in a box.
+TEST(MainWindow, AStoreThatFailsBehindTheWindowIsSaidOnce)
+{
+    SmallDisk disk("8m");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    LayOutProgramFolder(disk.dir.path());
+    MessageRecorder boxes;
+    {
+        TSession session(disk.dir.path());
+        TfMain w(session);
+        ASSERT_TRUE(w.WaitForRegister());
+        boxes.boxes.clear();  // what the start had to say
+        {
+            QFile reserve(disk.path("запас"));
+            ASSERT_TRUE(reserve.open(QIODevice::WriteOnly));
+            reserve.write(QByteArray(8192, 'x'));
+        }
+        disk.fill();
+        QFile::remove(disk.path("запас"));
+        TCompany buyer;
+        buyer.name = "ООО Первое";
+        for (int i = 0; i < 2; ++i) {
+            session.Register()->AppendBuyer(buyer);
+            static_cast<TWorkbookRegister*>(session.Register())->Settle();
+        }
+        QElapsedTimer t;
+        t.start();
+        while (boxes.boxes.isEmpty() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_TRUE(boxes.boxes[0].second.contains("нет места")) << boxes.boxes[0].second.toStdString();
+        EXPECT_TRUE(w.findChild<QPlainTextEdit*>("Memo1")->toPlainText().contains("нет места"));
+        disk.free();
+        w.close();
+    }
+    EXPECT_EQ(OwnOfficeProcessCount(), 0);
 }
 
 TEST(MainWindow, StartWithDefaultsShowsSellerAndManagerAndClosingSavesTheRegister)

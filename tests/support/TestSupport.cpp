@@ -50,18 +50,19 @@ void EndSharedOffice()
     shared().reset();
 }
 
-int OwnOfficeProcessCount()
+QList<qint64> OfficeProcessesOf(qint64 program)
 {
-    const QByteArray marker =
-        QByteArray(office::OfficeProcess::profilePrefix()) + QByteArray::number(::getpid()) + "-";
-    int count = 0;
+    const QByteArray marker = QByteArray(office::OfficeProcess::profilePrefix()) + QByteArray::number(program) + "-";
+    QList<qint64> found;
     for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile cmdline("/proc/" + pid + "/cmdline");
         if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(marker))
-            ++count;
+            found << pid.toLongLong();
     }
-    return count;
+    return found;
 }
+
+int OwnOfficeProcessCount() { return OfficeProcessesOf(::getpid()).size(); }
 
 SmallDisk::SmallDisk(const char* size) : size_(QByteArray("size=") + size)
 {
@@ -78,14 +79,41 @@ SmallDisk::SmallDisk(const char* size) : size_(QByteArray("size=") + size)
 
 SmallDisk::~SmallDisk()
 {
+    if (readOnlyLayer_)
+        ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
     if (mounted_)
         ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
 }
 
 bool SmallDisk::makeReadOnly()
 {
-    return mounted_ && ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
-                               size_.constData()) == 0;
+    if (!mounted_)
+        return false;
+    const QByteArray at = QFile::encodeName(dir.path());
+    if (::mount("tmpfs", at.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, size_.constData()) == 0)
+        return true;
+    // A file open for writing (an office holding a workbook) keeps the disk from turning
+    // read-only: a read-only layer over the folder does the same for every new write.
+    if (::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0)
+        return false;
+    if (::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        ::umount2(at.constData(), MNT_DETACH);
+        return false;
+    }
+    readOnlyLayer_ = true;
+    return true;
+}
+
+bool SmallDisk::makeWritable()
+{
+    if (!mounted_)
+        return false;
+    const QByteArray at = QFile::encodeName(dir.path());
+    if (readOnlyLayer_) {
+        readOnlyLayer_ = false;
+        return ::umount2(at.constData(), MNT_DETACH) == 0;
+    }
+    return ::mount("tmpfs", at.constData(), "tmpfs", MS_REMOUNT, size_.constData()) == 0;
 }
 
 QString SmallDisk::putEmptyRegister()

@@ -52,6 +52,8 @@ void EndSharedOffice();
 
 // Office processes started by this test program (recognised by their profile folder).
 int OwnOfficeProcessCount();
+// The process ids of the offices that the program with process id `pid` started.
+QList<qint64> OfficeProcessesOf(qint64 pid);
 
 // The empty register made by the build.
 QString EmptyRegister();
@@ -119,6 +121,7 @@ struct SmallDisk {
     bool mounted() const { return mounted_; }
     // Makes the disk read-only; false when the system refused.
     bool makeReadOnly();
+    bool makeWritable();
     // A copy of the empty register on the disk; gives its path.
     QString putEmptyRegister();
     // Fills what room is left with a file of its own; removing it (free()) gives the room back.
@@ -131,6 +134,7 @@ struct SmallDisk {
 private:
     QByteArray size_;
     bool mounted_ = false;
+    bool readOnlyLayer_ = false;
 };
 
 // The controls of a shown window whose text does not fit them: labels and buttons narrower than

@@ -304,6 +304,10 @@ void TSession::End()
     worker_.reset();
     QString failure;
     if (register_) {
+        // What the closing store meets is said by Close itself; a notice now would come after
+        // the window has gone.
+        if (auto* workbook = dynamic_cast<TWorkbookRegister*>(register_.get()))
+            workbook->SetNotice({});
         try {
             register_->Close();
         } catch (const AppError& e) {

@@ -1,0 +1,185 @@
+// Drives the workbook register the way a manager's day does, in bursts of actions, and checks
+// afterwards that every action that answered is in it. Used by the kill test and by
+// bench/kill_rounds.sh, which kill this program or its office at random moments.
+//
+//   register_actions act REGISTER LOG ROUND COUNT   COUNT actions (0: until killed), then close
+//   register_actions verify REGISTER LOG            open the register (its journal applied) and
+//                                                   check it against LOG
+//
+// LOG gets "try <what>" before an action and "done <what>" once it answered; what is
+// "buyer NAME" or "order CODE LINES".
+#include "orders/uOrder.h"
+#include "platform/AppError.h"
+#include "platform/ProcessSetup.h"
+#include "register/Journal.h"
+#include "register/WorkbookRegister.h"
+#include "register/uCompany.h"
+#include "register/uDataBase.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <QThread>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr quint32 kManager = 7;
+
+class Log {
+public:
+    explicit Log(const QString& path)
+        : fd_(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644))
+    {
+    }
+    ~Log() { ::close(fd_); }
+    // One write per line: a kill never leaves half a line that reads as a whole one.
+    void line(const QString& text)
+    {
+        const QByteArray bytes = (text + "\n").toUtf8();
+        [[maybe_unused]] const ssize_t n = ::write(fd_, bytes.constData(), bytes.size());
+    }
+
+private:
+    int fd_;
+};
+
+std::unique_ptr<TWorkbookRegister> open(const QString& path)
+{
+    TWorkbookRegister::Options options;
+    options.reopen = [path] { return std::make_unique<TDataBase>(path, QString("Проверка")); };
+    return std::make_unique<TWorkbookRegister>(std::make_unique<TDataBase>(path, QString("Проверка")),
+                                               std::move(options));
+}
+
+int act(const QString& path, const QString& logPath, const QString& round, int count)
+{
+    Log log(logPath);
+    auto reg = open(path);
+    reg->SetNotice([](const QString& text) { std::fprintf(stderr, "notice: %s\n", qPrintable(text)); });
+    TOrder order;
+    QString buyer;
+    for (int i = 0; count == 0 || i < count; ++i) {
+        const int step = i % 4;
+        if (step == 0) {
+            buyer = QString("Покупатель %1-%2").arg(round).arg(i);
+            TCompany c;
+            c.name = buyer;
+            c.inn = "7707083893";
+            log.line("try buyer " + buyer);
+            reg->AppendBuyer(c);
+            log.line("done buyer " + buyer);
+        } else if (step == 3) {
+            // The order saved again with one line more: its old rows replaced.
+            order.AddProduct("Б-" + QString::number(i), "Горелка", "", "", 1, "шт.", 10, 0, "");
+            const QString what = QString("order %1 %2").arg(order.Code).arg(order.ProductCount());
+            log.line("try " + what);
+            order.Save(*reg, buyer, QDate(2026, 12, 17), kManager);
+            log.line("done " + what);
+        } else {
+            order = TOrder();
+            const int lines = 1 + i % 7;
+            for (int l = 0; l < lines; ++l)
+                order.AddProduct("А-" + QString::number(l), "Котёл " + QString::number(l), "25 кВт", "", 1, "шт.",
+                                 1000 + l, 0, "");
+            log.line(QString("try order ? %1").arg(lines));
+            order.Save(*reg, buyer, QDate(2026, 12, 17), kManager);
+            log.line(QString("done order %1 %2").arg(order.Code).arg(lines));
+        }
+        // Bursts: a few actions at once, then the manager reads.
+        if (i % 5 == 4)
+            QThread::msleep(250);
+    }
+    reg->Close();
+    return 0;
+}
+
+int verify(const QString& path, const QString& logPath)
+{
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "no log %s\n", qPrintable(logPath));
+        return 2;
+    }
+    QHash<QString, int> buyersDone;
+    QSet<QString> buyersTried;
+    QHash<QString, int> orderLines;       // code → lines of its last answered save
+    QHash<QString, int> orderTriedLines;  // code → lines of a save that never answered
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QStringList w = QString::fromUtf8(raw).split(' ');
+        if (w.size() < 3)
+            continue;
+        if (w[1] == "buyer") {
+            const QString name = QStringList(w.mid(2)).join(' ');
+            if (w[0] == "done")
+                buyersDone[name] = 1;
+            else
+                buyersTried << name;
+        } else if (w[1] == "order" && w.size() == 4) {
+            if (w[0] == "done") {
+                orderLines[w[2]] = w[3].toInt();
+                orderTriedLines.remove(w[2]);
+            } else if (w[2] != "?") {
+                orderTriedLines[w[2]] = w[3].toInt();
+            }
+        }
+    }
+    // What a killed run left for this start to apply.
+    const qsizetype pending = TJournal(path).Read().size();
+    auto reg = open(path);
+    int faults = 0;
+    const QStringList names = reg->BuyerNames();
+    for (auto it = buyersDone.cbegin(); it != buyersDone.cend(); ++it)
+        if (names.count(it.key()) != 1) {
+            std::fprintf(stderr, "buyer %s is there %lld times\n", qPrintable(it.key()), names.count(it.key()));
+            ++faults;
+        }
+    for (const QString& name : names)
+        if (names.count(name) > 1 && !buyersDone.contains(name)) {
+            std::fprintf(stderr, "buyer %s twice\n", qPrintable(name));
+            ++faults;
+        }
+    TDataBase& db = reg->DataBase();
+    const qint32 used = db.UsedRows(2);
+    const QStringList codes = used ? db.GetBlockColumn(13, 1, 2, used) : QStringList();
+    for (auto it = orderLines.cbegin(); it != orderLines.cend(); ++it) {
+        const int rows = codes.count(it.key());
+        const int tried = orderTriedLines.value(it.key(), -1);
+        if (rows != it.value() && rows != tried) {
+            std::fprintf(stderr, "order %s has %d rows, answered with %d\n", qPrintable(it.key()), rows, it.value());
+            ++faults;
+        }
+    }
+    qint32 counter = reg->LastOrderNumber();
+    reg->Close();
+    std::printf("journal records applied at start %lld, buyers %lld, orders %lld, order rows %d, counter %d, "
+                "faults %d\n",
+                pending, buyersDone.size(), orderLines.size(), used, counter, faults);
+    return faults == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    IgnoreBrokenPipe();
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const QStringList args = app.arguments();
+    try {
+        if (args.size() == 6 && args[1] == "act")
+            return act(args[2], args[3], args[4], args[5].toInt());
+        if (args.size() == 4 && args[1] == "verify")
+            return verify(args[2], args[3]);
+    } catch (const AppError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 3;
+    }
+    std::fprintf(stderr, "usage: register_actions act REGISTER LOG ROUND COUNT | verify REGISTER LOG\n");
+    return 2;
+}
