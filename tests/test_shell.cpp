@@ -185,6 +185,23 @@ TEST(MainWindow, ClosingWhileTheRegisterOpensSavesItAndLeavesNoOffice)
     EXPECT_FALSE(QFile::exists(office::Office::lockFilePath(dir.filePath("documents/база_данных.xls"))));
 }
 
+// How long after its making a window was hidden (-1: not yet).
+struct HideClock : QObject {
+    explicit HideClock(QWidget& w)
+    {
+        timer.start();
+        w.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && ms < 0)
+            ms = timer.elapsed();
+        return false;
+    }
+    QElapsedTimer timer;
+    qint64 ms = -1;
+};
+
 // A run killed before its register was stored, and the register file replaced since (restored
 // from a copy): the opening asks the manager from behind the window, and the actions come back.
 TEST(MainWindow, AJournalForAChangedRegisterIsAppliedWhenTheManagerSaysYes)
@@ -270,7 +287,11 @@ TEST(MainWindow, StartWithDefaultsShowsSellerAndManagerAndClosingSavesTheRegiste
         EXPECT_EQ(session.Manager()->Number, 1);
         EXPECT_GT(OwnOfficeProcessCount(), 0);
         static_cast<TWorkbookRegister*>(session.Register())->DataBase().SetCell(1, 1, 3, "41");
+        // The window goes first; storing the register and ending the office come after it.
+        HideClock hidden(w);
         w.close();
+        EXPECT_GE(hidden.ms, 0);
+        EXPECT_LT(hidden.ms, 500);
         EXPECT_EQ(session.Register(), nullptr);
         EXPECT_EQ(session.Manager(), nullptr);
         EXPECT_EQ(OwnOfficeProcessCount(), 0);

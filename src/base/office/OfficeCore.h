@@ -18,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace office {
@@ -52,6 +53,9 @@ struct OfficeCore {
     {
         if (dead)
             throw OfficeError(context(what, file) + ": офис уже остановлен.");
+        // One call at a time per office: the register's worker and the windows may share one
+        // (tests do), and the bound below counts nested calls of one caller.
+        std::lock_guard<std::recursive_mutex> serial(callMutex);
         struct Arm {
             OfficeCore& c;
             Arm(OfficeCore& core, int ms) : c(core)
@@ -99,6 +103,7 @@ struct OfficeCore {
     css::uno::Reference<css::uno::XComponentContext> remote;
     css::uno::Reference<css::frame::XDesktop2> desktop;
     Watchdog watchdog;
+    std::recursive_mutex callMutex;
     int depth = 0;
     int armedMs = 0;  // the bound of the call under way
     std::atomic<bool> dead{false};
