@@ -6,6 +6,7 @@
 #include "windows/fAddMeasure.h"
 #include "windows/uAddPostRepresentative.h"
 #include "windows/uEditParam.h"
+#include "register/BuyerSearch.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -157,6 +158,51 @@ TEST_F(DialogTest, AddingABuyerWritesTheRowAndSavesTheRegister)
     QFile::copy(reg.copy.path, reg.copy.dir.filePath("снимок.xls"));
     TDataBase snapshot(reg.copy.dir.filePath("снимок.xls"), SharedOffice());
     EXPECT_EQ(snapshot.GetCell(2, 1, 1), "ООО \"Тепло\"");
+}
+
+// The same company entered twice would split its orders between two rows: asked first; "Нет"
+// keeps the dialog open with what was typed, "Да" adds it all the same.
+TEST_F(DialogTest, ABuyerAlreadyInTheRegisterIsAskedAboutFirst)
+{
+    reg.db().SetRows(1, 1, 1, {{"1", "ООО Тепло", "", "", "", "", "", "", "7707083893", "773601001"},
+                               {"2", "ИП Семёнов", "", "", "", "", "", "", "", ""}});
+    struct Case {
+        QString name, inn, kpp;
+        QString question;  // empty: not asked
+    };
+    const Case cases[] = {
+        {"ООО \"Тепло-2\"", " 7707083893 ", "773601001",
+         "Покупатель с ИНН 7707083893 уже есть в базе: строка 1, «ООО Тепло». Добавить ещё раз?"},
+        {"ип семенов", "", "", "Покупатель «ИП Семёнов» уже есть в базе: строка 2. Добавить ещё раз?"},
+        {"ООО Тепло", "7707083893", "773601002", ""},  // another branch: its own KPP
+    };
+    qint32 rows = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const bool asked = !c.question.isEmpty();
+        Answers answers = asked ? Answers{TAnswer::No, TAnswer::Yes} : Answers{};
+        ModalScripts windows;
+        windows.then([&](QDialog& d) {
+            type(d, "name", c.name);
+            type(d, "inn", c.inn);
+            type(d, "kpp", c.kpp);
+            combo(d, "postrepresentative")->setCurrentIndex(0);
+            click(d, "add");
+            if (!asked)
+                return;
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(child<QLineEdit>(d, "name")->text(), c.name);
+            EXPECT_EQ(reg.db().FirstFreeRow(1), rows + 1);
+            click(d, "add");
+        });
+        company.OpenForBuyer();
+        if (asked) {
+            ASSERT_EQ(answers.asked.size(), 2);
+            EXPECT_EQ(answers.asked[0], c.question);
+            EXPECT_EQ(answers.defaults[0], TAnswer::No);
+        }
+        EXPECT_EQ(reg.db().GetRow(++rows).value(1), c.name);
+    }
 }
 
 TEST_F(DialogTest, ABuyerWithoutANameIsRefused)
@@ -318,3 +364,23 @@ TEST_F(SettingsTest, SellerAppliedThenCancelIsUsedInTheRunButNotWritten)
 }
 
 }  // namespace
+
+TEST(BuyerSearch, CaseAndYoDoNotMatter)
+{
+    const QStringList names{"ООО Тепло Плюс", "ИП Семёнов", "ООО \"Котлы\"", "Тёплый дом"};
+    struct Case {
+        QString filter;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {"", names},
+        {"  ", names},
+        {"тепло", {"ООО Тепло Плюс"}},
+        {"ТЁПЛ", {"ООО Тепло Плюс", "Тёплый дом"}},
+        {"семенов", {"ИП Семёнов"}},
+        {"\"котлы", {"ООО \"Котлы\""}},
+        {"газ", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FilterBuyers(names, c.filter), c.found) << c.filter.toStdString();
+}

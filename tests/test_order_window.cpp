@@ -63,6 +63,14 @@ std::function<void(QDialog&)> fillLine(const Line& l, bool expectClosed = true)
     };
 }
 
+QStringList items(QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
 QStringList column(QTreeWidget* list, int c)
 {
     QStringList texts;
@@ -104,6 +112,32 @@ struct OrderWindowTest : ::testing::Test {
         ShowModal(*window);
     }
 };
+
+// A long list of buyers is narrowed as one types; the chosen buyer stays chosen while it is shown,
+// and "вверх"/"вниз" move within what is shown.
+TEST_F(OrderWindowTest, TheBuyerFilterNarrowsTheListAsOneTypes)
+{
+    reg.db().SetRows(1, 3, 1, {{"3", "ИП Семёнов"}});
+    ModalScripts windows;
+    open([&](QDialog& w) {
+        QLineEdit* filter = child<QLineEdit>(w, "BuyerFilter");
+        EXPECT_EQ(items(buyers()), (QStringList{"ООО Тепло Плюс", "ООО Тепло", "ИП Семёнов"}));
+        filter->setFocus();
+        filter->insert("ТЕПЛО");  // as typed: the list follows every change
+        EXPECT_EQ(items(buyers()), (QStringList{"ООО Тепло Плюс", "ООО Тепло"}));
+        click(w, "Button9");  // вниз: the first of those shown
+        EXPECT_EQ(buyers()->currentItem()->text(), "ООО Тепло Плюс");
+        filter->insert(" п");
+        EXPECT_EQ(items(buyers()), QStringList{"ООО Тепло Плюс"});
+        EXPECT_TRUE(buyers()->currentItem() && buyers()->currentItem()->isSelected());
+        filter->setText("семенов");
+        EXPECT_EQ(items(buyers()), QStringList{"ИП Семёнов"});
+        EXPECT_TRUE(buyers()->selectedItems().isEmpty());
+        filter->clear();
+        EXPECT_EQ(buyers()->count(), 3);
+    }, windows);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
 
 TEST_F(OrderWindowTest, LinesAreNumberedOnceAndNeverAgain)
 {
@@ -158,7 +192,7 @@ TEST_F(OrderWindowTest, ProductDialogChecksAndConvertsWhatWasTyped)
             }
         });
         boxes.boxes.clear();
-        open([&](QDialog& w) {
+    open([&](QDialog& w) {
             click(w, "bAddProduct");
             if (!c.box) {
                 ASSERT_EQ(lines()->topLevelItemCount(), 1);
@@ -291,7 +325,7 @@ TEST_F(OrderWindowTest, Closing)
         ModalScripts windows;
         Answers answers{TAnswer::Cancel, TAnswer::No};
         windows.then(fillLine({"Котёл"}));
-        open([&](QDialog& w) {
+    open([&](QDialog& w) {
             click(w, "bAddProduct");
             w.reject();  // Escape or the close box
             EXPECT_TRUE(w.isVisible());
@@ -307,7 +341,7 @@ TEST_F(OrderWindowTest, Closing)
         ModalScripts windows;
         Answers answers{TAnswer::Yes, TAnswer::No};
         windows.then(fillLine({"Котёл"}));
-        open([&](QDialog& w) {
+    open([&](QDialog& w) {
             EXPECT_EQ(lines()->topLevelItemCount(), 0);  // a new order
             click(w, "bAddProduct");
             w.reject();
@@ -323,7 +357,7 @@ TEST_F(OrderWindowTest, Closing)
         Answers answers{TAnswer::Yes};
         windows.then(fillLine({"Котёл"}));
         boxes.boxes.clear();
-        open([&](QDialog& w) {
+    open([&](QDialog& w) {
             click(w, "bAddProduct");
             select(0);
             click(w, "bDeleteProduct");

@@ -1,5 +1,6 @@
 #include "windows/uAddCompany.h"
 
+#include "register/Register.h"
 #include "register/uCompany.h"
 #include "windows/ErrorBoundary.h"
 #include "windows/FieldFocus.h"
@@ -162,6 +163,21 @@ void TfAddCompany::addClick()
     }
     if (!session_.Register())
         throw AppError("База данных не открыта.");
+    // The same buyer twice splits its orders between two rows: asked first, and "Нет" keeps the
+    // dialog open with what was typed.
+    if (const std::optional<TKnownBuyer> known = session_.Register()->FindSameBuyer(company)) {
+        const QString question =
+            company.inn.trimmed().isEmpty()
+                ? QString("Покупатель «%1» уже есть в базе: строка %2. Добавить ещё раз?").arg(known->Name).arg(known->Row)
+                : QString("Покупатель с ИНН %1 уже есть в базе: строка %2, «%3». Добавить ещё раз?")
+                      .arg(company.inn.trimmed())
+                      .arg(known->Row)
+                      .arg(known->Name);
+        if (AskYesNo(question, TAnswer::No) != TAnswer::Yes) {
+            FocusField(company.inn.trimmed().isEmpty() ? static_cast<QWidget*>(ui->name) : ui->inn);
+            return;
+        }
+    }
     company.AppendToDataBase(*session_.Register());
     accept();
 }

@@ -1,5 +1,7 @@
 #include "windows/uCreateOrder.h"
 
+#include "register/BuyerSearch.h"
+
 #include "document_generation/uDocuments.h"
 #include "office/Office.h"
 #include "platform/Formats.h"
@@ -16,6 +18,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QLineEdit>
 
 namespace {
 
@@ -55,6 +58,7 @@ TfCreateOrder::TfCreateOrder(TSession& Session, std::function<TfAddCompany&()> C
     connect(header, &QHeaderView::sectionResized, this, &TfCreateOrder::ClampColumn);
 
     ConnectGuarded(ui->add, this, &TfCreateOrder::addClick);
+    connect(ui->BuyerFilter, &QLineEdit::textChanged, this, &TfCreateOrder::ShowBuyers);
     ConnectGuarded(ui->Button1, this, &TfCreateOrder::Button1Click);
     ConnectGuarded(ui->Button2, this, &TfCreateOrder::Button2Click);
     ConnectGuarded(ui->Button3, this, &TfCreateOrder::Button3Click);
@@ -97,10 +101,24 @@ void TfCreateOrder::FormShow()
 
 void TfCreateOrder::FillCompanies()
 {
+    buyers_ = session_.Register()->BuyerNames();
     ui->ListCompany->clear();
-    ui->ListCompany->addItems(session_.Register()->BuyerNames());
+    ShowBuyers();
     ui->ListCompany->setCurrentRow(-1);
     ui->ListCompany->clearSelection();
+}
+
+void TfCreateOrder::ShowBuyers()
+{
+    const QListWidgetItem* current = ui->ListCompany->currentItem();
+    const QString chosen = current && current->isSelected() ? current->text() : QString();
+    ui->ListCompany->clear();
+    const QStringList shown = FilterBuyers(buyers_, ui->BuyerFilter->text());
+    ui->ListCompany->addItems(shown);
+    const int at = chosen.isEmpty() ? -1 : int(shown.indexOf(chosen));
+    ui->ListCompany->setCurrentRow(at);
+    if (at < 0)
+        ui->ListCompany->clearSelection();
 }
 
 bool TfCreateOrder::FormClose()

@@ -4,6 +4,7 @@
 #include "windows/uAddProduct.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -69,6 +70,9 @@ protected:
 
 private:
     void FillCompanies();
+    QStringList buyers_;  // every buyer's name, as the register gave them
+    // The buyers whose names hold what the filter box holds; the chosen one stays chosen.
+    void ShowBuyers();
     void MakePapers(TPaper paper);
     int SelectedRow() const;
     // Keeps each column of the line list within its limits when the manager resizes it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "register/BuyerSearch.h"
 #include "register/uCompany.h"
 
 #include <QString>
@@ -21,6 +22,8 @@ public:
     virtual QStringList BuyerNames() = 0;
     // The first buyer whose name is exactly Name; nothing when there is none.
     virtual std::optional<TCompany> FindBuyer(const QString& Name) = 0;
+    // The first buyer already in the register that names the same company as Buyer (SameBuyer).
+    virtual std::optional<TKnownBuyer> FindSameBuyer(const TCompany& Buyer) = 0;
 
     // The number of the last order taken (0 when none was). Raises AppError naming the counter
     // when it holds something that is not a whole number.

@@ -178,6 +178,18 @@ std::optional<TCompany> TWorkbookRegister::FindBuyer(const QString& Name)
     return buyer;
 }
 
+std::optional<TKnownBuyer> TWorkbookRegister::FindSameBuyer(const TCompany& Buyer)
+{
+    const QVector<QStringList>& rows = Copy().buyers;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        TCompany known;
+        known.FromRegisterRow(rows[i]);
+        if (!known.name.isEmpty() && SameBuyer(Buyer, known))
+            return TKnownBuyer{qint32(i + 1), known.name};
+    }
+    return std::nullopt;
+}
+
 qint32 TWorkbookRegister::Counter(qint32 emptyValue)
 {
     const QString text = Copy().counter;

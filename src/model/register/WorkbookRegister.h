@@ -31,6 +31,7 @@ public:
     qint32 AppendBuyer(const TCompany& Buyer) override;
     QStringList BuyerNames() override;
     std::optional<TCompany> FindBuyer(const QString& Name) override;
+    std::optional<TKnownBuyer> FindSameBuyer(const TCompany& Buyer) override;
     qint32 LastOrderNumber() override;
     qint32 TakeOrderNumber() override;
     qint32 GiveBackOrderNumber() override;
