@@ -7,6 +7,7 @@
 #include "windows/uAddPostRepresentative.h"
 #include "windows/uEditParam.h"
 #include "register/BuyerSearch.h"
+#include "register/Requisites.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -133,7 +134,7 @@ TEST_F(DialogTest, AddingABuyerWritesTheRowAndSavesTheRegister)
         EXPECT_EQ(d.size(), QSize(755, 440));
         EXPECT_EQ(child<QPushButton>(d, "add")->text(), "Добавить");
         type(d, "name", "ООО \"Тепло\"");
-        type(d, "inn", "0012345678");
+        type(d, "inn", "0012345673");
         type(d, "maker", "Импортёр");
         type(d, "actionBasis", "устава");
         // No position: refused, nothing written.
@@ -151,7 +152,7 @@ TEST_F(DialogTest, AddingABuyerWritesTheRowAndSavesTheRegister)
     EXPECT_EQ(row[0], "1");
     EXPECT_EQ(row[1], "ООО \"Тепло\"");
     EXPECT_EQ(row[3], "Директор");
-    EXPECT_EQ(row[8], "0012345678");
+    EXPECT_EQ(row[8], "0012345673");
     EXPECT_EQ(row[18], "устава");
     EXPECT_EQ(row[19], "Импортёр");
     // Saved to the file at once.
@@ -329,6 +330,9 @@ TEST_F(SettingsTest, SellerAppliedThenCancelIsUsedInTheRunButNotWritten)
 {
     const QString companyIni = FileText(reg.copy.dir.filePath("company.ini"));
     param().Company->post_representative = "Президент";  // not among the positions
+    // The built-in seller's requisites fail their control digits: said, and kept when the manager
+    // says so.
+    Answers keepThem{TAnswer::Yes};
     ModalScripts windows;
     windows.then([](QDialog& settings) { click(settings, "Button7"); })
         .then([](QDialog& company) {
@@ -354,6 +358,9 @@ TEST_F(SettingsTest, SellerAppliedThenCancelIsUsedInTheRunButNotWritten)
             EXPECT_TRUE(child<QLineEdit>(company, "name")->text().isEmpty());
         });
     ShowModal(dialog);
+    ASSERT_EQ(keepThem.asked.size(), 1);
+    EXPECT_TRUE(keepThem.asked[0].contains("ОГРН") && keepThem.asked[0].contains("введите реальные"))
+        << keepThem.asked[0].toStdString();
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(param().Company->name, "ООО \"Новое имя\"");
     EXPECT_EQ(param().Company->inn, "7701234567");
@@ -364,6 +371,91 @@ TEST_F(SettingsTest, SellerAppliedThenCancelIsUsedInTheRunButNotWritten)
 }
 
 }  // namespace
+
+// Real requisites pass; one digit typed wrong is caught by its control digit or key.
+TEST(Requisites, ControlDigitsCatchAOneDigitTypo)
+{
+    TCompany valid;
+    valid.inn = "7707083893";
+    valid.kpp = "773601001";
+    valid.ogrn = "1027700132195";
+    valid.bik = "044525225";
+    valid.settlement_account = "40702810038000000008";
+    valid.ks = "30101810400000000225";
+    EXPECT_TRUE(CheckRequisites(valid).isEmpty());
+    TCompany person;
+    person.inn = "500100732259";
+    person.ogrn = "304500116000157";
+    person.kpp = "7736AB001";
+    EXPECT_TRUE(CheckRequisites(person).isEmpty());
+    EXPECT_TRUE(CheckRequisites(TCompany()).isEmpty());  // nothing typed, nothing said
+
+    struct Case {
+        QString TCompany::*field;
+        QString value;
+        const char* key;
+    };
+    const Case cases[] = {
+        {&TCompany::inn, "7707083894", "inn"},
+        {&TCompany::inn, "500100732258", "inn"},
+        {&TCompany::inn, "77070838", "inn"},
+        {&TCompany::kpp, "77360100", "kpp"},
+        {&TCompany::kpp, "7736ab001", "kpp"},
+        {&TCompany::ogrn, "1027700132196", "ogrn"},
+        {&TCompany::ogrn, "304500116000158", "ogrn"},
+        {&TCompany::ogrn, "10277001321", "ogrn"},
+        {&TCompany::bik, "04452522", "bik"},
+        {&TCompany::settlement_account, "40702810038000000009", "settlement_account"},
+        {&TCompany::settlement_account, "40702810O38000000008", "settlement_account"},
+        {&TCompany::ks, "30101810400000000226", "ks"},
+    };
+    for (const Case& c : cases) {
+        TCompany typo = c.key == QString("inn") && c.value.size() == 12 ? person : valid;
+        typo.*c.field = c.value;
+        const auto warnings = CheckRequisites(typo);
+        ASSERT_EQ(warnings.size(), 1) << c.value.toStdString();
+        EXPECT_EQ(warnings[0].Field, c.key) << c.value.toStdString();
+    }
+    // A BIK typed wrong: the account that depends on the mistyped digits disagrees with it (the
+    // settlement account on its last three, the correspondent account on its fifth and sixth).
+    for (const auto& [bik, field] : {std::pair{"044525226", "settlement_account"}, std::pair{"044535225", "ks"}}) {
+        TCompany wrongBik = valid;
+        wrongBik.bik = bik;
+        const auto warnings = CheckRequisites(wrongBik);
+        ASSERT_EQ(warnings.size(), 1) << bik;
+        EXPECT_EQ(warnings[0].Field, field);
+    }
+    // The built-in seller's requisites are not real ones.
+    EXPECT_GE(CheckRequisites(TParam::DefaultSeller()).size(), 3);
+}
+
+// In the dialog the fields at fault are marked and named; "Нет" keeps the dialog open on the
+// first of them, "Да" adds the buyer as typed.
+TEST_F(DialogTest, RequisitesThatFailTheirChecksAreMarkedAndMayBeKept)
+{
+    Answers answers{TAnswer::No, TAnswer::Yes};
+    ModalScripts windows;
+    windows.then([&](QDialog& d) {
+        type(d, "name", "ООО Опечатка");
+        type(d, "inn", "7707083894");
+        type(d, "bik", "044525225");
+        type(d, "ks", "30101810400000000226");
+        combo(d, "postrepresentative")->setCurrentIndex(0);
+        click(d, "add");
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "inn"));
+        EXPECT_FALSE(child<QLineEdit>(d, "inn")->toolTip().isEmpty());
+        EXPECT_FALSE(child<QLineEdit>(d, "ks")->toolTip().isEmpty());
+        EXPECT_TRUE(child<QLineEdit>(d, "bik")->toolTip().isEmpty());
+        click(d, "add");
+    });
+    company.OpenForBuyer();
+    ASSERT_EQ(answers.asked.size(), 2);
+    EXPECT_TRUE(answers.asked[0].contains("ИНН") && answers.asked[0].contains("Корреспондентский"))
+        << answers.asked[0].toStdString();
+    EXPECT_EQ(answers.defaults[0], TAnswer::No);
+    EXPECT_EQ(reg.db().GetRow(1).value(8), "7707083894");
+}
 
 TEST(BuyerSearch, CaseAndYoDoNotMatter)
 {

@@ -48,7 +48,7 @@ TEST(EndToEnd, AnOrderFromTheMainWindowToThePapers)
     windows
         .then([](QDialog& company) {
             type(company, "name", "ООО \"Покупатель\"");
-            type(company, "inn", "0012345678");
+            type(company, "inn", "0012345673");
             type(company, "actualaddress", "г. Энск, ул. Лесная, 1");
             child<QComboBox>(company, "postrepresentative")->setCurrentIndex(0);
             click(company, "add");
@@ -88,7 +88,7 @@ TEST(EndToEnd, AnOrderFromTheMainWindowToThePapers)
             auto& contract = *window->LastContract;
             EXPECT_EQ(contract.count("![^!]+!", true), 0);
             EXPECT_GT(contract.count("ДОГОВОР КУПЛИ-ПРОДАЖИ № " + code), 0);
-            EXPECT_GT(contract.count("0012345678"), 0);
+            EXPECT_GT(contract.count("0012345673"), 0);
             EXPECT_GT(contract.count("Котёл твердотопливный"), 0);
             EXPECT_GT(contract.count("Горелка"), 0);  // every live line in the table of goods
             EXPECT_EQ(contract.count("3250,5"), 0);  // the deleted line's price

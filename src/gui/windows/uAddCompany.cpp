@@ -1,6 +1,7 @@
 #include "windows/uAddCompany.h"
 
 #include "register/Register.h"
+#include "register/Requisites.h"
 #include "register/uCompany.h"
 #include "windows/ErrorBoundary.h"
 #include "windows/FieldFocus.h"
@@ -31,6 +32,10 @@ TfAddCompany::TfAddCompany(TSession& Session, QWidget* parent)
     ConnectGuarded(ui->clear, this, &TfAddCompany::clearClick);
     ConnectGuarded(ui->cancel, this, &TfAddCompany::cancelClick);
     ConnectGuarded(ui->Button1, this, &TfAddCompany::Button1Click);
+    for (const Edit& e : Edits()) {
+        QLineEdit* edit = e.edit;
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] { Unmark(edit); });
+    }
 }
 
 TfAddCompany::~TfAddCompany() = default;
@@ -91,6 +96,7 @@ int TfAddCompany::OpenForSeller(const QString& caption)
 void TfAddCompany::showEvent(QShowEvent* event)
 {
     CenterOver(this, parentWidget());
+    Unmark();
     if (mode_ == Mode::Buyer)
         FormShow();
     else
@@ -140,6 +146,47 @@ bool TfAddCompany::TakeFields(TCompany& company) const
     return true;
 }
 
+void TfAddCompany::Unmark(QLineEdit* edit)
+{
+    for (const Edit& e : Edits())
+        if (!edit || e.edit == edit) {
+            e.edit->setStyleSheet(QString());
+            e.edit->setToolTip(QString());
+        }
+}
+
+bool TfAddCompany::RequisitesAccepted(const TCompany& company)
+{
+    Unmark();
+    const QVector<TRequisiteWarning> warnings = CheckRequisites(company);
+    if (warnings.isEmpty())
+        return true;
+    QStringList reasons;
+    QLineEdit* first = nullptr;
+    for (const TRequisiteWarning& w : warnings) {
+        reasons << "• " + w.Reason;
+        for (const TCompany::Field& f : TCompany::Fields)
+            if (w.Field == QLatin1String(f.key))
+                for (const Edit& e : Edits())
+                    if (e.field == f.member) {
+                        e.edit->setStyleSheet("QLineEdit { background: #ffe4e1; }");
+                        e.edit->setToolTip(w.Reason);
+                        if (!first)
+                            first = e.edit;
+                    }
+    }
+    QString question = "Проверьте реквизиты:\n\n" + reasons.join("\n") + "\n\n";
+    if (mode_ == Mode::Seller)
+        question += "Счёт и договор выйдут с этими реквизитами: если это не реальные реквизиты вашей компании, "
+                    "введите реальные.\n\n";
+    question += "Сохранить как есть?";
+    if (AskYesNo(question, TAnswer::No) == TAnswer::Yes)
+        return true;
+    if (first)
+        FocusField(first);
+    return false;
+}
+
 void TfAddCompany::confirmClick()
 {
     if (mode_ == Mode::Buyer)
@@ -163,6 +210,8 @@ void TfAddCompany::addClick()
     }
     if (!session_.Register())
         throw AppError("База данных не открыта.");
+    if (!RequisitesAccepted(company))
+        return;
     // The same buyer twice splits its orders between two rows: asked first, and "Нет" keeps the
     // dialog open with what was typed.
     if (const std::optional<TKnownBuyer> known = session_.Register()->FindSameBuyer(company)) {
@@ -184,7 +233,13 @@ void TfAddCompany::addClick()
 
 void TfAddCompany::EditOwnCompanyClick()
 {
-    if (!TakeFields(*session_.Settings().Company)) {
+    TCompany seller = *session_.Settings().Company;
+    const bool positionChosen = TakeFields(seller);
+    if (positionChosen && !RequisitesAccepted(seller))
+        return;
+    // What was typed is taken even without a position, as it always was; only the position stays.
+    TakeFields(*session_.Settings().Company);
+    if (!positionChosen) {
         ShowInfo(kInputError);
         FocusField(ui->postrepresentative);
         return;

@@ -55,6 +55,11 @@ private:
     // selected (the edits are taken all the same).
     bool TakeFields(TCompany& company) const;
     void confirmClick();
+    // Marks the requisites that fail their checks and asks whether to keep them all the same;
+    // true when there is nothing to say or the manager says so.
+    bool RequisitesAccepted(const TCompany& company);
+    // Takes the marks off (all fields, or the one edited).
+    void Unmark(QLineEdit* edit = nullptr);
 
     TSession& session_;
     std::unique_ptr<Ui::TfAddCompany> ui;
