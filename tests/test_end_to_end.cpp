@@ -123,6 +123,24 @@ TEST(EndToEnd, AnOrderFromTheMainWindowToThePapers)
     EXPECT_EQ(db.GetColumn(13, 1, 2), (QStringList{code, code}));
     EXPECT_EQ(db.GetCell(10, 2, 2), "1000");
     EXPECT_EQ(db.GetCell(8, 2, 2), "2");
+
+    // The order found again from the main window's "Заказы", opened, and saved in place.
+    windows.then([&](QDialog& orders) {
+               EXPECT_EQ(orders.windowTitle(), "Заказы");
+               child<QLineEdit>(orders, "Filter")->setText("покупат");
+               Screenshot(orders, "orders-window");
+               click(orders, "bOpen");
+           })
+        .then([&](QDialog& order) {
+            auto* window = static_cast<TfCreateOrder*>(&order);
+            EXPECT_EQ(window->CurrentOrder->Code, code);
+            EXPECT_EQ(window->CurrentOrder->ProductCount(), 2);
+            click(order, "add");
+        });
+    click(main, "bOrders");
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_EQ(static_cast<TWorkbookRegister*>(session.Register())->DataBase().GetColumn(13, 1, 2),
+              (QStringList{code, code}));
     main.close();
     EXPECT_EQ(session.Register(), nullptr);
 

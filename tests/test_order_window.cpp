@@ -1,6 +1,9 @@
 #include "office/Office.h"
 #include "windows/uAddProduct.h"
 #include "windows/uCreateOrder.h"
+#include "windows/uOrders.h"
+#include "platform/Formats.h"
+#include "register/Register.h"
 #include "windows/uAddCompany.h"
 #include "register/uDataBase.h"
 #include "windows/Unit1.h"
@@ -8,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -440,3 +444,72 @@ TEST_F(OrderWindowTest, NewCompanyFromTheOrderWindowJoinsTheList)
 }
 
 }  // namespace
+
+// The saved orders, the one saved last first; found as one types; opened again with their lines,
+// saved again in place; their papers made again without opening them.
+TEST_F(OrderWindowTest, SavedOrdersAreListedOpenedAgainAndTheirPapersMadeAgain)
+{
+    TOrder first;
+    first.AddProduct("А-1", "Котёл", "25 кВт", "средний", 2, "шт.", 1000.5, 300, "Россия");
+    first.AddProduct("", "Удалённая", "", "", 1, "шт.", 1, 0, "");
+    first.ClearProduct(1);
+    first.AddProduct("Б-2", "Горелка", "", "", 1, "шт.", 500, 0, "");
+    first.Save(reg.reg(), "ООО Тепло Плюс", QDate(2026, 12, 15), 7);
+    TOrder second;
+    second.AddProduct("", "Бункер", "", "", 3, "шт.", 10, 0, "");
+    second.Save(reg.reg(), "ООО Тепло", QDate(2026, 12, 16), 7);
+
+    TfOrders orders(reg.session, window.get());
+    ModalScripts windows;
+    windows.then([&](QDialog& d) {
+        auto* list = child<QTreeWidget>(d, "List");
+        Screenshot(d, "orders-window-list");
+        EXPECT_EQ(column(list, 1), (QStringList{second.Code, first.Code}));
+        EXPECT_EQ(column(list, 3), (QStringList{"ООО Тепло", "ООО Тепло Плюс"}));
+        EXPECT_EQ(column(list, 4), (QStringList{"1", "2"}));
+        EXPECT_EQ(column(list, 5), (QStringList{"30,00", FormatMoney(2501)}));  // regional grouping
+        EXPECT_EQ(ClippedTexts(d), QStringList());
+        child<QLineEdit>(d, "Filter")->setText("плюс");
+        EXPECT_EQ(column(list, 1), QStringList{first.Code});
+        child<QLineEdit>(d, "Filter")->setText("16.12");
+        EXPECT_EQ(column(list, 1), QStringList{second.Code});
+        child<QLineEdit>(d, "Filter")->setText(first.Code);
+        ASSERT_EQ(column(list, 1), QStringList{first.Code});
+        // The papers again, from the list.
+        click(d, "bScore");
+        ASSERT_TRUE(orders.LastScore);
+        EXPECT_EQ(orders.LastScore->cellInfo(0, 1, 22).number, 2);  // B23: the second live line
+        click(d, "bOpen");
+        EXPECT_FALSE(d.isVisible());
+    });
+    ShowModal(orders);
+    std::unique_ptr<TOrder> chosen = orders.TakeChosen();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->Code, first.Code);
+    EXPECT_EQ(chosen->Number, first.Number);
+    EXPECT_EQ(chosen->Date, QDate(2026, 12, 15));
+    ASSERT_EQ(chosen->ProductCount(), 2);
+    EXPECT_EQ(chosen->GetProduct(0).Price, 1000.5);
+    EXPECT_EQ(chosen->GetProduct(0).Power, "25 кВт");
+
+    window->OpenSaved(*chosen);
+    ModalScripts again;
+    again.then(fillLine({"Насос", "1", "100"}));
+    open([&](QDialog& w) {
+        EXPECT_EQ(column(lines(), 1), (QStringList{"Котёл", "Горелка"}));
+        ASSERT_TRUE(buyers()->currentItem());
+        EXPECT_EQ(buyers()->currentItem()->text(), "ООО Тепло Плюс");
+        EXPECT_EQ(child<QDateTimeEdit>(w, "date")->date(), QDate(2026, 12, 15));
+        click(w, "bAddProduct");
+        click(w, "add");
+        EXPECT_EQ(window->CurrentOrder->Number, 1u);  // its own number, not a new one
+    }, again);
+    QStringList codes;
+    for (const QStringList& row : reg.reg().OrderRows())
+        codes << row.value(12);
+    EXPECT_EQ(codes.count(first.Code), 3);  // replaced, not added to
+    EXPECT_EQ(codes.count(second.Code), 1);
+    EXPECT_EQ(reg.reg().LastOrderNumber(), 2);
+    if (orders.LastScore)
+        orders.LastScore->close();
+}

@@ -11,6 +11,7 @@
 #include "windows/uAddCompany.h"
 #include "windows/uCreateOrder.h"
 #include "windows/uEditParam.h"
+#include "windows/uOrders.h"
 #include "windows/uError.h"
 #include "ui_Unit1.h"
 
@@ -28,7 +29,7 @@ const QString kCopyOpenNotice =
 TfMain::TfMain(TSession& Session, QWidget* parent) : QWidget(parent), session_(Session), ui(new Ui::TfMain)
 {
     ui->setupUi(this);
-    SetupFixedWindow(this, QSize(471, 156));
+    SetupFixedWindow(this, QSize(471, 188));
     // The memo is flat and takes the colour of the buttons.
     QPalette memo = ui->Memo1->palette();
     memo.setColor(QPalette::Base, memo.color(QPalette::Button));
@@ -36,6 +37,7 @@ TfMain::TfMain(TSession& Session, QWidget* parent) : QWidget(parent), session_(S
 
     ConnectGuarded(ui->addCompany, this, &TfMain::addCompanyClick);
     ConnectGuarded(ui->Button2, this, &TfMain::Button2Click);
+    ConnectGuarded(ui->bOrders, this, &TfMain::OrdersClick);
     ConnectGuarded(ui->Button3, this, &TfMain::Button3Click);
 
     Guarded([&] { FormCreate(); });
@@ -170,13 +172,32 @@ void TfMain::addCompanyClick()
     CompanyDialog().OpenForBuyer();
 }
 
+TfCreateOrder& TfMain::OrderWindow()
+{
+    if (!orderWindow_)
+        orderWindow_ = new TfCreateOrder(session_, [this]() -> TfAddCompany& { return CompanyDialog(); }, this);
+    return *orderWindow_;
+}
+
 void TfMain::Button2Click()
 {
     if (!RegisterOpen())
         return;
-    if (!orderWindow_)
-        orderWindow_ = new TfCreateOrder(session_, [this]() -> TfAddCompany& { return CompanyDialog(); }, this);
-    ShowModal(*orderWindow_);
+    ShowModal(OrderWindow());
+}
+
+void TfMain::OrdersClick()
+{
+    if (!RegisterOpen())
+        return;
+    if (!ordersWindow_)
+        ordersWindow_ = new TfOrders(session_, this);
+    ShowModal(*ordersWindow_);
+    // One order window: the saved order opens in it once the list has closed.
+    if (std::unique_ptr<TOrder> order = ordersWindow_->TakeChosen()) {
+        OrderWindow().OpenSaved(*order);
+        ShowModal(OrderWindow());
+    }
 }
 
 void TfMain::Button3Click()

@@ -6,6 +6,7 @@
 class TSession;
 class TfAddCompany;
 class TfCreateOrder;
+class TfOrders;
 class TfEditParam;
 
 namespace Ui {
@@ -25,6 +26,8 @@ public:
     void FormClose();
     void addCompanyClick();
     void Button2Click();
+    // "Заказы": the saved orders, to open again or to make their papers again.
+    void OrdersClick();
     void Button3Click();
 
     // Whether the register is still opening; tests wait for the end of the opening with
@@ -35,6 +38,7 @@ public:
     void ManagerChanged();
     // The company dialog of the run, shared by every window that opens it.
     TfAddCompany& CompanyDialog();
+    TfCreateOrder& OrderWindow();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -52,5 +56,6 @@ private:
     bool closed_ = false;
     TfAddCompany* companyDialog_ = nullptr;
     TfCreateOrder* orderWindow_ = nullptr;
+    TfOrders* ordersWindow_ = nullptr;
     TfEditParam* settingsDialog_ = nullptr;
 };

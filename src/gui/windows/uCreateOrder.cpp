@@ -86,17 +86,31 @@ void TfCreateOrder::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+void TfCreateOrder::OpenSaved(const TOrder& Order) { saved_ = std::make_unique<TOrder>(Order); }
+
 void TfCreateOrder::FormShow()
 {
-    CurrentOrder = std::make_unique<TOrder>();
+    CurrentOrder = saved_ ? std::move(saved_) : std::make_unique<TOrder>();
     CurrentBuyer = std::make_unique<TCompany>();
     LastScore.reset();
     LastContract.reset();
+    ui->BuyerFilter->clear();
     FillCompanies();
     ui->date->setDateTime(QDateTime::currentDateTime());
     SetSaved(true);
     ui->ListView1->clear();
     ui->LabelSaved->clear();
+    if (CurrentOrder->Code.isEmpty())
+        return;
+    // A saved order, as it was saved.
+    const TOrder& order = *CurrentOrder;
+    ui->date->setDate(order.Date);
+    for (int i = 0; i < order.ProductCount(); ++i) {
+        const TProduct& p = order.GetProduct(i);
+        AppendRow(i, {FormatWhole(i + 1), p.Name, FormatWhole(p.Amount), FormatGeneral(p.Price), FormatGeneral(p.Sum())});
+    }
+    ui->ListCompany->setCurrentRow(int(buyers_.indexOf(order.BuyerName)));
+    ui->LabelSaved->setText(QString("Заказ № %1 открыт, сумма %2").arg(order.Code, FormatGeneral(order.Total())));
 }
 
 void TfCreateOrder::FillCompanies()
@@ -281,18 +295,5 @@ void TfCreateOrder::Button2Click() { MakePapers(TPaper::Score); }
 
 void TfCreateOrder::MakeDocument(TPaper paper)
 {
-    const std::optional<TCompany> buyer = session_.Register()->FindBuyer(CurrentOrder->BuyerName);
-    if (!buyer) {
-        ShowInfo("Выбранная компания не найдена в базе данных");
-        return;
-    }
-    *CurrentBuyer = *buyer;
-    TDocument document(*CurrentOrder, *session_.Settings().Company, *CurrentBuyer, session_.Papers());
-    if (paper == TPaper::Contract) {
-        document.MakeContract();
-        LastContract = std::move(document.WordApp);
-    } else {
-        document.MakeScore();
-        LastScore = std::move(document.ExcelApp);
-    }
+    MakePaper(session_, *CurrentOrder, *CurrentBuyer, paper, LastScore, LastContract);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "register/uCompany.h"
+#include "windows/PaperMaker.h"
 #include "windows/uAddProduct.h"
 
 #include <QDialog>
@@ -22,7 +23,6 @@ class TfCreateOrder;
 }
 
 // The two papers of an order.
-enum class TPaper { Contract, Score };
 
 // The order window: one order for a buyer of the register, its lines, its saves, its papers.
 class TfCreateOrder : public QDialog, public TProductHost {
@@ -31,6 +31,9 @@ public:
     // CompanyDialog gives the run's company dialog, in which a new buyer is added.
     TfCreateOrder(TSession& Session, std::function<TfAddCompany&()> CompanyDialog, QWidget* parent = nullptr);
     ~TfCreateOrder() override;
+    // The next showing opens this saved order (its buyer, date, lines, number and code) instead
+    // of a new one; "Сохранить" then replaces its rows.
+    void OpenSaved(const TOrder& Order);
 
     void FormShow();
     // False when the window stays open.
@@ -71,6 +74,7 @@ protected:
 private:
     void FillCompanies();
     QStringList buyers_;  // every buyer's name, as the register gave them
+    std::unique_ptr<TOrder> saved_;  // to open at the next showing
     // The buyers whose names hold what the filter box holds; the chosen one stays chosen.
     void ShowBuyers();
     void MakePapers(TPaper paper);

@@ -47,15 +47,21 @@ QStringList TOrder::RowOf(const TProduct& p) const
             p.Maker,             Code};
 }
 
+QVector<QStringList> TOrder::Rows() const
+{
+    QVector<QStringList> rows;
+    for (const TProduct& p : Products)
+        if (!p.Deleted())
+            rows << RowOf(p);
+    return rows;
+}
+
 void TOrder::SaveToDataBase(TRegister& Register)
 {
     const quint32 before = Number;
     TakeNumber(Register);
     BuildCode();
-    QVector<QStringList> rows;
-    for (const TProduct& p : Products)
-        if (!p.Deleted())
-            rows << RowOf(p);
+    const QVector<QStringList> rows = Rows();
     try {
         Register.WriteOrderRows(rows);
     } catch (...) {
@@ -90,6 +96,12 @@ void TOrder::Save(TRegister& Register, const QString& Buyer, const QDate& OrderD
     // action, so a failure or a death on the way leaves the order as it was saved last.
     TRegisterAction action(Register);
     try {
+        if (KeepsNumber && !Code.isEmpty()) {
+            DeleteFromDataBase(Register, Code);
+            Register.WriteOrderRows(Rows());
+            action.Commit();
+            return;
+        }
         if (!Code.isEmpty()) {
             DeleteFromDataBase(Register, Code);
             ReturnNumber(Register);

@@ -69,6 +69,8 @@ public:
     static qint32 ReadCounter(TRegister& Register);
     // The 13 texts of the orders sheet row of one line.
     QStringList RowOf(const TProduct& product) const;
+    // The rows of the live lines.
+    QVector<QStringList> Rows() const;
 
     quint32 Number = 0;
     QDate Date;
@@ -76,6 +78,10 @@ public:
     TProducts Products;
     quint32 ManagerNumber = 0;
     QString Code;
+    // An order opened again from the register: saving replaces its rows under its own number and
+    // code. (Giving its number back would hand the counter's last number to it, which belongs to
+    // a later order.)
+    bool KeepsNumber = false;
 
     // Lines are addressed by 16-bit positions.
     static constexpr int MaxProducts = 65535;

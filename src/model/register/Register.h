@@ -36,6 +36,8 @@ public:
     // An order's rows (13 texts each, as the orders sheet keeps them), written after the last
     // row, all or nothing, and stored.
     virtual void WriteOrderRows(const QVector<QStringList>& Rows) = 0;
+    // Every order row (13 texts each, as the orders sheet keeps them), top to bottom.
+    virtual QVector<QStringList> OrderRows() = 0;
     // Deletes the rows of one order: those whose code is exactly Code and whose number is Number.
     virtual void DeleteOrderRows(const QString& Code, const QString& Number) = 0;
 

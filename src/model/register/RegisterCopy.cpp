@@ -11,17 +11,13 @@ constexpr quint8 kBuyersSheet = 1;
 constexpr quint8 kOrdersSheet = 2;
 constexpr quint8 kCounterSheet = 3;
 
-qint32 firstEmpty(const QStringList& column)
+// The first row whose column 1 is empty.
+qint32 firstEmpty(const QVector<QStringList>& rows)
 {
-    const qint32 at = column.indexOf(QString());
-    return (at < 0 ? column.size() : at) + 1;
-}
-
-void putAt(QStringList& column, qint32 row, const QString& text)
-{
-    while (column.size() < row)
-        column << QString();
-    column[row - 1] = text;
+    for (qint32 i = 0; i < rows.size(); ++i)
+        if (rows[i].value(0).isEmpty())
+            return i + 1;
+    return rows.size() + 1;
 }
 
 }  // namespace
@@ -32,19 +28,12 @@ TRegisterCopy TRegisterCopy::Load(TDataBase& db)
     copy.rowLimit = db.RowLimit();
     const qint32 buyerRows = db.UsedRows(kBuyersSheet);
     copy.buyers = db.GetBlock(1, 1, kBuyersSheet, kBuyerColumns, buyerRows);
-    const qint32 orderRows = db.UsedRows(kOrdersSheet);
-    if (orderRows > 0) {
-        copy.orderNumbers = db.GetBlockColumn(1, 1, kOrdersSheet, orderRows);
-        copy.orderCodes = db.GetBlockColumn(kOrderColumns, 1, kOrdersSheet, orderRows);
-    }
+    copy.orders = db.GetBlock(1, 1, kOrdersSheet, kOrderColumns, db.UsedRows(kOrdersSheet));
     copy.counter = db.GetCell(1, 1, kCounterSheet);
-    QStringList ids;
-    for (const QStringList& row : copy.buyers)
-        ids << row.value(0);
     // Where the workbook was told the next rows go (once), else the first empty row, as the
     // sheets were always read.
-    copy.nextBuyerRow = db.NextCompanyRow > 0 ? db.NextCompanyRow : firstEmpty(ids);
-    copy.nextOrderRow = db.NextOrderRow > 0 ? db.NextOrderRow : firstEmpty(copy.orderNumbers);
+    copy.nextBuyerRow = db.NextCompanyRow > 0 ? db.NextCompanyRow : firstEmpty(copy.buyers);
+    copy.nextOrderRow = db.NextOrderRow > 0 ? db.NextOrderRow : firstEmpty(copy.orders);
     db.NextCompanyRow = 0;
     db.NextOrderRow = 0;
     return copy;
@@ -72,9 +61,10 @@ TRegisterCopy::Change TRegisterCopy::Apply(const TJournal::Record& r, bool repla
         }
         // From the bottom, so the rows still to delete keep their places; neighbouring rows go
         // together.
-        const qint32 used = std::min(orderNumbers.size(), orderCodes.size());
+        const qint32 used = orders.size();
         const auto matches = [&](qint32 row) {
-            return !r.code.isEmpty() && orderCodes[row - 1] == r.code && orderNumbers[row - 1] == r.number;
+            const QStringList& line = orders[row - 1];
+            return !r.code.isEmpty() && line.value(kOrderColumns - 1) == r.code && line.value(0) == r.number;
         };
         for (qint32 row = used; row >= 1;) {
             if (!matches(row)) {
@@ -86,8 +76,7 @@ TRegisterCopy::Change TRegisterCopy::Apply(const TJournal::Record& r, bool repla
                 --top;
             const qint32 count = row - top + 1;
             change.deleted.push_back({top, count});
-            orderNumbers.remove(top - 1, count);
-            orderCodes.remove(top - 1, count);
+            orders.remove(top - 1, count);
             nextOrderRow = std::max(1, nextOrderRow - count);
             row = top - 1;
         }
@@ -104,10 +93,10 @@ qint32 TRegisterCopy::Append(const QVector<QStringList>& rows)
     if (rows.isEmpty())
         return 0;
     const qint32 at = nextOrderRow;
-    for (qint32 i = 0; i < rows.size(); ++i) {
-        putAt(orderNumbers, at + i, rows[i].value(0));
-        putAt(orderCodes, at + i, rows[i].value(kOrderColumns - 1));
-    }
+    while (orders.size() < at - 1 + rows.size())
+        orders << QStringList(kOrderColumns);
+    for (qint32 i = 0; i < rows.size(); ++i)
+        orders[at - 1 + i] = rows[i];
     nextOrderRow += rows.size();
     return at;
 }

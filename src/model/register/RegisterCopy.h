@@ -8,8 +8,8 @@
 
 class TDataBase;
 
-// What the program reads of the register workbook, kept in memory: the buyers' rows, the number
-// and code of every order row, the counter's text, and where the next rows go. The windows read
+// What the program reads of the register workbook, kept in memory: the buyers' rows, the orders'
+// rows, the counter's text, and where the next rows go. The windows read
 // it instead of asking the office; the office's worker keeps a second one in step with the open
 // workbook. Both change only through Apply, so the two never tell a different story.
 class TRegisterCopy {
@@ -33,9 +33,9 @@ public:
 
     // Sheet 1's rows, 20 texts each, as far as the sheet is used.
     QVector<QStringList> buyers;
-    // Columns 1 and 13 of sheet 2, as far as the sheet is used.
-    QStringList orderNumbers;
-    QStringList orderCodes;
+    // Sheet 2's rows, 13 texts each (column 1 the order's number, 13 its code), as far as the
+    // sheet is used.
+    QVector<QStringList> orders;
     // Cell A1 of sheet 3, as it reads.
     QString counter;
     // The first row from the top with an empty column 1, on sheets 1 and 2.

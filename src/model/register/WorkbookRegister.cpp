@@ -190,6 +190,8 @@ std::optional<TKnownBuyer> TWorkbookRegister::FindSameBuyer(const TCompany& Buye
     return std::nullopt;
 }
 
+QVector<QStringList> TWorkbookRegister::OrderRows() { return Copy().orders; }
+
 qint32 TWorkbookRegister::Counter(qint32 emptyValue)
 {
     const QString text = Copy().counter;
@@ -249,10 +251,10 @@ void TWorkbookRegister::WriteOrderRows(const QVector<QStringList>& Rows)
 
 void TWorkbookRegister::DeleteOrderRows(const QString& Code, const QString& Number)
 {
-    const TRegisterCopy& c = Copy();
     bool any = false;
-    for (qsizetype i = 0; i < c.orderCodes.size() && !any; ++i)
-        any = c.orderCodes[i] == Code && c.orderNumbers.value(i) == Number;
+    for (const QStringList& row : Copy().orders)
+        if ((any = row.value(kCodeColumn - 1) == Code && row.value(0) == Number))
+            break;
     if (Code.isEmpty() || !any)
         return;
     TJournal::Record r;

@@ -32,6 +32,7 @@ public:
     QStringList BuyerNames() override;
     std::optional<TCompany> FindBuyer(const QString& Name) override;
     std::optional<TKnownBuyer> FindSameBuyer(const TCompany& Buyer) override;
+    QVector<QStringList> OrderRows() override;
     qint32 LastOrderNumber() override;
     qint32 TakeOrderNumber() override;
     qint32 GiveBackOrderNumber() override;

@@ -1,0 +1,59 @@
+// The "Заказы" window at 20,000 order rows: from the click to the list shown, read from the
+// register's copy in memory, against reading the orders sheet from the office in one block (what
+// the window would cost without the copy). Prints both times and their ratio, measured in one run.
+#include "BenchSupport.h"
+#include "orders/OrderJournal.h"
+#include "register/WorkbookRegister.h"
+#include "session/Session.h"
+#include "windows/uOrders.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QTreeWidget>
+
+using namespace bench;
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    constexpr int kRows = 20000;
+    auto office = office::Office::start();
+    RegisterFile file;
+    {
+        QTemporaryDir settings;
+        TSession session(settings.path());
+        auto reg = std::make_unique<TWorkbookRegister>(std::make_unique<TDataBase>(file.path, office));
+        fillRegister(reg->DataBase(), 5000, kRows);
+        reg->Settle();
+        TWorkbookRegister& registerRef = *reg;
+        session.UseRegister(std::move(reg));
+        registerRef.BuyerNames();  // the copy read once, as at the start
+
+        TfOrders window(session);
+        const double shown = millis([&] {
+            window.show();
+            QCoreApplication::processEvents();
+        });
+        const int listed = window.findChild<QTreeWidget*>("List")->topLevelItemCount();
+        window.hide();
+        double summary = 0;
+        const double again = millis([&] {
+            window.show();
+            QCoreApplication::processEvents();
+        });
+        summary = millis([&] { SummarizeOrders(registerRef.OrderRows()); });
+        const double fromOffice = millis([&] { registerRef.DataBase().GetBlock(1, 1, 2, 13, kRows); });
+        window.hide();
+        std::printf("orders window, %d order rows, %d orders listed\n", kRows, listed);
+        std::printf("%-44s %10.1f ms\n", "opened (click to list shown), first time", shown);
+        std::printf("%-44s %10.1f ms\n", "opened again", again);
+        std::printf("%-44s %10.1f ms\n", "  of which one entry per order", summary);
+        std::printf("%-44s %10.1f ms  (%.1fx the window)\n", "the orders sheet read from the office", fromOffice,
+                    fromOffice / again);
+        session.End();
+    }
+    office->shutdown();
+    return 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+
+class TCompany;
+class TOrder;
+class TSession;
+namespace office {
+class TextDocument;
+class Workbook;
+}
+
+enum class TPaper { Contract, Score };
+
+// Makes one paper of the order for its buyer as the register holds it (Buyer receives that
+// record) and hands it to Score or Contract, left open for the manager. False, and said, when the
+// buyer is not in the register.
+bool MakePaper(TSession& Session, TOrder& Order, TCompany& Buyer, TPaper Paper, std::unique_ptr<office::Workbook>& Score,
+               std::unique_ptr<office::TextDocument>& Contract);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "orders/OrderJournal.h"
+#include "windows/uCreateOrder.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QTreeWidget;
+class TSession;
+namespace office {
+class TextDocument;
+class Workbook;
+}
+
+// The saved orders, the one saved last first: found by buyer, code or date as one types, opened
+// again in the order window, or their papers made again without opening them.
+class TfOrders : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfOrders(TSession& Session, QWidget* parent = nullptr);
+    ~TfOrders() override;
+
+    // The order chosen with "Открыть", as saved; taken once, after the window has closed.
+    std::unique_ptr<TOrder> TakeChosen() { return std::move(chosen_); }
+
+    // The papers made last, left open for the manager.
+    std::unique_ptr<office::Workbook> LastScore;
+    std::unique_ptr<office::TextDocument> LastContract;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ShowOrders();
+    // The order of the selected row as saved; false (and said) when no row is selected.
+    bool Selected(TOrder& order);
+    void OpenClick();
+    void ScoreClick();
+    void ContractClick();
+    void MakePapers(TPaper paper);
+
+    TSession& session_;
+    std::unique_ptr<TOrder> chosen_;
+    QVector<QStringList> rows_;
+    QVector<TOrderSummary> orders_;
+    QLineEdit* filter_;
+    QTreeWidget* list_;
+};
