@@ -14,6 +14,7 @@ constexpr quint8 kOrdersSheet = 2;
 constexpr quint8 kCounterSheet = 3;
 // A store that failed (no space, no rights) is tried again after this, and at every action.
 constexpr std::chrono::seconds kRetryAfter(3);
+constexpr int kRestartsInARow = 2;
 
 }  // namespace
 
@@ -98,6 +99,9 @@ void TWorkbookWriter::Drain()
         std::lock_guard<std::mutex> lock(mutex_);
         drainPosted_ = false;
     }
+    // An office that dies on this workbook every time is not started again and again: after a
+    // few tries the failure is said and tried again later.
+    int restarts = 0;
     for (;;) {
         try {
             if (!db_)
@@ -132,6 +136,10 @@ void TWorkbookWriter::Drain()
             }
             // The office died or hung and was stopped: a new one takes over the same journal.
             db_.reset();
+            if (++restarts > kRestartsInARow) {
+                Failed(e.text());
+                return;
+            }
             try {
                 Restart();
             } catch (const AppError& again) {
