@@ -2,7 +2,6 @@
 
 #include "register/BuyerSearch.h"
 
-#include "document_generation/uDocuments.h"
 #include "office/Office.h"
 #include "platform/Formats.h"
 #include "windows/uAddCompany.h"
@@ -116,10 +115,8 @@ void TfCreateOrder::FormShow()
 void TfCreateOrder::FillCompanies()
 {
     buyers_ = session_.Register()->BuyerNames();
-    ui->ListCompany->clear();
+    ui->ListCompany->clear();  // no buyer chosen in a list read anew
     ShowBuyers();
-    ui->ListCompany->setCurrentRow(-1);
-    ui->ListCompany->clearSelection();
 }
 
 void TfCreateOrder::ShowBuyers()

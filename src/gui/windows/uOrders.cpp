@@ -1,12 +1,10 @@
 #include "windows/uOrders.h"
 
-#include "document_generation/uDocuments.h"
 #include "office/Office.h"
-#include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "register/Register.h"
+#include "register/uCompany.h"
 #include "session/Session.h"
-#include "session/uParam.h"
 #include "windows/ErrorBoundary.h"
 #include "windows/WindowStyle.h"
 #include "windows/uError.h"

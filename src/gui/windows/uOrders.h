@@ -1,11 +1,10 @@
 #pragma once
 
 #include "orders/OrderJournal.h"
-#include "windows/uCreateOrder.h"
+#include "windows/PaperMaker.h"
 
 #include <QDialog>
 
-#include <functional>
 #include <memory>
 
 class QLineEdit;

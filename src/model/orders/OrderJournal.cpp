@@ -2,6 +2,7 @@
 
 #include "platform/Formats.h"
 #include "register/BuyerSearch.h"
+#include "register/RegisterCopy.h"
 
 #include <QHash>
 #include <algorithm>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr int kCodeColumn = 13;
+constexpr int kCodeColumn = TRegisterCopy::kCodeColumn;
 
 QString keyOf(const QStringList& row) { return row.value(kCodeColumn - 1) + '\n' + row.value(0); }
 
@@ -82,7 +83,7 @@ TOrder OrderFromRows(const QVector<QStringList>& Rows, const QString& Code, cons
 {
     TOrder order;
     for (const QStringList& row : Rows) {
-        if (row.value(kCodeColumn - 1) != Code || row.value(0) != Number)
+        if (!TRegisterCopy::IsRowOf(row, Code, Number))
             continue;
         if (order.Code.isEmpty()) {
             order.Number = wholeOf(row.value(0));

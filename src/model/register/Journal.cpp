@@ -80,6 +80,14 @@ QByteArray encodeStamp(const TJournal::Stamp& stamp)
     return payload;
 }
 
+TJournal::Stamp decodeStamp(const QByteArray& payload)
+{
+    TJournal::Stamp stamp;
+    QDataStream s(payload);
+    s >> stamp.size >> stamp.modifiedMs;
+    return stamp;
+}
+
 // The payloads of the whole frames at the start of the file, and where the whole part ends.
 QVector<QByteArray> wholeFrames(const QByteArray& bytes, qsizetype& end)
 {
@@ -171,8 +179,11 @@ TJournal::TJournal(const QString& workbookPath)
 QVector<TJournal::Record> TJournal::Read()
 {
     QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        wholeEnd_ = 0;
+        began_.reset();
         return {};
+    }
     const QByteArray bytes = file.readAll();
     file.close();
     qsizetype end = 0;
@@ -181,6 +192,7 @@ QVector<TJournal::Record> TJournal::Read()
     for (int i = 1; i < payloads.size(); ++i)
         if (!decode(payloads[i], records))
             break;
+    began_ = payloads.isEmpty() ? std::nullopt : std::optional<Stamp>(decodeStamp(payloads.front()));
     if (end < bytes.size())
         QFile::resize(path_, end);  // the torn tail never answered: it was never done
     wholeEnd_ = end;
@@ -189,17 +201,9 @@ QVector<TJournal::Record> TJournal::Read()
 
 std::optional<TJournal::Stamp> TJournal::BeganOn()
 {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    qsizetype end = 0;
-    const QVector<QByteArray> payloads = wholeFrames(file.readAll(), end);
-    if (payloads.isEmpty())
-        return std::nullopt;
-    Stamp stamp;
-    QDataStream s(payloads.front());
-    s >> stamp.size >> stamp.modifiedMs;
-    return stamp;
+    if (wholeEnd_ < 0)
+        Read();
+    return began_;
 }
 
 bool TJournal::Empty() const { return QFileInfo(path_).size() <= kMagic.size(); }
@@ -210,17 +214,8 @@ void TJournal::Append(const QVector<Record>& action, const Stamp& workbook)
 {
     // A torn tail is cut first: a record written after it could never be read back. Once the
     // file has been read whole, only this program writes it, so it is not read again.
-    if (wholeEnd_ < 0) {
-        QFile file(path_);
-        qsizetype end = 0;
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray existing = file.readAll();
-            wholeFrames(existing, end);
-            if (end > 0 && end < existing.size())
-                QFile::resize(path_, end);
-        }
-        wholeEnd_ = end;
-    }
+    if (wholeEnd_ < 0)
+        Read();
     QByteArray bytes;
     const bool fresh = wholeEnd_ <= kMagic.size();
     if (fresh) {
@@ -234,8 +229,10 @@ void TJournal::Append(const QVector<Record>& action, const Stamp& workbook)
             QFile::remove(path_);
         throw AppError(journalFailure(path_, error));
     }
-    if (fresh)
+    if (fresh) {
         syncFolder(path_);
+        began_ = workbook;
+    }
     wholeEnd_ += bytes.size();
 }
 
@@ -259,6 +256,7 @@ void TJournal::Rewrite(const QVector<Record>& records, const Stamp& workbook)
     }
     syncFolder(path_);
     wholeEnd_ = bytes.size();
+    began_ = workbook;
 }
 
 void TJournal::SetAside(const QString& asidePath)
@@ -268,12 +266,14 @@ void TJournal::SetAside(const QString& asidePath)
                            .arg(path_, asidePath, SystemErrorText(errno)));
     syncFolder(path_);
     wholeEnd_ = 0;
+    began_.reset();
 }
 
 void TJournal::Clear()
 {
     if (!QFileInfo::exists(path_)) {
         wholeEnd_ = 0;
+        began_.reset();
         return;
     }
     const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CLOEXEC);
@@ -284,4 +284,5 @@ void TJournal::Clear()
     if (!ok)
         throw AppError(QString("Не удалось очистить журнал базы данных «%1»: %2.").arg(path_, SystemErrorText(error)));
     wholeEnd_ = 0;
+    began_.reset();
 }

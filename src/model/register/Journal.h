@@ -46,7 +46,8 @@ public:
     // The records that reached the disk whole, in order. A torn or damaged tail (the program died
     // while writing it) is cut off the file: it never answered, so it was never done.
     QVector<Record> Read();
-    // The workbook's stamp written when the journal began; nothing for an empty journal.
+    // The workbook's stamp written when the journal began; nothing for an empty journal. Read
+    // with the records.
     std::optional<Stamp> BeganOn();
     bool Empty() const;
 
@@ -67,4 +68,5 @@ private:
     QString path_;
     // Where the whole part of the file ends, once known; -1 before it was read.
     qsizetype wholeEnd_ = -1;
+    std::optional<Stamp> began_;  // as last read
 };

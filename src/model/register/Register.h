@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 // What the program asks of the register, in its own words. Every operation that changes the
@@ -49,6 +50,11 @@ public:
     virtual void CommitAction() {}
     // Drops what the action did so far.
     virtual void CancelAction() {}
+
+    // Where a failure found behind the windows (a store that failed, and its end) is said, in
+    // words for the manager; called on the engine's own thread. None: nothing is said.
+    using Notice = std::function<void(const QString& Text)>;
+    virtual void SetNotice(Notice) {}
 
     // Stores what the register holds; raises AppError with the reason when it cannot.
     virtual void Save() = 0;

@@ -7,10 +7,6 @@
 
 namespace {
 
-constexpr quint8 kBuyersSheet = 1;
-constexpr quint8 kOrdersSheet = 2;
-constexpr quint8 kCounterSheet = 3;
-
 // The first row whose column 1 is empty.
 qint32 firstEmpty(const QVector<QStringList>& rows)
 {
@@ -62,10 +58,7 @@ TRegisterCopy::Change TRegisterCopy::Apply(const TJournal::Record& r, bool repla
         // From the bottom, so the rows still to delete keep their places; neighbouring rows go
         // together.
         const qint32 used = orders.size();
-        const auto matches = [&](qint32 row) {
-            const QStringList& line = orders[row - 1];
-            return !r.code.isEmpty() && line.value(kOrderColumns - 1) == r.code && line.value(0) == r.number;
-        };
+        const auto matches = [&](qint32 row) { return IsRowOf(orders[row - 1], r.code, r.number); };
         for (qint32 row = used; row >= 1;) {
             if (!matches(row)) {
                 --row;
@@ -86,6 +79,14 @@ TRegisterCopy::Change TRegisterCopy::Apply(const TJournal::Record& r, bool repla
     }
     }
     return change;
+}
+
+bool TRegisterCopy::HasOrder(const QString& Code, const QString& Number) const
+{
+    for (const QStringList& row : orders)
+        if (IsRowOf(row, Code, Number))
+            return true;
+    return false;
 }
 
 qint32 TRegisterCopy::Append(const QVector<QStringList>& rows)

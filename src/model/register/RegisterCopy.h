@@ -14,8 +14,23 @@ class TDataBase;
 // workbook. Both change only through Apply, so the two never tell a different story.
 class TRegisterCopy {
 public:
+    // Where the register keeps what: buyers on sheet 1 (the name in column 2), order lines on
+    // sheet 2 (the number in column 1, the code in column 13), the counter in A1 of sheet 3.
+    static constexpr quint8 kBuyersSheet = 1;
+    static constexpr quint8 kOrdersSheet = 2;
+    static constexpr quint8 kCounterSheet = 3;
     static constexpr int kBuyerColumns = 20;
+    static constexpr int kNameColumn = 2;
     static constexpr int kOrderColumns = 13;
+    static constexpr int kCodeColumn = 13;
+
+    // An orders sheet row belongs to the order with exactly this code and number; rows of other
+    // orders never do, whatever their cells contain.
+    static bool IsRowOf(const QStringList& Row, const QString& Code, const QString& Number)
+    {
+        return !Code.isEmpty() && Row.value(kCodeColumn - 1) == Code && Row.value(0) == Number;
+    }
+    bool HasOrder(const QString& Code, const QString& Number) const;
 
     // Reads the workbook in a few block calls.
     static TRegisterCopy Load(TDataBase& DataBase);

@@ -10,8 +10,6 @@
 #include <limits>
 
 namespace {
-constexpr quint16 kNameColumn = 2;
-constexpr int kCodeColumn = 13;
 
 using Kind = TJournal::Record::Kind;
 
@@ -57,7 +55,7 @@ TWorkbookRegister::TWorkbookRegister(std::unique_ptr<TDataBase> DataBase, Option
 
 TWorkbookRegister::~TWorkbookRegister() = default;
 
-void TWorkbookRegister::SetNotice(TWorkbookWriter::Notice Notice) { writer_->SetNotice(std::move(Notice)); }
+void TWorkbookRegister::SetNotice(Notice Notice) { writer_->SetNotice(std::move(Notice)); }
 
 TDataBase& TWorkbookRegister::DataBase()
 {
@@ -158,7 +156,7 @@ QStringList TWorkbookRegister::BuyerNames()
     // Down to the first buyer without a name, as the sheet's list always ended.
     QStringList names;
     for (const QStringList& row : Copy().buyers) {
-        const QString name = row.value(kNameColumn - 1);
+        const QString name = row.value(TRegisterCopy::kNameColumn - 1);
         if (name.isEmpty())
             break;
         names << name;
@@ -244,18 +242,15 @@ void TWorkbookRegister::WriteOrderRows(const QVector<QStringList>& Rows)
     TJournal::Record r;
     r.kind = Kind::OrderRowsWritten;
     r.number = Rows.front().value(0);
-    r.code = Rows.front().value(kCodeColumn - 1);
+    r.code = Rows.front().value(TRegisterCopy::kCodeColumn - 1);
     r.rows = Rows;
     Record(r);
 }
 
 void TWorkbookRegister::DeleteOrderRows(const QString& Code, const QString& Number)
 {
-    bool any = false;
-    for (const QStringList& row : Copy().orders)
-        if ((any = row.value(kCodeColumn - 1) == Code && row.value(0) == Number))
-            break;
-    if (Code.isEmpty() || !any)
+    // No record for an order that is not there: nothing to sync, nothing to store.
+    if (!Copy().HasOrder(Code, Number))
         return;
     TJournal::Record r;
     r.kind = Kind::OrderRowsDeleted;

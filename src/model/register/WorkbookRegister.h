@@ -44,9 +44,7 @@ public:
     void Save() override;
     void Close() override;
 
-    // Failures of the background store, and their end, in words for the manager; called on the
-    // office's worker thread.
-    void SetNotice(TWorkbookWriter::Notice Notice);
+    void SetNotice(Notice Notice) override;
     // The workbook itself, for what only a workbook has (tests, tools), once every action so far
     // is in it. Whatever is done to it directly is read again before the next action.
     TDataBase& DataBase();

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr quint8 kBuyersSheet = 1;
-constexpr quint8 kOrdersSheet = 2;
-constexpr quint8 kCounterSheet = 3;
 // A store that failed (no space, no rights) is tried again after this, and at every action.
 constexpr std::chrono::seconds kRetryAfter(3);
 constexpr int kRestartsInARow = 2;
@@ -24,17 +21,17 @@ void TWorkbookWriter::Apply(TDataBase& db, TRegisterCopy& mirror, const TJournal
     const TRegisterCopy::Change change = mirror.Apply(r, replaying);
     switch (r.kind) {
     case Kind::BuyerAdded:
-        db.SetRows(1, r.row, kBuyersSheet, {r.cells});
+        db.SetRows(1, r.row, TRegisterCopy::kBuyersSheet, {r.cells});
         break;
     case Kind::CounterSet:
-        db.SetCell(1, 1, kCounterSheet, FormatWhole(r.value));
+        db.SetCell(1, 1, TRegisterCopy::kCounterSheet, FormatWhole(r.value));
         break;
     case Kind::OrderRowsDeleted:
     case Kind::OrderRowsWritten:
         for (const auto& [top, count] : change.deleted)
-            db.DeleteRows(top, count, kOrdersSheet);
+            db.DeleteRows(top, count, TRegisterCopy::kOrdersSheet);
         if (change.writtenAt > 0)
-            db.SetRows(1, change.writtenAt, kOrdersSheet, r.rows);
+            db.SetRows(1, change.writtenAt, TRegisterCopy::kOrdersSheet, r.rows);
         break;
     }
 }

@@ -232,12 +232,11 @@ void TSession::TakeOpened()
 void TSession::UseRegister(std::unique_ptr<TRegister> Register)
 {
     register_ = std::move(Register);
-    auto* workbook = dynamic_cast<TWorkbookRegister*>(register_.get());
-    if (workbook && notice_ && eventsContext_) {
+    if (register_ && notice_ && eventsContext_) {
         QPointer<QObject> context = eventsContext_;
         NoticeHandler notice = notice_;
         std::weak_ptr<int> life = life_;
-        workbook->SetNotice([context, notice, life](const QString& text) {
+        register_->SetNotice([context, notice, life](const QString& text) {
             if (!context)
                 return;
             QMetaObject::invokeMethod(context.data(), [notice, life, text] {
@@ -306,8 +305,7 @@ void TSession::End()
     if (register_) {
         // What the closing store meets is said by Close itself; a notice now would come after
         // the window has gone.
-        if (auto* workbook = dynamic_cast<TWorkbookRegister*>(register_.get()))
-            workbook->SetNotice({});
+        register_->SetNotice({});
         try {
             register_->Close();
         } catch (const AppError& e) {
