@@ -4,6 +4,7 @@
 #include "windows/AppSetup.h"
 #include "windows/ErrorBoundary.h"
 #include "windows/Unit1.h"
+#include "windows/WindowStyle.h"
 #include "session/uParam.h"
 #include "register/Journal.h"
 #include "register/WorkbookRegister.h"
@@ -13,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QScreen>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -379,6 +382,22 @@ TEST(WindowActions, ADoubleClickOnASlowButtonRunsItsActionOnce)
     w.clickAt(105000);  // a later click is a new action
     QCoreApplication::processEvents();
     EXPECT_EQ(w.runs, 2);
+}
+
+// The main window is small and often sits at the screen's corner: a dialog centred over it must
+// not hang off the screen with its buttons out of reach.
+TEST(WindowStyle, ADialogCentredOverAWindowAtTheScreensCornerStaysOnTheScreen)
+{
+    QWidget small;
+    small.resize(471, 188);
+    small.move(0, 0);
+    small.show();
+    QDialog big;
+    big.resize(755, 440);
+    CenterOver(&big, &small);
+    const QRect room = small.screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(QRect(big.pos(), big.size())))
+        << big.pos().x() << "," << big.pos().y() << " on " << room.width() << "x" << room.height();
 }
 
 TEST(Application, HasANameAndAnIconForTheTaskBar)

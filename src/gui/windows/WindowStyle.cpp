@@ -1,5 +1,8 @@
 #include "windows/WindowStyle.h"
 
+#include <QScreen>
+#include <algorithm>
+
 #include <QWidget>
 
 namespace {
@@ -32,5 +35,13 @@ void CenterOver(QWidget* window, const QWidget* over)
     if (!over || !over->isVisible())
         return;
     const QRect frame = over->frameGeometry();
-    window->move(frame.center() - QPoint(window->width() / 2, window->height() / 2));
+    QPoint at = frame.center() - QPoint(window->width() / 2, window->height() / 2);
+    // Over a small window near the screen's edge the centre would put part of a larger window
+    // off the screen, its buttons out of reach: it is moved back inside.
+    if (const QScreen* screen = over->screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - window->width())));
+        at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - window->height())));
+    }
+    window->move(at);
 }
