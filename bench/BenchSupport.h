@@ -3,13 +3,16 @@
 // Shared pieces of the benchmarks: timing, a register copy filled with many rows, the report line.
 #include "office/Office.h"
 #include "orders/uOrder.h"
+#include "register/uCompany.h"
 #include "register/uDataBase.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <functional>
 
 namespace bench {
@@ -71,6 +74,29 @@ inline TOrder benchOrder(int lines)
     for (int i = 1; i <= lines; ++i)
         o.AddProduct(QString("А-%1").arg(i), QString("Котёл %1").arg(i), "45", "средний", i, "шт.", 1500.5, 300, "Россия");
     return o;
+}
+
+// Times of one action repeated.
+struct Times {
+    std::vector<double> ms;
+    double worst() const { return *std::max_element(ms.begin(), ms.end()); }
+    double mean() const
+    {
+        double sum = 0;
+        for (double m : ms)
+            sum += m;
+        return sum / ms.size();
+    }
+};
+
+// A new buyer, the n-th of a run.
+inline TCompany makeBuyer(int n)
+{
+    TCompany c;
+    c.name = QString("ООО \"Новая %1\"").arg(n);
+    c.inn = "7707083893";
+    c.legal_address = "г. Москва, ул. Вавилова, д. 19";
+    return c;
 }
 
 inline void header()

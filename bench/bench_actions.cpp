@@ -23,16 +23,6 @@ namespace {
 
 constexpr int kRepeats = 5;
 
-
-TCompany makeBuyer(int n)
-{
-    TCompany c;
-    c.name = QString("ООО \"Новая %1\"").arg(n);
-    c.inn = "7707083893";
-    c.legal_address = "г. Москва, ул. Вавилова, д. 19";
-    return c;
-}
-
 // The way before: every action written into the office's workbook and the whole file stored
 // before the action answers; the rows of an order to replace found by reading its columns.
 struct OfficeWay {
@@ -68,18 +58,6 @@ struct OfficeWay {
         db.SetRows(1, nextOrder, 2, rows);
         db.Save();
         nextOrder += rows.size();
-    }
-};
-
-struct Times {
-    std::vector<double> ms;
-    double worst() const { return *std::max_element(ms.begin(), ms.end()); }
-    double mean() const
-    {
-        double sum = 0;
-        for (double m : ms)
-            sum += m;
-        return sum / ms.size();
     }
 };
 

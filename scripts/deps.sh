@@ -17,6 +17,9 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   # the office SDK: UNO headers generator and libraries
   libreoffice-dev libreoffice-dev-common
+  # the register shared by several managers: the PostgreSQL client library, and the server the
+  # tests start a private instance of
+  libpq-dev postgresql
   # tests and a virtual display for machines without one
   libgtest-dev libgmock-dev xvfb xauth
   # the install test: the menu entry's and the software centre's validators, a window lister

@@ -2,15 +2,35 @@
 #include "platform/DataFolder.h"
 #include "platform/ProcessSetup.h"
 #include "platform/TerminationSignals.h"
+#include "session/RegisterCommands.h"
 #include "session/Session.h"
 #include "windows/AppSetup.h"
 #include "windows/ErrorBoundary.h"
 #include "windows/Unit1.h"
 #include "windows/uError.h"
 
+#include <QCoreApplication>
+
+namespace {
+QStringList CommandArguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+}  // namespace
+
 int main(int argc, char** argv)
 {
     IgnoreBrokenPipe();
+    // Moving the register to or from the server is a command without a window.
+    if (IsRegisterCommand(CommandArguments(argc, argv))) {
+        QCoreApplication core(argc, argv);
+        ApplyRegionalSettings();
+        const QString data = DataFolderPath();
+        return RunRegisterCommand(core.arguments(), data, ShippedDataPath() + "/documents/база_данных.xls");
+    }
     TApplication app(argc, argv);
     SetupApplication(app);
 

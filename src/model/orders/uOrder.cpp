@@ -96,7 +96,10 @@ void TOrder::Save(TRegister& Register, const QString& Buyer, const QDate& OrderD
     // action, so a failure or a death on the way leaves the order as it was saved last.
     TRegisterAction action(Register);
     try {
-        if (KeepsNumber && !Code.isEmpty()) {
+        // Given back, the counter's last number would go to this order; when another manager
+        // has taken a number since, that one is theirs. Such an order, like one read back from
+        // the register, keeps its own number and code.
+        if (!Code.isEmpty() && (KeepsNumber || ReadCounter(Register) != qint32(Number))) {
             DeleteFromDataBase(Register, Code);
             Register.WriteOrderRows(Rows());
             action.Commit();

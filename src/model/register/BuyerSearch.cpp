@@ -26,3 +26,36 @@ bool SameBuyer(const TCompany& New, const TCompany& Known)
         return inn == Known.inn.trimmed() && New.kpp.trimmed() == Known.kpp.trimmed();
     return !SearchKey(New.name).isEmpty() && SearchKey(New.name) == SearchKey(Known.name);
 }
+
+QStringList BuyerNamesIn(const QVector<QStringList>& Rows)
+{
+    QStringList names;
+    for (const QStringList& row : Rows) {
+        const QString name = row.value(1);
+        if (name.isEmpty())
+            break;
+        names << name;
+    }
+    return names;
+}
+
+std::optional<TCompany> FindBuyerIn(const QVector<QStringList>& Rows, const QString& Name)
+{
+    const int index = BuyerNamesIn(Rows).indexOf(Name);
+    if (index < 0)
+        return std::nullopt;
+    TCompany buyer;
+    buyer.FromRegisterRow(Rows[index]);
+    return buyer;
+}
+
+std::optional<TKnownBuyer> FindSameBuyerIn(const QVector<QStringList>& Rows, const TCompany& Buyer)
+{
+    for (qsizetype i = 0; i < Rows.size(); ++i) {
+        TCompany known;
+        known.FromRegisterRow(Rows[i]);
+        if (!known.name.isEmpty() && SameBuyer(Buyer, known))
+            return TKnownBuyer{qint32(i + 1), known.name};
+    }
+    return std::nullopt;
+}

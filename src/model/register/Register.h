@@ -12,7 +12,8 @@
 
 // What the program asks of the register, in its own words. Every operation that changes the
 // register is one whole action: done, or raised as AppError with the reason and nothing of it kept
-// where the engine can promise that. The workbook is the first engine.
+// where the engine can promise that. Two engines: a workbook for one manager, a database server
+// for several.
 class TRegister {
 public:
     virtual ~TRegister() = default;

@@ -2,16 +2,17 @@
 
 #include "platform/AppError.h"
 #include "platform/Formats.h"
+#include "register/OrderCounter.h"
 #include "register/uDataBase.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 
-#include <limits>
-
 namespace {
 
 using Kind = TJournal::Record::Kind;
+
+const QString kCounterPlace = QStringLiteral("лист 3, ячейка A1");
 
 QString replayQuestion(const QString& workbook, const TJournal& journal, qsizetype actions, const QString& aside)
 {
@@ -151,58 +152,18 @@ qint32 TWorkbookRegister::AppendBuyer(const TCompany& Buyer)
     return row;
 }
 
-QStringList TWorkbookRegister::BuyerNames()
-{
-    // Down to the first buyer without a name, as the sheet's list always ended.
-    QStringList names;
-    for (const QStringList& row : Copy().buyers) {
-        const QString name = row.value(TRegisterCopy::kNameColumn - 1);
-        if (name.isEmpty())
-            break;
-        names << name;
-    }
-    return names;
-}
+QStringList TWorkbookRegister::BuyerNames() { return BuyerNamesIn(Copy().buyers); }
 
-std::optional<TCompany> TWorkbookRegister::FindBuyer(const QString& Name)
-{
-    // The buyer's own row: the first whose name is exactly Name, never a row where the name only
-    // stands inside a longer text.
-    const int index = BuyerNames().indexOf(Name);
-    if (index < 0)
-        return std::nullopt;
-    TCompany buyer;
-    buyer.FromRegisterRow(copy_.buyers[index]);
-    return buyer;
-}
+std::optional<TCompany> TWorkbookRegister::FindBuyer(const QString& Name) { return FindBuyerIn(Copy().buyers, Name); }
 
 std::optional<TKnownBuyer> TWorkbookRegister::FindSameBuyer(const TCompany& Buyer)
 {
-    const QVector<QStringList>& rows = Copy().buyers;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        TCompany known;
-        known.FromRegisterRow(rows[i]);
-        if (!known.name.isEmpty() && SameBuyer(Buyer, known))
-            return TKnownBuyer{qint32(i + 1), known.name};
-    }
-    return std::nullopt;
+    return FindSameBuyerIn(Copy().buyers, Buyer);
 }
 
 QVector<QStringList> TWorkbookRegister::OrderRows() { return Copy().orders; }
 
-qint32 TWorkbookRegister::Counter(qint32 emptyValue)
-{
-    const QString text = Copy().counter;
-    if (text.isEmpty())
-        return emptyValue;
-    qint32 value = 0;
-    // A negative number would come back as some four billion in the order's code.
-    if (!ParseWhole(text, value) || value < 0)
-        throw AppError(QString("Счётчик заказов в базе данных (лист 3, ячейка A1) не является числом: «%1». "
-                               "Исправьте его и сохраните заказ снова.")
-                           .arg(text));
-    return value;
-}
+qint32 TWorkbookRegister::Counter(qint32 emptyValue) { return CounterValue(Copy().counter, emptyValue, kCounterPlace); }
 
 qint32 TWorkbookRegister::LastOrderNumber() { return Counter(0); }
 
@@ -218,12 +179,9 @@ TJournal::Record counterSet(qint32 value)
 
 qint32 TWorkbookRegister::TakeOrderNumber()
 {
-    const qint32 last = Counter(0);
-    if (last == std::numeric_limits<qint32>::max())
-        throw AppError("Счётчик заказов в базе данных (лист 3, ячейка A1) дошёл до наибольшего номера. Начните "
-                       "нумерацию заново: впишите в ячейку меньшее число.");
-    Record(counterSet(last + 1));
-    return last + 1;
+    const qint32 next = NextOrderNumber(Counter(0), kCounterPlace);
+    Record(counterSet(next));
+    return next;
 }
 
 qint32 TWorkbookRegister::GiveBackOrderNumber()

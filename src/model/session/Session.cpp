@@ -4,6 +4,7 @@
 #include "office/Office.h"
 #include "platform/AppError.h"
 #include "platform/WorkerThread.h"
+#include "register/ServerRegister.h"
 #include "register/WorkbookRegister.h"
 #include "register/uCompany.h"
 #include "register/uDataBase.h"
@@ -45,6 +46,37 @@ Opened openWorkbookRegister(const QString& path, const QString& holder,
         result.error = QString::fromLocal8Bit(e.what());
     }
     return result;
+}
+
+Opened openServerRegister(const QString& connInfo)
+{
+    Opened result;
+    try {
+        result.reg = std::make_unique<TServerRegister>(connInfo);
+    } catch (const AppError& e) {
+        result.error = e.text();
+    } catch (const std::exception& e) {
+        result.error = QString::fromLocal8Bit(e.what());
+    }
+    return result;
+}
+
+// Where the settings keep the register: on a server when they name one, else in the workbook.
+struct RegisterPlace {
+    explicit RegisterPlace(const TParam& param)
+        : connection(param.RegisterConnection), path(param.RegisterPath()), holder(param.RegisterHolder())
+    {
+    }
+    QString connection;
+    QString path;
+    QString holder;
+};
+
+Opened openRegister(const RegisterPlace& place, std::function<bool(const QString&)> ask)
+{
+    if (!place.connection.isEmpty())
+        return openServerRegister(place.connection);
+    return openWorkbookRegister(place.path, place.holder, std::move(ask));
 }
 
 }  // namespace
@@ -97,7 +129,7 @@ void TSession::ReadSettings()
 void TSession::Load()
 {
     ReadSettings();
-    Opened opened = openWorkbookRegister(param_->RegisterPath(), param_->RegisterHolder(), ask_);
+    Opened opened = openRegister(RegisterPlace(*param_), ask_);
     if (!opened.reg) {
         param_->SetLastError(opened.error);
         throw AppError(opened.error);
@@ -112,8 +144,6 @@ void TSession::BeginLoad(QObject* Context, OpenedHandler Done)
         officeThread_ = std::make_unique<TWorkerThread>();
     auto opening = std::make_shared<Opening>();
     opening_ = opening;
-    const QString path = param_->RegisterPath();
-    const QString holder = param_->RegisterHolder();
     // The first paper of the day waited 8 to 16 s for its office: once the register is open, the
     // papers' office starts behind it. Nothing shows until a paper is made.
     std::shared_ptr<Warmup> warmup;
@@ -122,8 +152,9 @@ void TSession::BeginLoad(QObject* Context, OpenedHandler Done)
     const bool visible = documentsVisible_;
     std::weak_ptr<int> life = life_;
     auto ask = AskFromOfficeThread();
-    officeThread_->Post([this, life, opening, warmup, visible, path, holder, ask, Context, Done = std::move(Done)] {
-        Opened opened = openWorkbookRegister(path, holder, ask);
+    const RegisterPlace place(*param_);
+    officeThread_->Post([this, life, opening, warmup, visible, place, ask, Context, Done = std::move(Done)] {
+        Opened opened = openRegister(place, ask);
         const bool registerOpen = opened.reg != nullptr;
         {
             std::lock_guard<std::mutex> lock(opening->mutex);

@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramName.h"
 #include "register/uCompany.h"
+#include "server/ServerConnection.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +17,7 @@ const QString kTemplate = QStringLiteral("template");
 const QString kPositions = QStringLiteral("post_representative");
 const QString kMeasures = QStringLiteral("measure");
 const QString kLastOrder = QStringLiteral("last_order");
+const QString kRegister = QStringLiteral("register");
 
 }  // namespace
 
@@ -79,6 +81,13 @@ QString TParam::CompanyIniPath() const { return ProgramFolder + "/company.ini"; 
 
 void TParam::CheckRegisterSetting() const
 {
+    if (RegisterOnServer()) {
+        const QString refusal = server::Connection::Refusal(RegisterConnection);
+        if (!refusal.isEmpty())
+            throw AppError(QString("В файле настроек «%1» (раздел [register], ключ connection) %2.")
+                               .arg(Options->FileName(), refusal));
+        return;
+    }
     if (!DataBasePath.isEmpty())
         return;
     if (!QFileInfo::exists(Options->FileName()))
@@ -107,6 +116,7 @@ void TParam::LoadSettings()
     ManagerNumber = static_cast<quint32>(Options->ReadInteger(kManager, "number", 1));
     Company->LoadFromIni(CompanyIniPath());
     DataBasePath = Options->ReadString(kTemplate, "path_database", QString());
+    RegisterConnection = Options->ReadString(kRegister, "connection", QString()).trimmed();
     ScorePath = Options->ReadString(kTemplate, "path_score", QString());
     ContractPath = Options->ReadString(kTemplate, "path_contract", QString());
     positions = ReadList(kPositions);

@@ -22,9 +22,12 @@ public:
 
     // Reads both files. Raises what a read raises.
     void LoadSettings();
-    // Raises AppError when the settings name no register file (no options.ini, or no
-    // path_database in it), saying which.
+    // Raises AppError when the settings name no register (no options.ini, or neither a server
+    // nor path_database in it), saying which, or a server in a way that cannot be used.
     void CheckRegisterSetting() const;
+    // The register is on a database server (the [register] section's connection string) rather
+    // than in the workbook at path_database.
+    bool RegisterOnServer() const { return !RegisterConnection.isEmpty(); }
     // The register file and who holds it while this program runs (written into its locks).
     QString RegisterPath() const { return FullPath(DataBasePath); }
     QString RegisterHolder() const;
@@ -55,6 +58,8 @@ public:
     QString ScorePath;
     QString ContractPath;
     QString DataBasePath;
+    // A libpq connection string or "service=…"; empty: the workbook register.
+    QString RegisterConnection;
     QString LastError;
     QStringList LastOrders;
     TCompany* Company = nullptr;

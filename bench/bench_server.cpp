@@ -1,0 +1,113 @@
+// The register on a PostgreSQL server with 5,000 buyers and 100,000 order rows, beside the
+// workbook register at 5,000 buyers and 20,000 rows, in one run: adding a buyer, saving a 100-line
+// order and saving it again, each timed from the call to its answer (mean and worst of 20 on the
+// server, of 5 on the workbook), and the reads the windows make. The server is a private one on
+// this machine, reached through its Unix socket, as the tests start it.
+#include "BenchSupport.h"
+#include "register/ServerRegister.h"
+#include "register/WorkbookRegister.h"
+#include "support/LocalServer.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <algorithm>
+#include <vector>
+
+using namespace bench;
+
+namespace {
+
+struct Figures {
+    Times addBuyer, save, saveAgain, buyerNames, orderRows;
+};
+
+// The manager's actions on a register, `repeats` times each.
+Figures measure(TRegister& reg, int repeats)
+{
+    Figures f;
+    for (int i = 0; i < repeats; ++i)
+        f.addBuyer.ms.push_back(millis([&] { reg.AppendBuyer(makeBuyer(i)); }));
+    for (int i = 0; i < repeats; ++i) {
+        TOrder o = benchOrder(100);
+        f.save.ms.push_back(millis([&] { o.Save(reg, o.BuyerName, o.Date, o.ManagerNumber); }));
+        f.saveAgain.ms.push_back(millis([&] { o.Save(reg, o.BuyerName, o.Date, o.ManagerNumber); }));
+    }
+    for (int i = 0; i < std::min(repeats, 5); ++i) {
+        f.buyerNames.ms.push_back(millis([&] { reg.BuyerNames(); }));
+        f.orderRows.ms.push_back(millis([&] { reg.OrderRows(); }));
+    }
+    return f;
+}
+
+void line(const char* what, const Times& server, const Times& book)
+{
+    std::printf("%-40s %8.2f ms %8.2f ms %10.2f ms %8.2f ms\n", what, server.mean(), server.worst(), book.mean(),
+                book.worst());
+}
+
+QVector<QStringList> rows(int count, int columns, const std::function<QString(int, int)>& cell)
+{
+    QVector<QStringList> all;
+    all.reserve(count);
+    for (int r = 1; r <= count; ++r) {
+        QStringList line;
+        for (int c = 1; c <= columns; ++c)
+            line << cell(r, c);
+        all << line;
+    }
+    return all;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    constexpr int kBuyers = 5000;
+
+    LocalServer server;
+    if (!server.error().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(server.error()));
+        return 1;
+    }
+    TServerRegister onServer(server.NewDatabase());
+    // The same rows the workbook benchmark writes, 100,000 order rows of them.
+    TRegisterSheets sheets;
+    sheets.buyers = rows(kBuyers, 20, [](int r, int c) {
+        return c == 1 ? QString::number(r) : c == 2 ? companyName(r) : QString("поле %1-%2").arg(r).arg(c);
+    });
+    sheets.orders = rows(100000, 13, [](int r, int c) {
+        return c == 1 ? QString::number(r / 3 + 1) : c == 13 ? QString("1%1").arg(r / 3 + 1)
+                                                              : QString("строка %1-%2").arg(r).arg(c);
+    });
+    sheets.counter = QString::number(100000 / 3 + 1);
+    const double filled = millis([&] { onServer.Fill(sheets); });
+    const Figures s = measure(onServer, 20);
+    onServer.Close();
+
+    RegisterFile file;
+    auto office = office::Office::start();
+    TWorkbookRegister book(std::make_unique<TDataBase>(file.path, office));
+    fillRegister(book.DataBase(), kBuyers, 20000);
+    book.Save();
+    book.BuyerNames();  // the copy read once, as at the start
+    const Figures w = measure(book, 5);
+    const double behind = millis([&] { book.Settle(); });
+    book.Close();
+    office->shutdown();
+
+    std::printf("server: %d buyers, 100,000 order rows (loaded in %.0f ms); workbook: %d buyers, 20,000 rows\n",
+                kBuyers, filled, kBuyers);
+    std::printf("%-40s %11s %11s %13s %11s\n", "call to answer", "server", "worst", "workbook", "worst");
+    line("adding a buyer", s.addBuyer, w.addBuyer);
+    line("saving a 100-line order", s.save, w.save);
+    line("saving it again", s.saveAgain, w.saveAgain);
+    line("the buyers' names (order window)", s.buyerNames, w.buyerNames);
+    line("every order row (orders window)", s.orderRows, w.orderRows);
+    std::printf("the workbook's office still stored for %.0f ms after its last answer\n", behind);
+    const double worst = std::max({s.addBuyer.worst(), s.save.worst(), s.saveAgain.worst()});
+    std::printf("slowest action on the server: %.2f ms (%s 50 ms)\n", worst, worst < 50 ? "under" : "OVER");
+    return 0;
+}

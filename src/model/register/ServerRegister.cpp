@@ -1,0 +1,331 @@
+#include "register/ServerRegister.h"
+
+#include "platform/AppError.h"
+#include "platform/Formats.h"
+#include "register/OrderCounter.h"
+#include "register/RegisterCopy.h"
+#include "register/ServerSchema.h"
+#include "server/ServerConnection.h"
+
+#include <type_traits>
+
+using server::ServerError;
+using server_schema::kBuyerColumns;
+using server_schema::kOrderColumns;
+
+namespace {
+
+const QString kCounterPlace = QStringLiteral("таблица order_counter на сервере");
+
+// The rows that end the buyers' list: from the first buyer without a name down, as the sheet's
+// list always ended.
+const QString kListedBuyers =
+    QStringLiteral("row_number < coalesce((SELECT min(row_number) FROM buyers WHERE name = ''), 2147483647)");
+
+// Rows of bound parameters ($1, $2 …) for a multi-row INSERT of `count` rows of `width` values.
+QString valueRows(int count, int width)
+{
+    QStringList rows;
+    rows.reserve(count);
+    int n = 0;
+    for (int r = 0; r < count; ++r) {
+        QStringList cells;
+        for (int c = 0; c < width; ++c)
+            cells << "$" + QString::number(++n);
+        rows << "(" + cells.join(',') + ")";
+    }
+    return rows.join(',');
+}
+
+// Inserts rows of texts in as few statements as the server's limit on parameters allows.
+void insertRows(server::Connection& c, const QString& table, const QStringList& columns,
+                const QVector<QStringList>& rows)
+{
+    const int width = int(columns.size());
+    const int chunk = 60000 / width;
+    for (qsizetype first = 0; first < rows.size(); first += chunk) {
+        const int count = int(std::min<qsizetype>(chunk, rows.size() - first));
+        QStringList params;
+        params.reserve(count * width);
+        for (int r = 0; r < count; ++r) {
+            const QStringList& row = rows[first + r];
+            for (int col = 0; col < width; ++col)
+                params << row.value(col);
+        }
+        c.Execute(QString("INSERT INTO %1 (%2) VALUES %3").arg(table, columns.join(','), valueRows(count, width)),
+                  params);
+    }
+}
+
+}  // namespace
+
+TServerRegister::TServerRegister(const QString& ConnInfo)
+{
+    try {
+        conn_ = std::make_unique<server::Connection>(ConnInfo);
+        server_schema::Prepare(*conn_);
+    } catch (const ServerError& e) {
+        throw AppError(e.text());
+    }
+}
+
+TServerRegister::~TServerRegister() = default;
+
+QString TServerRegister::Describe() const { return conn_->Describe(); }
+
+void TServerRegister::Close() { conn_.reset(); }
+
+void TServerRegister::Reconnect()
+{
+    // A connection that went while nobody used it (the server restarted overnight) is made again
+    // before the action starts: nothing of the action was sent yet.
+    if (conn_->Broken())
+        conn_->Reconnect();
+}
+
+void TServerRegister::Failed(const std::exception& e)
+{
+    const auto* serverError = dynamic_cast<const ServerError*>(&e);
+    if (!serverError) {
+        if (const auto* appError = dynamic_cast<const AppError*>(&e))
+            throw *appError;
+        throw AppError(QString::fromLocal8Bit(e.what()));
+    }
+    if (serverError->Lost())
+        throw AppError(serverError->text() +
+                       "\n\nДействие не выполнено: в базе от него ничего не осталось. Следующее действие "
+                       "подключится к серверу заново.");
+    throw AppError(serverError->text() + "\n\nДействие не выполнено: в базе от него ничего не осталось.");
+}
+
+void TServerRegister::BeginAction()
+{
+    if (depth_ > 0)
+        ++depth_;
+    else
+        Begin("BEGIN");
+}
+
+void TServerRegister::Begin(const char* Statement)
+{
+    try {
+        Reconnect();
+        try {
+            conn_->Execute(Statement);
+        } catch (const ServerError& e) {
+            // Lost before anything was asked: once more on a new connection.
+            if (!e.Lost())
+                throw;
+            conn_->Reconnect();
+            conn_->Execute(Statement);
+        }
+    } catch (const std::exception& e) {
+        Failed(e);
+    }
+    depth_ = 1;
+}
+
+void TServerRegister::CommitAction()
+{
+    if (depth_ == 0 || --depth_ > 0)
+        return;
+    try {
+        conn_->Execute("COMMIT");
+    } catch (const ServerError& e) {
+        conn_->Rollback();
+        if (e.Lost())
+            // The answer to COMMIT never came: the server may have kept the action or not.
+            throw AppError(e.text() +
+                           "\n\nСвязь прервалась, когда действие завершалось: сервер мог успеть его записать. "
+                           "Проверьте в окне «Заказы» или в списке покупателей, прежде чем повторять. "
+                           "Следующее действие подключится к серверу заново.");
+        Failed(e);
+    }
+}
+
+void TServerRegister::CancelAction()
+{
+    if (depth_ == 0 || --depth_ > 0)
+        return;
+    conn_->Rollback();
+}
+
+template <class Body>
+auto TServerRegister::InAction(Body body) -> decltype(body())
+{
+    TRegisterAction action(*this);
+    try {
+        if constexpr (std::is_void_v<decltype(body())>) {
+            body();
+            action.Commit();
+        } else {
+            auto result = body();
+            action.Commit();
+            return result;
+        }
+    } catch (const ServerError& e) {
+        Failed(e);
+    }
+}
+
+qint32 TServerRegister::AppendBuyer(const TCompany& Buyer)
+{
+    return InAction([&] {
+        // One manager at a time takes the next row; reading the list goes on meanwhile.
+        conn_->Execute("LOCK TABLE buyers IN EXCLUSIVE MODE");
+        // The first row whose id is empty, as the sheet's first free row, else the one after the
+        // last.
+        const qint32 row = conn_->Query("SELECT coalesce((SELECT min(row_number) FROM buyers WHERE id = ''), "
+                                        "(SELECT coalesce(max(row_number), 0) + 1 FROM buyers))")
+                               .value(0)
+                               .value(0)
+                               .toInt();
+        QStringList params = Buyer.ToRegisterRow(row);
+        params.prepend(QString::number(row));
+        QStringList updates;
+        for (const QString& column : kBuyerColumns)
+            updates << column + " = excluded." + column;
+        conn_->Execute(QString("INSERT INTO buyers (row_number,%1) VALUES %2 ON CONFLICT (row_number) DO UPDATE SET %3")
+                           .arg(kBuyerColumns.join(','), valueRows(1, int(params.size())), updates.join(',')),
+                       params);
+        return row;
+    });
+}
+
+QStringList TServerRegister::BuyerNames()
+{
+    return InAction([&] {
+        QStringList names;
+        for (const QStringList& row :
+             conn_->Query("SELECT name FROM buyers WHERE " + kListedBuyers + " ORDER BY row_number"))
+            names << row.value(0);
+        return names;
+    });
+}
+
+std::optional<TCompany> TServerRegister::FindBuyer(const QString& Name)
+{
+    return InAction([&]() -> std::optional<TCompany> {
+        const auto rows = conn_->Query(QString("SELECT %1 FROM buyers WHERE name = $1 AND %2 ORDER BY row_number LIMIT 1")
+                                           .arg(kBuyerColumns.join(','), kListedBuyers),
+                                       {Name});
+        if (rows.isEmpty())
+            return std::nullopt;
+        TCompany buyer;
+        buyer.FromRegisterRow(rows.front());
+        return buyer;
+    });
+}
+
+std::optional<TKnownBuyer> TServerRegister::FindSameBuyer(const TCompany& Buyer)
+{
+    return FindSameBuyerIn(BuyerRows(), Buyer);
+}
+
+QVector<QStringList> TServerRegister::BuyerRows()
+{
+    return InAction(
+        [&] { return conn_->Query("SELECT " + kBuyerColumns.join(',') + " FROM buyers ORDER BY row_number"); });
+}
+
+QVector<QStringList> TServerRegister::OrderRows()
+{
+    return InAction(
+        [&] { return conn_->Query("SELECT " + kOrderColumns.join(',') + " FROM order_lines ORDER BY position"); });
+}
+
+QString TServerRegister::CounterText()
+{
+    return InAction([&] { return conn_->Query("SELECT value FROM order_counter").value(0).value(0); });
+}
+
+qint32 TServerRegister::LockedCounter(qint32 emptyValue)
+{
+    // The row stays locked until the action ends: a second manager taking a number waits for
+    // this one and then reads the number it left.
+    return CounterValue(conn_->Query("SELECT value FROM order_counter FOR UPDATE").value(0).value(0), emptyValue,
+                        kCounterPlace);
+}
+
+void TServerRegister::SetCounter(qint32 value)
+{
+    conn_->Execute("UPDATE order_counter SET value = $1", {FormatWhole(value)});
+}
+
+qint32 TServerRegister::LastOrderNumber()
+{
+    // Read inside an action, the counter is held until the action ends, so that what the action
+    // decides from it still holds when it gives a number back or takes one.
+    if (depth_ > 0)
+        return InAction([&] { return LockedCounter(0); });
+    return CounterValue(CounterText(), 0, kCounterPlace);
+}
+
+qint32 TServerRegister::TakeOrderNumber()
+{
+    return InAction([&] {
+        const qint32 next = NextOrderNumber(LockedCounter(0), kCounterPlace);
+        SetCounter(next);
+        return next;
+    });
+}
+
+qint32 TServerRegister::GiveBackOrderNumber()
+{
+    return InAction([&] {
+        const qint32 previous = LockedCounter(1) - 1;
+        SetCounter(previous);
+        return previous;
+    });
+}
+
+void TServerRegister::WriteOrderRows(const QVector<QStringList>& Rows)
+{
+    if (Rows.isEmpty())
+        return;
+    InAction([&] { insertRows(*conn_, "order_lines", kOrderColumns, Rows); });
+}
+
+void TServerRegister::DeleteOrderRows(const QString& Code, const QString& Number)
+{
+    // Only the order's own rows: an empty code belongs to no order.
+    if (Code.isEmpty())
+        return;
+    InAction([&] { conn_->Execute("DELETE FROM order_lines WHERE code = $1 AND number = $2", {Code, Number}); });
+}
+
+TRegisterSheets TServerRegister::Sheets()
+{
+    Begin("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    try {
+        TRegisterSheets sheets{BuyerRows(), OrderRows(), CounterText()};
+        CommitAction();
+        return sheets;
+    } catch (...) {
+        CancelAction();
+        throw;
+    }
+}
+
+void TServerRegister::Fill(const TRegisterSheets& Sheets)
+{
+    const QVector<QStringList>& Buyers = Sheets.buyers;
+    InAction([&] {
+        conn_->Execute("LOCK TABLE buyers, order_lines, order_counter IN EXCLUSIVE MODE");
+        const QStringList held = conn_->Query("SELECT (SELECT count(*) FROM buyers), (SELECT count(*) FROM "
+                                              "order_lines), (SELECT value FROM order_counter)")
+                                     .value(0);
+        if (held.value(0) != "0" || held.value(1) != "0" || !held.value(2).isEmpty())
+            throw AppError(QString("База данных на сервере %1 уже не пуста (покупателей: %2, строк заказов: %3, "
+                                   "счётчик заказов: «%4»). Загрузить книгу можно только в пустую базу: "
+                                   "заведите на сервере новую базу данных и укажите её в настройках.")
+                               .arg(Describe(), held.value(0), held.value(1), held.value(2)));
+        QVector<QStringList> buyers;
+        buyers.reserve(Buyers.size());
+        for (qsizetype i = 0; i < Buyers.size(); ++i)
+            buyers << (QStringList{QString::number(i + 1)} + Buyers[i].mid(0, kBuyerColumns.size()));
+        insertRows(*conn_, "buyers", QStringList{"row_number"} + kBuyerColumns, buyers);
+        insertRows(*conn_, "order_lines", kOrderColumns, Sheets.orders);
+        conn_->Execute("UPDATE order_counter SET value = $1", {Sheets.counter});
+    });
+}

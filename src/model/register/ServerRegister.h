@@ -1,0 +1,74 @@
+#pragma once
+
+#include "register/Register.h"
+
+#include <memory>
+
+namespace server {
+class Connection;
+}
+
+// A register's three sheets as texts: the buyers' rows (20 texts each, row 1 first), the order
+// rows (13 texts each, top to bottom), the counter's text.
+struct TRegisterSheets {
+    QVector<QStringList> buyers;
+    QVector<QStringList> orders;
+    QString counter;
+};
+
+// The register on a PostgreSQL server, shared by several managers at once. Every action is one
+// transaction: taking a number, adding a buyer, saving an order with its old rows replaced. What
+// another manager did shows at the next read. A connection lost on the way fails the action that
+// met it (nothing of it kept) and the next action connects again.
+class TServerRegister : public TRegister {
+public:
+    // Connects (ConnInfo: a libpq connection string or "service=…") and creates or brings up to
+    // date the register's tables. Raises AppError naming the server and the cause.
+    explicit TServerRegister(const QString& ConnInfo);
+    ~TServerRegister() override;
+
+    qint32 AppendBuyer(const TCompany& Buyer) override;
+    QStringList BuyerNames() override;
+    std::optional<TCompany> FindBuyer(const QString& Name) override;
+    std::optional<TKnownBuyer> FindSameBuyer(const TCompany& Buyer) override;
+    qint32 LastOrderNumber() override;
+    qint32 TakeOrderNumber() override;
+    qint32 GiveBackOrderNumber() override;
+    void WriteOrderRows(const QVector<QStringList>& Rows) override;
+    QVector<QStringList> OrderRows() override;
+    void DeleteOrderRows(const QString& Code, const QString& Number) override;
+    void BeginAction() override;
+    void CommitAction() override;
+    void CancelAction() override;
+    // Every action is stored when it commits: nothing is left to store.
+    void Save() override {}
+    void Close() override;
+
+    // The whole register as it stood at one moment, whatever other managers do meanwhile.
+    TRegisterSheets Sheets();
+    // Fills an empty register with a workbook's three sheets in one transaction. Raises AppError
+    // and changes nothing when the register holds any buyer, order row or counter value.
+    void Fill(const TRegisterSheets& Sheets);
+
+    // The server as messages name it.
+    QString Describe() const;
+
+private:
+    // Runs Body as an action of its own when no action is open, else as part of the open one.
+    template <class Body>
+    auto InAction(Body body) -> decltype(body());
+    // Connects again when the connection was lost.
+    void Reconnect();
+    // Opens the outermost action's transaction with Statement ("BEGIN …").
+    void Begin(const char* Statement);
+    // The counter's value, the row locked until the action ends.
+    qint32 LockedCounter(qint32 emptyValue);
+    void SetCounter(qint32 value);
+    QVector<QStringList> BuyerRows();
+    QString CounterText();
+    // A failure of the server turned into what it means for the manager's action.
+    [[noreturn]] void Failed(const std::exception& e);
+
+    std::unique_ptr<server::Connection> conn_;
+    int depth_ = 0;
+};

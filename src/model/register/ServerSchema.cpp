@@ -1,0 +1,74 @@
+#include "register/ServerSchema.h"
+
+#include "platform/AppError.h"
+#include "server/ServerConnection.h"
+
+namespace server_schema {
+
+const QStringList kBuyerColumns = {
+    "id",    "name", "representative", "post_representative", "legal_address", "actual_address", "mailing_address",
+    "bank_name", "inn", "kpp", "ogrn", "bik", "settlement_account", "ks", "phone", "fax", "cellphone", "email",
+    "action_basis", "maker"};
+
+const QStringList kOrderColumns = {"number", "order_date", "buyer_name", "article", "name", "power", "hopper_size",
+                                   "amount", "measure", "price", "first_ignition_cost", "maker", "code"};
+
+namespace {
+
+QString textColumns(const QStringList& names)
+{
+    QStringList parts;
+    for (const QString& name : names)
+        parts << name + " text NOT NULL DEFAULT ''";
+    return parts.join(", ");
+}
+
+// Each version's statements, in order; a new version is added at the end, never changed.
+QVector<QStringList> migrations()
+{
+    return {
+        {
+            "CREATE TABLE buyers (row_number integer PRIMARY KEY CHECK (row_number > 0), " +
+                textColumns(kBuyerColumns) + ")",
+            "CREATE TABLE order_lines (position bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, " +
+                textColumns(kOrderColumns) + ")",
+            "CREATE INDEX order_lines_order ON order_lines (code, number)",
+            "CREATE TABLE order_counter (single boolean PRIMARY KEY DEFAULT true CHECK (single), "
+            "value text NOT NULL DEFAULT '')",
+            "INSERT INTO order_counter DEFAULT VALUES",
+        },
+    };
+}
+
+// Any number the programs agree on: two of them preparing the schema at once take turns.
+const QString kSchemaLock = QStringLiteral("7310443");
+
+}  // namespace
+
+void Prepare(server::Connection& c)
+{
+    const QVector<QStringList> steps = migrations();
+    c.Transaction([&] {
+        c.Execute("SELECT pg_advisory_xact_lock(" + kSchemaLock + ")");
+        // Created only when missing: a manager whose account may use the tables but not create
+        // new ones still connects.
+        if (c.Query("SELECT to_regclass('orderdesk_schema') IS NULL").value(0).value(0) == "t")
+            c.Execute("CREATE TABLE orderdesk_schema (version integer PRIMARY KEY, "
+                      "applied timestamptz NOT NULL DEFAULT now())");
+        const int version = c.Query("SELECT coalesce(max(version), 0) FROM orderdesk_schema").value(0).value(0).toInt();
+        if (version > kVersion)
+            throw AppError(QString("База данных на сервере %1 устроена для более новой версии программы (версия "
+                                   "схемы %2, эта программа знает версии до %3). Обновите программу на этом "
+                                   "компьютере.")
+                               .arg(c.Describe())
+                               .arg(version)
+                               .arg(kVersion));
+        for (int v = version + 1; v <= kVersion; ++v) {
+            for (const QString& statement : steps[v - 1])
+                c.Execute(statement);
+            c.Execute("INSERT INTO orderdesk_schema (version) VALUES ($1)", {QString::number(v)});
+        }
+    });
+}
+
+}  // namespace server_schema

@@ -1,0 +1,497 @@
+// The register shared by several managers on a PostgreSQL server: a real server of this program's
+// own (a cluster in a temporary folder, a Unix socket there), a new database for each test.
+#include "orders/uOrder.h"
+#include "platform/AppError.h"
+#include "platform/IniFile.h"
+#include "register/RegisterCopy.h"
+#include "register/RegisterTransfer.h"
+#include "register/ServerRegister.h"
+#include "register/WorkbookRegister.h"
+#include "register/uDataBase.h"
+#include "server/ServerConnection.h"
+#include "session/RegisterCommands.h"
+#include "session/Session.h"
+#include "support/LocalServer.h"
+#include "support/TestSupport.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+using namespace testing_support;
+
+namespace {
+
+LocalServer*& serverSlot()
+{
+    static LocalServer* server = nullptr;
+    return server;
+}
+
+// One server for the whole program, started before the first test and stopped after the last.
+class ServerEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { serverSlot() = new LocalServer; }
+    void TearDown() override
+    {
+        delete serverSlot();
+        serverSlot() = nullptr;
+    }
+};
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server().error().isEmpty()) << server().error().toStdString();
+        conninfo = server().NewDatabase();
+    }
+    static LocalServer& server() { return *serverSlot(); }
+    // The register's tables read directly, as another client would.
+    server::Connection::Rows query(const QString& sql)
+    {
+        server::Connection c(conninfo);
+        return c.Query(sql);
+    }
+    QString conninfo;
+};
+
+QStringList orderRow(const QString& number, const QString& code, const QString& article)
+{
+    return {number, "17.12.2026", "ООО \"Тепло\"", article, "Котёл", "25 кВт", "", "1", "шт.", "1500,5", "0", "Россия",
+            code};
+}
+
+TCompany buyer(const QString& name, const QString& inn = QString())
+{
+    TCompany c;
+    c.name = name;
+    c.inn = inn;
+    c.kpp = inn.isEmpty() ? QString() : "773601001";
+    c.legal_address = "г. Энск, ул. Садовая, д. 1";
+    c.maker = "Россия";
+    c.action_basis = "устава";
+    return c;
+}
+
+// What a register says about itself after a day's work, for comparing two engines.
+struct DayAnswers {
+    QStringList names;
+    QString found, foundInside, same, sameNone;
+    qint32 emptyCounter = -1, first = -1, second = -1, givenBack = -1, last = -1;
+    QVector<QStringList> rows;
+    QString cancelled;
+};
+
+DayAnswers work(TRegister& reg)
+{
+    DayAnswers a;
+    reg.AppendBuyer(buyer("ООО \"Тепло\"", "7707083893"));
+    reg.AppendBuyer(buyer("Тепло"));
+    reg.AppendBuyer(buyer("ИП Ёлкин"));
+    a.names = reg.BuyerNames();
+    a.found = reg.FindBuyer("Тепло").value_or(TCompany()).legal_address + "|" +
+              reg.FindBuyer("Тепло").value_or(TCompany()).name;
+    a.foundInside = reg.FindBuyer("Тепл").has_value() ? "found" : "none";
+    const auto same = reg.FindSameBuyer(buyer("ООО «Другое имя»", "7707083893"));
+    a.same = same ? QString("%1 %2").arg(same->Row).arg(same->Name) : "none";
+    const auto sameByName = reg.FindSameBuyer(buyer("ип елкин"));
+    a.sameNone = sameByName ? QString("%1 %2").arg(sameByName->Row).arg(sameByName->Name) : "none";
+    a.emptyCounter = reg.LastOrderNumber();
+    a.first = reg.TakeOrderNumber();
+    a.second = reg.TakeOrderNumber();
+    a.givenBack = reg.GiveBackOrderNumber();
+    reg.WriteOrderRows({orderRow("1", "7171226", "К-1"), orderRow("1", "7171226", "К-2")});
+    // Another order whose article holds the first one's code: never taken for it.
+    reg.WriteOrderRows({orderRow("12", "71712212", "7171226")});
+    reg.DeleteOrderRows("7171226", "1");
+    reg.WriteOrderRows({orderRow("1", "7171226", "К-3")});
+    {
+        TRegisterAction action(reg);
+        reg.TakeOrderNumber();
+        reg.WriteOrderRows({orderRow("2", "7171227", "отменён")});
+        reg.AppendBuyer(buyer("Отменённый"));
+    }
+    a.last = reg.LastOrderNumber();
+    a.rows = reg.OrderRows();
+    a.cancelled = reg.BuyerNames().join(",");
+    return a;
+}
+
+}  // namespace
+
+// The server answers every question of the program as the workbook does, for the same day's work.
+TEST_F(ServerTest, AnswersAsTheWorkbookDoes)
+{
+    RegisterCopy copy;
+    TWorkbookRegister book(std::make_unique<TDataBase>(copy.path, SharedOffice()));
+    TServerRegister onServer(conninfo);
+    const DayAnswers expected = work(book);
+    const DayAnswers got = work(onServer);
+    book.Close();
+    EXPECT_EQ(got.names, expected.names);
+    EXPECT_EQ(got.found, expected.found);
+    EXPECT_EQ(got.foundInside, "none");
+    EXPECT_EQ(got.same, expected.same);
+    EXPECT_EQ(got.same, "1 ООО \"Тепло\"");
+    EXPECT_EQ(got.sameNone, expected.sameNone);
+    EXPECT_EQ(QList<qint32>({got.emptyCounter, got.first, got.second, got.givenBack, got.last}),
+              QList<qint32>({0, 1, 2, 1, 1}));
+    EXPECT_EQ(got.rows, expected.rows);
+    EXPECT_EQ(got.cancelled, expected.cancelled);
+    EXPECT_FALSE(got.cancelled.contains("Отменённый"));
+    onServer.Close();
+}
+
+TEST_F(ServerTest, SchemaIsCreatedOnceAndVersioned)
+{
+    // Two programs starting at once on a new database: one creates, the other finds.
+    std::vector<std::thread> starts;
+    QStringList failures;
+    std::mutex mutex;
+    for (int i = 0; i < 3; ++i)
+        starts.emplace_back([&] {
+            try {
+                TServerRegister reg(conninfo);
+            } catch (const AppError& e) {
+                std::lock_guard<std::mutex> lock(mutex);
+                failures << e.text();
+            }
+        });
+    for (auto& t : starts)
+        t.join();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
+    EXPECT_EQ(query("SELECT version FROM orderdesk_schema"), server::Connection::Rows({{"1"}}));
+    EXPECT_EQ(query("SELECT count(*) FROM order_counter"), server::Connection::Rows({{"1"}}));
+
+    // A register a newer program has changed is not touched by this one.
+    query("INSERT INTO orderdesk_schema (version) VALUES (2)");
+    try {
+        TServerRegister reg(conninfo);
+        FAIL() << "a newer schema was opened";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.text().contains("более новой версии программы")) << e.text().toStdString();
+    }
+}
+
+TEST_F(ServerTest, CounterThatIsNotANumberIsNamedAndNothingChanges)
+{
+    TServerRegister reg(conninfo);
+    query("UPDATE order_counter SET value = 'сорок'");
+    TOrder order;
+    order.AddProduct("А-1", "Котёл", "", "", 1, "шт.", 100, 0, "");
+    try {
+        order.Save(reg, "ООО \"Тепло\"", QDate(2026, 12, 17), 7);
+        FAIL() << "saved with a broken counter";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.text(), "Счётчик заказов в базе данных (таблица order_counter на сервере) не является числом: "
+                            "«сорок». Исправьте его и сохраните заказ снова.");
+    }
+    EXPECT_TRUE(order.Code.isEmpty());
+    EXPECT_EQ(query("SELECT count(*) FROM order_lines"), server::Connection::Rows({{"0"}}));
+}
+
+// Two managers on one register: what one adds shows at the other's next read, and an order saved
+// again after the other took a number keeps its own.
+TEST_F(ServerTest, TwoManagersShareBuyersAndTheCounter)
+{
+    TServerRegister first(conninfo);
+    TServerRegister second(conninfo);
+    EXPECT_TRUE(second.BuyerNames().isEmpty());
+    first.AppendBuyer(buyer("ООО \"Тепло\""));
+    EXPECT_EQ(second.BuyerNames(), QStringList{"ООО \"Тепло\""});
+
+    // Buyers added at the same moment get rows of their own.
+    std::vector<std::thread> adds;
+    for (TServerRegister* reg : {&first, &second})
+        adds.emplace_back([reg] {
+            for (int i = 0; i < 20; ++i)
+                reg->AppendBuyer(buyer(QString("Покупатель %1").arg(i)));
+        });
+    for (auto& t : adds)
+        t.join();
+    EXPECT_EQ(query("SELECT count(DISTINCT row_number), max(row_number), count(*) FILTER (WHERE id = row_number::text) "
+                    "FROM buyers"),
+              server::Connection::Rows({{"41", "41", "41"}}));
+
+    TOrder mine, theirs;
+    mine.AddProduct("А-1", "Котёл", "", "", 1, "шт.", 100, 0, "");
+    theirs.AddProduct("Б-1", "Горелка", "", "", 2, "шт.", 50, 0, "");
+    mine.Save(first, "ООО \"Тепло\"", QDate(2026, 12, 17), 1);
+    theirs.Save(second, "ООО \"Тепло\"", QDate(2026, 12, 17), 2);
+    mine.AddProduct("А-2", "Бункер", "", "", 1, "шт.", 10, 0, "");
+    mine.Save(first, "ООО \"Тепло\"", QDate(2026, 12, 17), 1);
+    EXPECT_EQ(mine.Number, 1u);
+    EXPECT_EQ(mine.Code, "117121");
+    EXPECT_EQ(theirs.Number, 2u);
+    EXPECT_EQ(query("SELECT number, code, count(*) FROM order_lines GROUP BY number, code ORDER BY number"),
+              server::Connection::Rows({{"1", "117121", "2"}, {"2", "217122", "1"}}));
+    EXPECT_EQ(first.LastOrderNumber(), 2);
+}
+
+namespace {
+
+// The copies of the helper that save orders, started to begin at one moment.
+struct Savers {
+    Savers(const QString& conninfo, const QList<int>& managers, int count, int lines)
+    {
+        const qint64 start = QDateTime::currentMSecsSinceEpoch() + 1500;
+        for (int manager : managers) {
+            auto* p = new QProcess;
+            p->start(SERVER_ORDERS, {conninfo, QString::number(manager), QString::number(count),
+                                     QString::number(lines), QString::number(start)});
+            processes << p;
+        }
+    }
+    ~Savers() { qDeleteAll(processes); }
+    // The codes and numbers each copy printed once a save had answered.
+    QVector<QPair<QString, QString>> done() const
+    {
+        QVector<QPair<QString, QString>> saved;
+        for (QProcess* p : processes)
+            for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
+                const QList<QByteArray> w = line.split(' ');
+                if (w.size() == 3 && w[0] == "done")
+                    saved << qMakePair(QString::fromUtf8(w[1]), QString::fromUtf8(w[2]));
+            }
+        return saved;
+    }
+    QList<QProcess*> processes;
+};
+
+}  // namespace
+
+TEST_F(ServerTest, TwoProgramsSave200OrdersEachAtOnce)
+{
+    TServerRegister(conninfo).Close();  // the schema exists before both start
+    Savers savers(conninfo, {1, 2}, 200, 3);
+    for (QProcess* p : savers.processes) {
+        ASSERT_TRUE(p->waitForFinished(300000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    const auto saved = savers.done();
+    ASSERT_EQ(saved.size(), 400);
+    QSet<QString> numbers;
+    for (const auto& s : saved)
+        numbers << s.second;
+    EXPECT_EQ(numbers.size(), 400) << "two orders got the same number";
+    EXPECT_EQ(query("SELECT count(DISTINCT number), min(number::int), max(number::int), count(*) FROM order_lines"),
+              server::Connection::Rows({{"400", "1", "400", "1200"}}));
+    // Every order's three rows under its own code and number.
+    EXPECT_EQ(query("SELECT count(*) FROM (SELECT code, number FROM order_lines GROUP BY code, number "
+                    "HAVING count(*) = 3) whole"),
+              server::Connection::Rows({{"400"}}));
+    EXPECT_EQ(query("SELECT value FROM order_counter"), server::Connection::Rows({{"400"}}));
+}
+
+// A program killed at a random moment while it saves 100-line orders one after another: every order
+// is there with all its rows or not at all, and the counter never skips a number.
+TEST_F(ServerTest, ProgramKilledInTheMiddleOfASaveLeavesWholeOrders)
+{
+    TServerRegister(conninfo).Close();
+    qint64 answered = 0;
+    for (int round = 0; round < 5; ++round) {
+        Savers savers(conninfo, {round + 1}, 0, 100);
+        QProcess* p = savers.processes.front();
+        ASSERT_TRUE(p->waitForStarted());
+        QThread::msleep(1500 + QRandomGenerator::global()->bounded(100, 600));
+        ::kill(p->processId(), SIGKILL);
+        p->waitForFinished();
+        const auto saved = savers.done();
+        answered += saved.size();
+        for (const auto& s : saved)
+            EXPECT_EQ(query(QString("SELECT count(*) FROM order_lines WHERE code = '%1'").arg(s.first)),
+                      server::Connection::Rows({{"100"}}))
+                << "an order that answered is not whole: " << s.first.toStdString();
+    }
+    EXPECT_GT(answered, 0) << "no save answered before the kills";
+    EXPECT_EQ(query("SELECT count(*) FROM (SELECT code FROM order_lines GROUP BY code HAVING count(*) <> 100) torn"),
+              server::Connection::Rows({{"0"}}));
+    const auto numbers = query("SELECT count(DISTINCT number), coalesce(max(number::int), 0) FROM order_lines").front();
+    EXPECT_EQ(numbers[0], numbers[1]) << "numbers skipped or taken twice";
+    EXPECT_EQ(query("SELECT value FROM order_counter").front().front(), numbers[1]);
+}
+
+TEST_F(ServerTest, LostConnectionFailsTheActionItMetAndTheNextReconnects)
+{
+    TServerRegister reg(conninfo);
+    reg.AppendBuyer(buyer("ООО \"Тепло\""));
+
+    // Restarted while nobody worked: the next action connects again and is done.
+    server().Restart();
+    EXPECT_EQ(reg.TakeOrderNumber(), 1);
+
+    // Restarted in the middle of an order's save: said, and nothing of it kept.
+    TOrder order;
+    for (int i = 0; i < 3; ++i)
+        order.AddProduct("А-" + QString::number(i), "Котёл", "", "", 1, "шт.", 100, 0, "");
+    {
+        TRegisterAction action(reg);
+        reg.TakeOrderNumber();
+        server().Restart();
+        try {
+            reg.WriteOrderRows(order.Rows());
+            FAIL() << "a write on a lost connection answered";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.text().startsWith("Связь с сервером базы данных «")) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains("Действие не выполнено: в базе от него ничего не осталось. Следующее "
+                                          "действие подключится к серверу заново."))
+                << e.text().toStdString();
+        }
+    }
+    EXPECT_EQ(reg.LastOrderNumber(), 1);
+    EXPECT_EQ(query("SELECT count(*) FROM order_lines"), server::Connection::Rows({{"0"}}));
+
+    // The server down: the manager hears where it was looked for; up again, work goes on.
+    server().Stop();
+    try {
+        order.Save(reg, "ООО \"Тепло\"", QDate(2026, 12, 17), 7);
+        FAIL() << "saved with the server down";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.text().startsWith("Не удалось подключиться к серверу базы данных «host=")) << e.text().toStdString();
+    }
+    EXPECT_TRUE(order.Code.isEmpty());
+    ASSERT_TRUE(server().Start());
+    order.Save(reg, "ООО \"Тепло\"", QDate(2026, 12, 17), 7);
+    EXPECT_EQ(order.Number, 2u);
+    EXPECT_EQ(query("SELECT count(*) FROM order_lines WHERE number = '2'"), server::Connection::Rows({{"3"}}));
+}
+
+TEST_F(ServerTest, SettingsChooseTheServerAndCarryNoPassword)
+{
+    const struct {
+        const char* connection;
+        bool refused;
+    } cases[] = {
+        {"service=orderdesk", false},
+        {"host=db.firm.local dbname=orderdesk user=ivanov sslmode=verify-full", false},
+        {"postgresql://ivanov@db.firm.local/orderdesk", false},
+        {"host=db.firm.local password=secret", true},
+        {"postgresql://ivanov:secret@db.firm.local/orderdesk", true},
+        {"host='unclosed", true},
+    };
+    for (const auto& c : cases) {
+        const QString refusal = server::Connection::Refusal(c.connection);
+        EXPECT_EQ(!refusal.isEmpty(), c.refused) << c.connection;
+        EXPECT_FALSE(refusal.contains("secret")) << c.connection;
+    }
+
+    // A run whose settings name the server opens the register there.
+    QTemporaryDir folder;
+    LayOutProgramFolder(folder.path());
+    TIniFile(folder.filePath("options.ini")).WriteString("register", "connection", conninfo);
+    {
+        TSession session(folder.path());
+        session.Load();
+        ASSERT_NE(dynamic_cast<TServerRegister*>(session.Register()), nullptr);
+        session.Register()->AppendBuyer(buyer("ООО \"Тепло\""));
+        session.End();
+    }
+    EXPECT_EQ(query("SELECT name FROM buyers"), server::Connection::Rows({{"ООО \"Тепло\""}}));
+
+    // A password in the settings: the start says where it is and how to keep it instead.
+    TIniFile(folder.filePath("options.ini")).WriteString("register", "connection", conninfo + " password=secret");
+    TSession session(folder.path());
+    try {
+        session.Load();
+        FAIL() << "a password in options.ini was used";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.text().contains("~/.pgpass")) << e.text().toStdString();
+        EXPECT_FALSE(e.text().contains("secret"));
+    }
+}
+
+namespace {
+
+struct Command {
+    int status = -1;
+    QString out, err;
+};
+
+// The installed program's own command, with the settings of a data folder.
+Command runProgram(const QString& dataFolder, const QStringList& arguments)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORDERDESK_HOME", dataFolder);
+    p.setProcessEnvironment(env);
+    p.start(ORDERDESK_PROGRAM, arguments);
+    Command c;
+    if (!p.waitForFinished(180000)) {
+        p.kill();
+        p.waitForFinished();
+        c.err = "did not end";
+        return c;
+    }
+    c.status = p.exitCode();
+    c.out = QString::fromUtf8(p.readAllStandardOutput());
+    c.err = QString::fromUtf8(p.readAllStandardError());
+    return c;
+}
+
+}  // namespace
+
+// A manager's workbook register loaded into the server and written back to a workbook: the same
+// three sheets, cell for cell; a server that holds data is refused.
+TEST_F(ServerTest, ImportThenExportGivesBackTheSameSheets)
+{
+    RegisterCopy source;
+    {
+        TWorkbookRegister book(std::make_unique<TDataBase>(source.path, SharedOffice()));
+        book.AppendBuyer(buyer("ООО \"Тепло\"", "7707083893"));
+        book.AppendBuyer(buyer("ИП Ёлкин; DROP TABLE buyers; --"));
+        book.AppendBuyer(buyer("Завод «Котлы»"));
+        TOrder order;
+        order.AddProduct("А-1", "Котёл «Тёплый»", "25 кВт", "0,5 м³", 2, "шт.", 1500.5, 300, "Россия");
+        order.AddProduct("А-2", "Горелка", "", "", 1, "компл.", 99, 0, "");
+        order.Save(book, "ООО \"Тепло\"", QDate(2026, 12, 17), 7);
+        TOrder another;
+        another.AddProduct("Б-1", "Бункер", "", "1 м³", 1, "шт.", 10000, 0, "Беларусь");
+        another.Save(book, "Завод «Котлы»", QDate(2026, 3, 5), 7);
+        book.Close();
+    }
+    QTemporaryDir folder;
+    LayOutProgramFolder(folder.path());
+    TIniFile(folder.filePath("options.ini")).WriteString("register", "connection", conninfo);
+
+    const Command loaded = runProgram(folder.path(), {"--import-register", source.path});
+    ASSERT_EQ(loaded.status, 0) << loaded.err.toStdString();
+    EXPECT_TRUE(loaded.out.contains("покупателей: 3, строк заказов: 3, счётчик заказов: «2»")) << loaded.out.toStdString();
+
+    const QString exported = folder.filePath("с сервера.xls");
+    const Command written = runProgram(folder.path(), {"--export-register", exported});
+    ASSERT_EQ(written.status, 0) << written.err.toStdString();
+
+    TDataBase before(source.path, SharedOffice());
+    TDataBase after(exported, SharedOffice());
+    const TRegisterCopy a = TRegisterCopy::Load(before);
+    const TRegisterCopy b = TRegisterCopy::Load(after);
+    EXPECT_EQ(b.buyers, a.buyers);
+    EXPECT_EQ(b.orders, a.orders);
+    EXPECT_EQ(b.counter, a.counter);
+    EXPECT_EQ(a.buyers.size(), 3);
+    EXPECT_EQ(a.orders.size(), 3);
+    before.Close();
+    after.Close();
+
+    // Loading again into a server that holds data: refused, nothing added.
+    const Command again = runProgram(folder.path(), {"--import-register", source.path});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(again.err.contains("уже не пуста")) << again.err.toStdString();
+    EXPECT_EQ(query("SELECT count(*) FROM buyers"), server::Connection::Rows({{"3"}}));
+    // An existing file is never written over.
+    const Command over = runProgram(folder.path(), {"--export-register", exported});
+    EXPECT_EQ(over.status, 1);
+    EXPECT_TRUE(over.err.contains("уже есть")) << over.err.toStdString();
+    // Without a file the command says how it is used.
+    EXPECT_EQ(runProgram(folder.path(), {"--export-register"}).status, 2);
+}
