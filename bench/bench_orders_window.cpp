@@ -33,6 +33,7 @@ int main(int argc, char** argv)
 
         TfOrders window(session);
         const double shown = millis([&] {
+            window.Refresh();
             window.show();
             QCoreApplication::processEvents();
         });
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
         window.hide();
         double summary = 0;
         const double again = millis([&] {
+            window.Refresh();
             window.show();
             QCoreApplication::processEvents();
         });

@@ -1,7 +1,8 @@
 // The register on a PostgreSQL server with 5,000 buyers and 100,000 order rows, beside the
 // workbook register at 5,000 buyers and 20,000 rows, in one run: adding a buyer, saving a 100-line
 // order and saving it again, each timed from the call to its answer (mean and worst of 20 on the
-// server, of 5 on the workbook), and the reads the windows make. The server is a private one on
+// server, of 5 on the workbook), and the reads the windows make (the order rows read whole the
+// first time, then only what changed). The server is a private one on
 // this machine, reached through its Unix socket, as the tests start it.
 #include "BenchSupport.h"
 #include "register/ServerRegister.h"
@@ -19,7 +20,7 @@ using namespace bench;
 namespace {
 
 struct Figures {
-    Times addBuyer, save, saveAgain, buyerNames, orderRows;
+    Times addBuyer, save, saveAgain, buyerNames, firstRead, afterChange, unchanged;
 };
 
 // The manager's actions on a register, `repeats` times each.
@@ -33,9 +34,17 @@ Figures measure(TRegister& reg, int repeats)
         f.save.ms.push_back(millis([&] { o.Save(reg, o.BuyerName, o.Date, o.ManagerNumber); }));
         f.saveAgain.ms.push_back(millis([&] { o.Save(reg, o.BuyerName, o.Date, o.ManagerNumber); }));
     }
-    for (int i = 0; i < std::min(repeats, 5); ++i) {
+    for (int i = 0; i < std::min(repeats, 5); ++i)
         f.buyerNames.ms.push_back(millis([&] { reg.BuyerNames(); }));
-        f.orderRows.ms.push_back(millis([&] { reg.OrderRows(); }));
+    // The "Заказы" window: opened the first time, again after an order was saved twice (its
+    // old rows replaced), and again with nothing changed.
+    f.firstRead.ms.push_back(millis([&] { reg.OrderRows(); }));
+    for (int i = 0; i < 5; ++i) {
+        TOrder o = benchOrder(100);
+        o.Save(reg, o.BuyerName, o.Date, o.ManagerNumber);
+        o.Save(reg, o.BuyerName, o.Date, o.ManagerNumber);
+        f.afterChange.ms.push_back(millis([&] { reg.OrderRows(); }));
+        f.unchanged.ms.push_back(millis([&] { reg.OrderRows(); }));
     }
     return f;
 }
@@ -105,7 +114,9 @@ int main(int argc, char** argv)
     line("saving a 100-line order", s.save, w.save);
     line("saving it again", s.saveAgain, w.saveAgain);
     line("the buyers' names (order window)", s.buyerNames, w.buyerNames);
-    line("every order row (orders window)", s.orderRows, w.orderRows);
+    line("every order row, first read", s.firstRead, w.firstRead);
+    line("  again after an order saved twice", s.afterChange, w.afterChange);
+    line("  again, nothing changed", s.unchanged, w.unchanged);
     std::printf("the workbook's office still stored for %.0f ms after its last answer\n", behind);
     const double worst = std::max({s.addBuyer.worst(), s.save.worst(), s.saveAgain.worst()});
     std::printf("slowest action on the server: %.2f ms (%s 50 ms)\n", worst, worst < 50 ? "under" : "OVER");

@@ -2,6 +2,7 @@
 #include "windows/uAddProduct.h"
 #include "windows/uCreateOrder.h"
 #include "windows/uOrders.h"
+#include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "register/Register.h"
 #include "windows/uAddCompany.h"
@@ -11,6 +12,7 @@
 #include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
@@ -482,6 +484,7 @@ TEST_F(OrderWindowTest, SavedOrdersAreListedOpenedAgainAndTheirPapersMadeAgain)
         click(d, "bOpen");
         EXPECT_FALSE(d.isVisible());
     });
+    orders.Refresh();
     ShowModal(orders);
     std::unique_ptr<TOrder> chosen = orders.TakeChosen();
     ASSERT_TRUE(chosen);
@@ -512,4 +515,43 @@ TEST_F(OrderWindowTest, SavedOrdersAreListedOpenedAgainAndTheirPapersMadeAgain)
     EXPECT_EQ(reg.reg().LastOrderNumber(), 2);
     if (orders.LastScore)
         orders.LastScore->close();
+}
+
+namespace {
+
+// A register that cannot be read at the moment (its server went away, say).
+class UnreadableRegister : public TRegister {
+public:
+    static inline const QString kWhy = QStringLiteral("Связь с сервером базы данных потеряна.");
+    qint32 AppendBuyer(const TCompany&) override { throw AppError(kWhy); }
+    QStringList BuyerNames() override { throw AppError(kWhy); }
+    std::optional<TCompany> FindBuyer(const QString&) override { throw AppError(kWhy); }
+    std::optional<TKnownBuyer> FindSameBuyer(const TCompany&) override { throw AppError(kWhy); }
+    qint32 LastOrderNumber() override { throw AppError(kWhy); }
+    qint32 TakeOrderNumber() override { throw AppError(kWhy); }
+    qint32 GiveBackOrderNumber() override { throw AppError(kWhy); }
+    void WriteOrderRows(const QVector<QStringList>&) override { throw AppError(kWhy); }
+    QVector<QStringList> OrderRows() override { throw AppError(kWhy); }
+    void DeleteOrderRows(const QString&, const QString&) override { throw AppError(kWhy); }
+    void Save() override {}
+    void Close() override {}
+};
+
+}  // namespace
+
+// The order window cannot list the buyers: the box says why, and the window closes again rather
+// than stand there with an empty list.
+TEST(OrderWindowUnreadable, SaysWhyAndDoesNotStayOpen)
+{
+    QTemporaryDir folder;
+    TSession session(folder.path());
+    session.UseRegister(std::make_unique<UnreadableRegister>());
+    MessageRecorder messages;
+    TfCreateOrder window(session, []() -> TfAddCompany& { throw AppError("no company dialog here"); });
+    window.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes.front().second, UnreadableRegister::kWhy);
+    EXPECT_FALSE(window.isVisible());
 }

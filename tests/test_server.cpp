@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <thread>
 
 using namespace testing_support;
@@ -236,6 +237,43 @@ TEST_F(ServerTest, TwoManagersShareBuyersAndTheCounter)
     EXPECT_EQ(query("SELECT number, code, count(*) FROM order_lines GROUP BY number, code ORDER BY number"),
               server::Connection::Rows({{"1", "117121", "2"}, {"2", "217122", "1"}}));
     EXPECT_EQ(first.LastOrderNumber(), 2);
+}
+
+// A program that read the order rows once reads only what changed since, and still sees exactly
+// what a program reading them afresh sees: orders saved, saved again and deleted by another
+// manager, and rows changed, deleted or emptied by hand on the server.
+TEST_F(ServerTest, OrderRowsReadAgainMatchAFreshRead)
+{
+    TServerRegister mine(conninfo);
+    TServerRegister other(conninfo);
+    TOrder first, second;
+    first.AddProduct("А-1", "Котёл", "", "", 1, "шт.", 100, 0, "");
+    second.AddProduct("Б-1", "Горелка", "", "", 2, "шт.", 50, 0, "");
+    const struct {
+        const char* step;
+        std::function<void()> change;
+    } steps[] = {
+        {"nothing yet", [] {}},
+        {"an order saved", [&] { first.Save(other, "ООО \"Тепло\"", QDate(2026, 12, 17), 2); }},
+        {"another saved", [&] { second.Save(other, "ООО \"Тепло\"", QDate(2026, 12, 17), 2); }},
+        {"the first saved again with a line more",
+         [&] {
+             first.AddProduct("А-2", "Бункер", "", "", 1, "шт.", 10, 0, "");
+             first.Save(other, "ООО \"Тепло\"", QDate(2026, 12, 17), 2);
+         }},
+        {"nothing changed", [] {}},
+        {"a row changed by hand", [&] { query("UPDATE order_lines SET price = '99' WHERE article = 'Б-1'"); }},
+        {"a row deleted by hand", [&] { query("DELETE FROM order_lines WHERE article = 'А-1'"); }},
+        {"saved by this program itself", [&] { second.Save(mine, "ООО \"Тепло\"", QDate(2026, 12, 17), 1); }},
+        {"every row emptied by hand", [&] { query("TRUNCATE order_lines"); }},
+        {"saved after that", [&] { first.Save(other, "ООО \"Тепло\"", QDate(2026, 12, 17), 2); }},
+    };
+    for (const auto& s : steps) {
+        s.change();
+        TServerRegister fresh(conninfo);
+        EXPECT_EQ(mine.OrderRows(), fresh.OrderRows()) << s.step;
+    }
+    EXPECT_EQ(mine.OrderRows().size(), 2);
 }
 
 namespace {

@@ -39,7 +39,8 @@ QString describeConnInfo(const QString& connInfo)
     return (leading + rest).join(' ');
 }
 
-QString trimmed(const char* text) { return QString::fromUtf8(text ? text : "").trimmed(); }
+// libpq's messages run over lines with tabs; one line reads better in a box.
+QString trimmed(const char* text) { return QString::fromUtf8(text ? text : "").simplified(); }
 
 // The server's codes for a connection that is gone: class 08, and the server shutting down or
 // starting up.

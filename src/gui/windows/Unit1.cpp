@@ -192,6 +192,8 @@ void TfMain::OrdersClick()
         return;
     if (!ordersWindow_)
         ordersWindow_ = new TfOrders(session_, this);
+    // Read before it shows: a register that cannot be read is said, and no empty list opens.
+    ordersWindow_->Refresh();
     ShowModal(*ordersWindow_);
     // One order window: the saved order opens in it once the list has closed.
     if (std::unique_ptr<TOrder> order = ordersWindow_->TakeChosen()) {

@@ -81,8 +81,16 @@ void TfCreateOrder::ClampColumn(int column, int, int size)
 void TfCreateOrder::showEvent(QShowEvent* event)
 {
     CenterOver(this, parentWidget());
-    Guarded([this] { FormShow(); });
+    bool shown = false;
+    Guarded([&] {
+        FormShow();
+        shown = true;
+    });
     QDialog::showEvent(event);
+    // Without its buyers (the register could not be read, and the box said why) the window is
+    // of no use: it closes again rather than offer an empty list.
+    if (!shown)
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
 void TfCreateOrder::OpenSaved(const TOrder& Order) { saved_ = std::make_unique<TOrder>(Order); }

@@ -60,15 +60,18 @@ TfOrders::TfOrders(TSession& Session, QWidget* parent) : QDialog(parent), sessio
 
 TfOrders::~TfOrders() = default;
 
-void TfOrders::showEvent(QShowEvent* event)
+void TfOrders::Refresh()
 {
-    CenterOver(this, parentWidget());
-    // The register's copy in memory: no office call, however long the sheet.
     chosen_.reset();
     rows_ = session_.Register()->OrderRows();
     orders_ = SummarizeOrders(rows_);
     filter_->clear();
     ShowOrders();
+}
+
+void TfOrders::showEvent(QShowEvent* event)
+{
+    CenterOver(this, parentWidget());
     filter_->setFocus();
     QDialog::showEvent(event);
 }

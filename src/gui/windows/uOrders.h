@@ -23,6 +23,10 @@ public:
     explicit TfOrders(TSession& Session, QWidget* parent = nullptr);
     ~TfOrders() override;
 
+    // Reads the saved orders anew, before the window shows; raises AppError when the register
+    // cannot be read (the window then stays closed).
+    void Refresh();
+
     // The order chosen with "Открыть", as saved; taken once, after the window has closed.
     std::unique_ptr<TOrder> TakeChosen() { return std::move(chosen_); }
 

@@ -7,6 +7,9 @@
 #include "register/ServerSchema.h"
 #include "server/ServerConnection.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <type_traits>
 
 using server::ServerError;
@@ -64,6 +67,15 @@ TServerRegister::TServerRegister(const QString& ConnInfo)
     try {
         conn_ = std::make_unique<server::Connection>(ConnInfo);
         server_schema::Prepare(*conn_);
+        // Changes logged long ago serve no program still running; one whose rows are older than
+        // what is kept reads them whole.
+        conn_->Transaction([&] {
+            conn_->Execute("WITH horizon AS (SELECT revision - 100000 AS revision FROM order_lines_state), "
+                           "gone AS (DELETE FROM order_lines_changes WHERE revision < (SELECT revision FROM horizon) "
+                           "RETURNING 1) "
+                           "UPDATE order_lines_state SET reload_from = greatest(reload_from, (SELECT revision FROM "
+                           "horizon)) WHERE EXISTS (SELECT 1 FROM gone)");
+        });
     } catch (const ServerError& e) {
         throw AppError(e.text());
     }
@@ -151,6 +163,28 @@ void TServerRegister::CancelAction()
 }
 
 template <class Body>
+auto TServerRegister::InSnapshot(Body body) -> decltype(body())
+{
+    Begin("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    try {
+        if constexpr (std::is_void_v<decltype(body())>) {
+            body();
+            CommitAction();
+        } else {
+            auto result = body();
+            CommitAction();
+            return result;
+        }
+    } catch (const ServerError& e) {
+        CancelAction();
+        Failed(e);
+    } catch (...) {
+        CancelAction();
+        throw;
+    }
+}
+
+template <class Body>
 auto TServerRegister::InAction(Body body) -> decltype(body())
 {
     TRegisterAction action(*this);
@@ -230,8 +264,92 @@ QVector<QStringList> TServerRegister::BuyerRows()
 
 QVector<QStringList> TServerRegister::OrderRows()
 {
-    return InAction(
-        [&] { return conn_->Query("SELECT " + kOrderColumns.join(',') + " FROM order_lines ORDER BY position"); });
+    // Inside an action its transaction is under way already: the rows as it sees them, whole.
+    if (depth_ > 0)
+        return conn_->Query("SELECT " + kOrderColumns.join(',') + " FROM order_lines ORDER BY position");
+    InSnapshot([&] { ReadOrderChanges(); });
+    return orders_.rows;
+}
+
+void TServerRegister::ReadOrderChanges()
+{
+    const QStringList state = conn_->Query("SELECT revision, reload_from FROM order_lines_state").value(0);
+    const qint64 revision = state.value(0).toLongLong();
+    if (revision == orders_.revision)
+        return;
+    const QString columns = "position," + kOrderColumns.join(',');
+    // Splits rows read with their position in front.
+    auto take = [](const server::Connection::Rows& read, QVector<qint64>& positions, QVector<QStringList>& rows) {
+        positions.reserve(positions.size() + read.size());
+        rows.reserve(rows.size() + read.size());
+        for (const QStringList& row : read) {
+            positions << row.front().toLongLong();
+            rows << row.mid(1);
+        }
+    };
+    OrderRowsRead now;
+    now.revision = revision;
+    if (orders_.revision < 0 || state.value(1).toLongLong() > orders_.revision) {
+        take(conn_->Query("SELECT " + columns + " FROM order_lines ORDER BY position"), now.positions, now.rows);
+        orders_ = std::move(now);
+        return;
+    }
+    // Rows are numbered in the order their actions commit: what is new stands after the last row
+    // read; rows deleted or changed since are logged.
+    QSet<qint64> changed;
+    QStringList changedText;
+    for (const QStringList& row : conn_->Query("SELECT DISTINCT position FROM order_lines_changes WHERE revision > $1",
+                                               {QString::number(orders_.revision)})) {
+        changed << row.value(0).toLongLong();
+        changedText << row.value(0);
+    }
+    const qint64 last = orders_.positions.isEmpty() ? 0 : orders_.positions.back();
+    QVector<qint64> freshPositions;
+    QVector<QStringList> freshRows;
+    // Changed rows still there (changed by hand; an order saved again leaves none), then the new
+    // ones: two reads along the key, where one read with both conditions would scan the table.
+    if (!changed.isEmpty())
+        take(conn_->Query("SELECT " + columns + " FROM order_lines WHERE position = ANY($1::bigint[]) AND "
+                          "position <= $2 ORDER BY position",
+                          {"{" + changedText.join(',') + "}", QString::number(last)}),
+             freshPositions, freshRows);
+    take(conn_->Query("SELECT " + columns + " FROM order_lines WHERE position > $1 ORDER BY position",
+                      {QString::number(last)}),
+         freshPositions, freshRows);
+    QVector<qint64>& positions = orders_.positions;
+    QVector<QStringList>& rows = orders_.rows;
+    if (!changed.isEmpty()) {
+        // The rows deleted or changed, dropped from the first of them on: an order saved again
+        // had its old rows near the end, so little is moved.
+        const qint64 first = *std::min_element(changed.cbegin(), changed.cend());
+        qsizetype kept = std::lower_bound(positions.cbegin(), positions.cend(), first) - positions.cbegin();
+        for (qsizetype i = kept; i < positions.size(); ++i) {
+            if (changed.contains(positions[i]))
+                continue;
+            positions[kept] = positions[i];
+            rows[kept] = std::move(rows[i]);
+            ++kept;
+        }
+        positions.resize(kept);
+        rows.resize(kept);
+    }
+    if (freshPositions.isEmpty() || positions.isEmpty() || freshPositions.front() > positions.back()) {
+        positions += freshPositions;
+        rows += freshRows;
+    } else {
+        // Rows changed by hand come back in their place: both lists merged by position.
+        now.positions.reserve(positions.size() + freshPositions.size());
+        now.rows.reserve(rows.size() + freshRows.size());
+        qsizetype i = 0, f = 0;
+        while (i < positions.size() || f < freshPositions.size()) {
+            const bool fromFresh =
+                i == positions.size() || (f < freshPositions.size() && freshPositions[f] < positions[i]);
+            now.positions << (fromFresh ? freshPositions[f] : positions[i]);
+            now.rows << (fromFresh ? freshRows[f++] : rows[i++]);
+        }
+        orders_ = std::move(now);
+    }
+    orders_.revision = revision;
 }
 
 QString TServerRegister::CounterText()
@@ -296,15 +414,7 @@ void TServerRegister::DeleteOrderRows(const QString& Code, const QString& Number
 
 TRegisterSheets TServerRegister::Sheets()
 {
-    Begin("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    try {
-        TRegisterSheets sheets{BuyerRows(), OrderRows(), CounterText()};
-        CommitAction();
-        return sheets;
-    } catch (...) {
-        CancelAction();
-        throw;
-    }
+    return InSnapshot([&] { return TRegisterSheets{BuyerRows(), OrderRows(), CounterText()}; });
 }
 
 void TServerRegister::Fill(const TRegisterSheets& Sheets)
@@ -327,5 +437,8 @@ void TServerRegister::Fill(const TRegisterSheets& Sheets)
         insertRows(*conn_, "buyers", QStringList{"row_number"} + kBuyerColumns, buyers);
         insertRows(*conn_, "order_lines", kOrderColumns, Sheets.orders);
         conn_->Execute("UPDATE order_counter SET value = $1", {Sheets.counter});
+        // The server learns the tables' new size now rather than whenever it gets to it: until
+        // then it plans reads of a few new rows as reads of the whole table.
+        conn_->Execute("ANALYZE buyers, order_lines");
     });
 }

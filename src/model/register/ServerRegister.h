@@ -61,6 +61,11 @@ private:
     void Reconnect();
     // Opens the outermost action's transaction with Statement ("BEGIN …").
     void Begin(const char* Statement);
+    // Runs Body as an action that reads the register as it stood at one moment.
+    template <class Body>
+    auto InSnapshot(Body body) -> decltype(body());
+    // Brings the order rows read last up to the register's revision, reading only what changed.
+    void ReadOrderChanges();
     // The counter's value, the row locked until the action ends.
     qint32 LockedCounter(qint32 emptyValue);
     void SetCounter(qint32 value);
@@ -71,4 +76,13 @@ private:
 
     std::unique_ptr<server::Connection> conn_;
     int depth_ = 0;
+    // The order rows as read last, in position order, and the revision they stand at (-1: none
+    // read yet). The "Заказы" window reads them often; at 100,000 rows a whole read takes most of
+    // a second, a read of what changed milliseconds.
+    struct OrderRowsRead {
+        qint64 revision = -1;
+        QVector<qint64> positions;
+        QVector<QStringList> rows;
+    };
+    OrderRowsRead orders_;
 };

@@ -36,6 +36,28 @@ QVector<QStringList> migrations()
             "CREATE TABLE order_counter (single boolean PRIMARY KEY DEFAULT true CHECK (single), "
             "value text NOT NULL DEFAULT '')",
             "INSERT INTO order_counter DEFAULT VALUES",
+            // What changed in order_lines, so that a program holding its rows reads only that:
+            // every statement that changes them counts one revision up first (and holds the row
+            // until it commits, so that rows are numbered in the order their actions commit);
+            // the rows it deletes or changes are logged under that revision. A TRUNCATE cannot
+            // be followed row by row: every program reads the rows anew.
+            "CREATE TABLE order_lines_state (single boolean PRIMARY KEY DEFAULT true CHECK (single), "
+            "revision bigint NOT NULL DEFAULT 0, reload_from bigint NOT NULL DEFAULT 0)",
+            "INSERT INTO order_lines_state DEFAULT VALUES",
+            "CREATE TABLE order_lines_changes (revision bigint NOT NULL, position bigint NOT NULL)",
+            "CREATE INDEX order_lines_changes_revision ON order_lines_changes (revision)",
+            "CREATE FUNCTION order_lines_count_revision() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "IF TG_OP = 'TRUNCATE' THEN "
+            "UPDATE order_lines_state SET revision = revision + 1, reload_from = revision + 1; "
+            "ELSE UPDATE order_lines_state SET revision = revision + 1; END IF; "
+            "RETURN NULL; END $$",
+            "CREATE TRIGGER order_lines_count_revision BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE ON order_lines "
+            "FOR EACH STATEMENT EXECUTE FUNCTION order_lines_count_revision()",
+            "CREATE FUNCTION order_lines_log_change() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "INSERT INTO order_lines_changes (revision, position) SELECT revision, OLD.position FROM order_lines_state; "
+            "RETURN NULL; END $$",
+            "CREATE TRIGGER order_lines_log_change AFTER UPDATE OR DELETE ON order_lines "
+            "FOR EACH ROW EXECUTE FUNCTION order_lines_log_change()",
         },
     };
 }
