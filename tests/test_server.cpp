@@ -13,8 +13,11 @@
 #include "session/Session.h"
 #include "support/LocalServer.h"
 #include "support/TestSupport.h"
+#include "windows/Unit1.h"
 
 #include <QDateTime>
+#include <QDialog>
+#include <QLabel>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -336,6 +339,7 @@ TEST_F(ServerTest, TwoProgramsSave200OrdersEachAtOnce)
 TEST_F(ServerTest, ProgramKilledInTheMiddleOfASaveLeavesWholeOrders)
 {
     TServerRegister(conninfo).Close();
+    const qsizetype torn = server().Log().count("open transaction");
     qint64 answered = 0;
     for (int round = 0; round < 5; ++round) {
         Savers savers(conninfo, {round + 1}, 0, 100);
@@ -352,6 +356,8 @@ TEST_F(ServerTest, ProgramKilledInTheMiddleOfASaveLeavesWholeOrders)
                 << "an order that answered is not whole: " << s.first.toStdString();
     }
     EXPECT_GT(answered, 0) << "no save answered before the kills";
+    // The server saw connections end with a save under way: the kills met saves, not the gaps.
+    EXPECT_GT(server().Log().count("open transaction"), torn);
     EXPECT_EQ(query("SELECT count(*) FROM (SELECT code FROM order_lines GROUP BY code HAVING count(*) <> 100) torn"),
               server::Connection::Rows({{"0"}}));
     const auto numbers = query("SELECT count(DISTINCT number), coalesce(max(number::int), 0) FROM order_lines").front();
@@ -532,4 +538,37 @@ TEST_F(ServerTest, ImportThenExportGivesBackTheSameSheets)
     EXPECT_TRUE(over.err.contains("уже есть")) << over.err.toStdString();
     // Without a file the command says how it is used.
     EXPECT_EQ(runProgram(folder.path(), {"--export-register"}).status, 2);
+}
+
+// The server out of reach when the program starts: the start says so; once the server is back,
+// the next action opens the register without starting the program again.
+TEST_F(ServerTest, ServerBackAfterAFailedStartIsUsedAtTheNextAction)
+{
+    QTemporaryDir folder;
+    LayOutProgramFolder(folder.path());
+    TIniFile(folder.filePath("options.ini")).WriteString("register", "connection", conninfo);
+    server().Stop();
+    MessageRecorder boxes;
+    TSession session(folder.path());
+    TfMain main(session);
+    ASSERT_TRUE(main.WaitForRegister());
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_TRUE(boxes.boxes[0].second.startsWith("Не удалось подключиться к серверу базы данных"))
+        << boxes.boxes[0].second.toStdString();
+    EXPECT_EQ(session.Register(), nullptr);
+
+    // Still down: said again, nothing opens.
+    click(main, "bOrders");
+    ASSERT_EQ(boxes.boxes.size(), 2);
+    EXPECT_TRUE(boxes.boxes[1].second.startsWith("Не удалось подключиться")) << boxes.boxes[1].second.toStdString();
+
+    ASSERT_TRUE(server().Start());
+    ModalScripts windows;
+    windows.then([](QDialog& d) { d.reject(); });
+    click(main, "bOrders");
+    EXPECT_EQ(boxes.boxes.size(), 2);
+    EXPECT_EQ(windows.shown.size(), 1);
+    EXPECT_NE(dynamic_cast<TServerRegister*>(session.Register()), nullptr);
+    EXPECT_EQ(main.findChild<QLabel*>("Label1")->text(), "Менеджер: " + TParam::DefaultManagerName);
+    main.close();
 }

@@ -82,6 +82,12 @@ void LocalServer::Restart()
     Start();
 }
 
+QString LocalServer::Log() const
+{
+    QFile file(dir_.filePath("server.log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 QString LocalServer::ConnInfo(const QString& Database) const
 {
     return QString("host=%1 user=orderdesk dbname=%2").arg(dir_.path(), Database);

@@ -21,6 +21,9 @@ public:
     // The connection string of a database on it.
     QString ConnInfo(const QString& Database) const;
 
+    // What the server wrote to its log so far.
+    QString Log() const;
+
     // The server stopped the quick way (every client cut off) and started again.
     void Restart();
     void Stop();

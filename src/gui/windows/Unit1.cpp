@@ -146,13 +146,25 @@ void TfMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool TfMain::RegisterOpen() const
+bool TfMain::RegisterOpen()
 {
     if (session_.Register())
         return true;
     if (session_.RegisterOpening()) {
         ShowInfo("База данных ещё открывается. Подождите несколько секунд и повторите.");
         return false;
+    }
+    // A server out of reach at the start is tried again at the next action: once it is back,
+    // the manager works on without starting the program again.
+    if (session_.Settings().RegisterOnServer()) {
+        try {
+            session_.Load();
+        } catch (const AppError& e) {
+            ShowInfo(e.text());
+            return false;
+        }
+        RegisterOpened(QString(), false);
+        return true;
     }
     ShowInfo("База данных не открыта. Исправьте настройки программы и запустите её заново.");
     return false;

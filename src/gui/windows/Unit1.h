@@ -46,7 +46,7 @@ protected:
 private:
     // After a failed start the register is not open: say so instead of opening a window that
     // needs it.
-    bool RegisterOpen() const;
+    bool RegisterOpen();
     // The opening has ended: the register is in use, or the manager hears why not.
     void RegisterOpened(const QString& error, bool copyOpen);
     void StartFailed(const QString& cause, bool copyOpen);
