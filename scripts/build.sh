@@ -5,7 +5,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORDERDESK_BUILD_DIR:-$here/build}
 
-bash "$here/scripts/deps.sh"  # ORDERDESK_LOOK_TOOLS=1 adds the tools to look at the output
+bash "$here/scripts/deps.sh"  # ORDERDESK_LOOK_TOOLS=1 adds the tools to look at the output,
+                              # ORDERDESK_TEST_SERVER=1 the database server the tests start
 mkdir -p "$build"
 log=$build/build.log
 if ! { cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&

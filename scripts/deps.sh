@@ -17,14 +17,17 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   # the office SDK: UNO headers generator and libraries
   libreoffice-dev libreoffice-dev-common
-  # the register shared by several managers: the PostgreSQL client library, and the server the
-  # tests start a private instance of
-  libpq-dev postgresql
+  # the register shared by several managers: the PostgreSQL client library
+  libpq-dev
   # tests and a virtual display for machines without one
   libgtest-dev libgmock-dev xvfb xauth
   # the install test: the menu entry's and the software centre's validators, a window lister
   desktop-file-utils appstream x11-utils
 )
+# The tests start a PostgreSQL server of their own; a manager's machine needs none.
+if [ "${ORDERDESK_TEST_SERVER:-0}" = 1 ]; then
+  packages+=(postgresql)
+fi
 # Extra tools to look at what the program shows: screenshots and rendered documents.
 if [ "${ORDERDESK_LOOK_TOOLS:-0}" = 1 ]; then
   packages+=(imagemagick poppler-utils)

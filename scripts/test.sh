@@ -4,6 +4,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORDERDESK_BUILD_DIR:-$here/build}
 
-bash "$here/scripts/build.sh"
+# The tests need a PostgreSQL server installed (they start their own instance of it).
+ORDERDESK_TEST_SERVER=1 bash "$here/scripts/build.sh"
 cd "$build"
 ctest --output-on-failure -j "$(nproc)"

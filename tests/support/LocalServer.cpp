@@ -28,7 +28,8 @@ LocalServer::LocalServer()
 {
     bin_ = serverPrograms();
     if (bin_.isEmpty()) {
-        error_ = "no PostgreSQL server is installed (/usr/lib/postgresql/*/bin/initdb): run scripts/deps.sh";
+        error_ = "no PostgreSQL server is installed (/usr/lib/postgresql/*/bin/initdb): run "
+                 "ORDERDESK_TEST_SERVER=1 bash scripts/deps.sh, or bash scripts/test.sh";
         return;
     }
     dir_.setAutoRemove(true);
