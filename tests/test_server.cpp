@@ -6,6 +6,7 @@
 #include "register/RegisterCopy.h"
 #include "register/RegisterTransfer.h"
 #include "register/ServerRegister.h"
+#include "register/ServerSchema.h"
 #include "register/WorkbookRegister.h"
 #include "register/uDataBase.h"
 #include "server/ServerConnection.h"
@@ -16,6 +17,7 @@
 #include "windows/Unit1.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QDialog>
 #include <QLabel>
 #include <QProcess>
@@ -174,17 +176,40 @@ TEST_F(ServerTest, SchemaIsCreatedOnceAndVersioned)
     for (auto& t : starts)
         t.join();
     EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
-    EXPECT_EQ(query("SELECT version FROM orderdesk_schema"), server::Connection::Rows({{"1"}}));
+    EXPECT_EQ(query("SELECT version FROM orderdesk_schema ORDER BY version"),
+              server::Connection::Rows({{"1"}, {"2"}}));
     EXPECT_EQ(query("SELECT count(*) FROM order_counter"), server::Connection::Rows({{"1"}}));
 
     // A register a newer program has changed is not touched by this one.
-    query("INSERT INTO orderdesk_schema (version) VALUES (2)");
+    query("INSERT INTO orderdesk_schema (version) VALUES (3)");
     try {
         TServerRegister reg(conninfo);
         FAIL() << "a newer schema was opened";
     } catch (const AppError& e) {
         EXPECT_TRUE(e.text().contains("более новой версии программы")) << e.text().toStdString();
     }
+}
+
+// A register made by the first version of the tables, with its data, is brought up to date by
+// the next program that connects, and read and written as any other.
+TEST_F(ServerTest, OlderSchemaIsBroughtUpToDateWithItsData)
+{
+    {
+        server::Connection c(conninfo);
+        server_schema::Prepare(c, 1);
+        c.Execute("INSERT INTO order_lines (number, order_date, buyer_name, name, code) "
+                  "VALUES ('1', '16.12.2026', 'ООО \"Тепло\"', 'Котёл', '117121')");
+        c.Execute("UPDATE order_counter SET value = '1'");
+    }
+    TServerRegister reg(conninfo);
+    EXPECT_EQ(query("SELECT max(version) FROM orderdesk_schema"), server::Connection::Rows({{"2"}}));
+    ASSERT_EQ(reg.OrderRows().size(), 1);
+    TOrder order;
+    order.AddProduct("А-1", "Горелка", "", "", 1, "шт.", 100, 0, "");
+    order.Save(reg, "ООО \"Тепло\"", QDate(2026, 12, 17), 1);
+    EXPECT_EQ(order.Number, 2u);
+    EXPECT_EQ(reg.OrderRows(), TServerRegister(conninfo).OrderRows());
+    EXPECT_EQ(reg.OrderRows().size(), 2);
 }
 
 TEST_F(ServerTest, CounterThatIsNotANumberIsNamedAndNothingChanges)
@@ -538,6 +563,43 @@ TEST_F(ServerTest, ImportThenExportGivesBackTheSameSheets)
     EXPECT_TRUE(over.err.contains("уже есть")) << over.err.toStdString();
     // Without a file the command says how it is used.
     EXPECT_EQ(runProgram(folder.path(), {"--export-register"}).status, 2);
+
+    // The office's own format keeps the same sheets too (and has room past an .xls sheet's rows).
+    const QString ods = folder.filePath("с сервера.ods");
+    TServerRegister onServer(conninfo);
+    WriteWorkbookRegister(onServer.Sheets(), ods, EmptyRegister());
+    TDataBase odsBook(ods, SharedOffice());
+    const TRegisterCopy c = TRegisterCopy::Load(odsBook);
+    EXPECT_EQ(c.buyers, a.buyers);
+    EXPECT_EQ(c.orders, a.orders);
+    EXPECT_EQ(c.counter, a.counter);
+    odsBook.Close();
+    onServer.Close();
+}
+
+// Exports the office could not keep are refused before anything is written.
+TEST(RegisterExport, RefusesWhatAWorkbookCannotKeep)
+{
+    QTemporaryDir folder;
+    TRegisterSheets tooLong;
+    tooLong.orders = QVector<QStringList>(65537, QStringList{"1"});
+    const struct {
+        const char* name;
+        TRegisterSheets sheets;
+        const char* says;
+    } cases[] = {
+        {"база.xls", tooLong, "вмещает не больше 65"},
+        {"база.csv", {}, "Укажите файл .xls, .xlsx или .ods"},
+    };
+    for (const auto& c : cases) {
+        try {
+            WriteWorkbookRegister(c.sheets, folder.filePath(c.name), EmptyRegister());
+            ADD_FAILURE() << c.name << " was written";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.text().contains(c.says)) << e.text().toStdString();
+        }
+        EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.name;
+    }
 }
 
 // The server out of reach when the program starts: the start says so; once the server is back,

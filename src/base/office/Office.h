@@ -115,6 +115,12 @@ public:
     void save();
     void close();
     void setVisible(bool visible);
+    // Stores a copy in the format the name's ending says (.xls, .xlsx or .ods), replacing a
+    // file of that name; the document's own file is left as it was. OfficeError for another
+    // ending.
+    void saveCopyAs(const QString& path);
+    // The endings saveCopyAs knows.
+    static bool CanSaveAs(const QString& path);
 
     // Replaces `what` (any letter case) with `with` in every cell of the sheet that contains it,
     // one cell at a time, keeping the result a literal text. Gives the number of cells changed.

@@ -500,6 +500,31 @@ Workbook::CellInfo Workbook::cellInfo(int sheet, int column, int row)
     });
 }
 
+namespace {
+// The office's filter for a workbook file by its ending; empty for one it does not write here.
+QString workbookFilter(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == "xls")
+        return "MS Excel 97";
+    if (suffix == "xlsx")
+        return "Calc MS Excel 2007 XML";
+    if (suffix == "ods")
+        return "calc8";
+    return QString();
+}
+}  // namespace
+
+bool Workbook::CanSaveAs(const QString& path) { return !workbookFilter(path).isEmpty(); }
+
+void Workbook::saveCopyAs(const QString& path)
+{
+    const QString filter = workbookFilter(path);
+    if (filter.isEmpty())
+        throw OfficeError(QString("Книгу можно записать только в файл .xls, .xlsx или .ods, а не «%1».").arg(path));
+    core_->call("Сохранение копии книги", path, [&] { OfficeCore::storeTo(doc_->component, path, filter); });
+}
+
 void Workbook::exportPdf(const QString& path)
 {
     core_->call("Сохранение в PDF", path_, [&] { OfficeCore::storeTo(doc_->component, path, "calc_pdf_Export"); });

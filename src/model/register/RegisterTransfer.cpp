@@ -1,5 +1,6 @@
 #include "register/RegisterTransfer.h"
 
+#include "office/Office.h"
 #include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "register/RegisterCopy.h"
@@ -9,6 +10,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+namespace {
+
+// Rows of one width, as a block is written.
+QVector<QStringList> padded(const QVector<QStringList>& rows, int width)
+{
+    QVector<QStringList> out = rows;
+    for (QStringList& row : out) {
+        while (row.size() < width)
+            row << QString();
+        if (row.size() > width)
+            row = row.mid(0, width);
+    }
+    return out;
+}
+
+}  // namespace
 
 TRegisterSheets ReadWorkbookRegister(const QString& Path, const QString& Holder)
 {
@@ -26,29 +44,32 @@ void WriteWorkbookRegister(const TRegisterSheets& Sheets, const QString& Path, c
     const QFileInfo target(Path);
     if (target.exists())
         throw AppError(QString("Файл «%1» уже есть. Укажите имя нового файла: существующий не заменяется.").arg(Path));
+    if (!office::Workbook::CanSaveAs(Path))
+        throw AppError(QString("Укажите файл .xls, .xlsx или .ods, а не «%1».").arg(Path));
     constexpr qsizetype kXlsRows = 65536;
     const qsizetype most = std::max(Sheets.buyers.size(), Sheets.orders.size());
     if (most > kXlsRows && target.suffix().compare("xls", Qt::CaseInsensitive) == 0)
         throw AppError(QString("В базе %1 строк на одном листе, а лист файла .xls вмещает не больше %2. Укажите "
                                "файл .ods или .xlsx.")
                            .arg(FormatWhole(most), FormatWhole(kXlsRows)));
+    if (!QFileInfo(EmptyRegister).isFile())
+        throw AppError(QString("Не найдена пустая база «%1», из которой делается новая книга.").arg(EmptyRegister));
     // Written beside the target under a passing name and renamed when whole: a failure leaves
     // no half-written file under the name the manager gave.
     const QString part = target.absolutePath() + "/." + target.completeBaseName() + ".part." + target.suffix();
-    QFile::remove(part);
-    if (!QFile::copy(EmptyRegister, part))
-        throw AppError(QString("Не удалось создать файл «%1» из пустой базы «%2»: проверьте, что папка есть и "
-                               "открыта для записи.")
-                           .arg(Path, EmptyRegister));
-    QFile::setPermissions(part, QFile::permissions(part) | QFileDevice::WriteOwner);
     try {
-        TDataBase db(part, QString());
+        // A new workbook made from the empty register, as the office makes one from a template:
+        // its sheets and their layout, then the register's texts.
+        std::shared_ptr<office::Office> office = office::Office::start();
+        std::unique_ptr<office::Workbook> book = office->newWorkbookFromTemplate(EmptyRegister, true);
         if (!Sheets.buyers.isEmpty())
-            db.SetRows(1, 1, TRegisterCopy::kBuyersSheet, Sheets.buyers);
+            book->setBlock(TRegisterCopy::kBuyersSheet - 1, 0, 0, padded(Sheets.buyers, TRegisterCopy::kBuyerColumns));
         if (!Sheets.orders.isEmpty())
-            db.SetRows(1, 1, TRegisterCopy::kOrdersSheet, Sheets.orders);
-        db.SetCell(1, 1, TRegisterCopy::kCounterSheet, Sheets.counter);
-        db.Close();
+            book->setBlock(TRegisterCopy::kOrdersSheet - 1, 0, 0, padded(Sheets.orders, TRegisterCopy::kOrderColumns));
+        book->setCellText(TRegisterCopy::kCounterSheet - 1, 0, 0, Sheets.counter);
+        book->saveCopyAs(part);
+        book->close();
+        office->shutdown();
     } catch (...) {
         QFile::remove(part);
         throw;

@@ -36,6 +36,8 @@ QVector<QStringList> migrations()
             "CREATE TABLE order_counter (single boolean PRIMARY KEY DEFAULT true CHECK (single), "
             "value text NOT NULL DEFAULT '')",
             "INSERT INTO order_counter DEFAULT VALUES",
+        },
+        {
             // What changed in order_lines, so that a program holding its rows reads only that:
             // every statement that changes them counts one revision up first (and holds the row
             // until it commits, so that rows are numbered in the order their actions commit);
@@ -67,7 +69,7 @@ const QString kSchemaLock = QStringLiteral("7310443");
 
 }  // namespace
 
-void Prepare(server::Connection& c)
+void Prepare(server::Connection& c, int upTo)
 {
     const QVector<QStringList> steps = migrations();
     c.Transaction([&] {
@@ -85,7 +87,7 @@ void Prepare(server::Connection& c)
                                .arg(c.Describe())
                                .arg(version)
                                .arg(kVersion));
-        for (int v = version + 1; v <= kVersion; ++v) {
+        for (int v = version + 1; v <= upTo; ++v) {
             for (const QString& statement : steps[v - 1])
                 c.Execute(statement);
             c.Execute("INSERT INTO orderdesk_schema (version) VALUES ($1)", {QString::number(v)});
