@@ -83,12 +83,14 @@ TServerRegister::TServerRegister(const QString& ConnInfo)
 
 TServerRegister::~TServerRegister() = default;
 
-QString TServerRegister::Describe() const { return conn_->Describe(); }
+QString TServerRegister::Describe() const { return conn_ ? conn_->Describe() : QString(); }
 
 void TServerRegister::Close() { conn_.reset(); }
 
 void TServerRegister::Reconnect()
 {
+    if (!conn_)
+        throw AppError("База данных на сервере уже закрыта.");
     // A connection that went while nobody used it (the server restarted overnight) is made again
     // before the action starts: nothing of the action was sent yet.
     if (conn_->Broken())
@@ -159,7 +161,8 @@ void TServerRegister::CancelAction()
 {
     if (depth_ == 0 || --depth_ > 0)
         return;
-    conn_->Rollback();
+    if (conn_)
+        conn_->Rollback();
 }
 
 template <class Body>
