@@ -3,6 +3,7 @@
 // Shared pieces of the benchmarks: timing, a register copy filled with many rows, the report line.
 #include "office/Office.h"
 #include "orders/uOrder.h"
+#include "register/Register.h"
 #include "register/uCompany.h"
 #include "register/uDataBase.h"
 
@@ -36,32 +37,44 @@ struct RegisterFile {
     QString path;
 };
 
-inline void fill(TDataBase& db, quint8 sheet, int rows, int columns, const std::function<QString(int, int)>& cell)
+inline QString companyName(int row) { return QString("ООО \"Компания %1\"").arg(row); }
+
+// The benchmarks' register: `companies` buyers, `orderRows` order rows (three rows an order), and
+// the counter past the last order.
+inline TRegisterSheets benchSheets(int companies, int orderRows)
 {
-    for (int top = 1; top <= rows; top += 1000) {
-        QVector<QStringList> block;
-        for (int r = top; r < top + 1000 && r <= rows; ++r) {
+    auto rows = [](int count, int columns, const std::function<QString(int, int)>& cell) {
+        QVector<QStringList> all;
+        all.reserve(count);
+        for (int r = 1; r <= count; ++r) {
             QStringList line;
             for (int c = 1; c <= columns; ++c)
                 line << cell(r, c);
-            block << line;
+            all << line;
         }
-        db.SetRows(1, top, sheet, block);
-    }
-}
-
-inline QString companyName(int row) { return QString("ООО \"Компания %1\"").arg(row); }
-
-// 5,000 companies on sheet 1 and 20,000 order rows on sheet 2, three rows an order.
-inline void fillRegister(TDataBase& db, int companies, int orderRows)
-{
-    fill(db, 1, companies, 20, [](int r, int c) {
+        return all;
+    };
+    TRegisterSheets sheets;
+    sheets.buyers = rows(companies, 20, [](int r, int c) {
         return c == 1 ? QString::number(r) : c == 2 ? companyName(r) : QString("поле %1-%2").arg(r).arg(c);
     });
-    fill(db, 2, orderRows, 13, [](int r, int c) {
+    sheets.orders = rows(orderRows, 13, [](int r, int c) {
         return c == 1 ? QString::number(r / 3 + 1) : c == 13 ? QString("1%1").arg(r / 3 + 1) : QString("строка %1-%2").arg(r).arg(c);
     });
-    db.SetCell(1, 1, 3, QString::number(orderRows / 3 + 1));
+    sheets.counter = QString::number(orderRows / 3 + 1);
+    return sheets;
+}
+
+// The same register written into a workbook, a thousand rows a call.
+inline void fillRegister(TDataBase& db, int companies, int orderRows)
+{
+    const TRegisterSheets sheets = benchSheets(companies, orderRows);
+    for (quint8 sheet : {quint8(1), quint8(2)}) {
+        const QVector<QStringList>& rows = sheet == 1 ? sheets.buyers : sheets.orders;
+        for (qsizetype top = 0; top < rows.size(); top += 1000)
+            db.SetRows(1, qint32(top + 1), sheet, rows.mid(top, 1000));
+    }
+    db.SetCell(1, 1, 3, sheets.counter);
 }
 
 // An order of `lines` lines for company 17, as the benchmarks save it.

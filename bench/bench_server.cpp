@@ -55,19 +55,6 @@ void line(const char* what, const Times& server, const Times& book)
                 book.worst());
 }
 
-QVector<QStringList> rows(int count, int columns, const std::function<QString(int, int)>& cell)
-{
-    QVector<QStringList> all;
-    all.reserve(count);
-    for (int r = 1; r <= count; ++r) {
-        QStringList line;
-        for (int c = 1; c <= columns; ++c)
-            line << cell(r, c);
-        all << line;
-    }
-    return all;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -83,15 +70,7 @@ int main(int argc, char** argv)
     }
     TServerRegister onServer(server.NewDatabase());
     // The same rows the workbook benchmark writes, 100,000 order rows of them.
-    TRegisterSheets sheets;
-    sheets.buyers = rows(kBuyers, 20, [](int r, int c) {
-        return c == 1 ? QString::number(r) : c == 2 ? companyName(r) : QString("поле %1-%2").arg(r).arg(c);
-    });
-    sheets.orders = rows(100000, 13, [](int r, int c) {
-        return c == 1 ? QString::number(r / 3 + 1) : c == 13 ? QString("1%1").arg(r / 3 + 1)
-                                                              : QString("строка %1-%2").arg(r).arg(c);
-    });
-    sheets.counter = QString::number(100000 / 3 + 1);
+    const TRegisterSheets sheets = benchSheets(kBuyers, 100000);
     const double filled = millis([&] { onServer.Fill(sheets); });
     const Figures s = measure(onServer, 20);
     onServer.Close();

@@ -3,44 +3,58 @@
 #include <libpq-fe.h>
 
 #include <memory>
+#include <optional>
 
 namespace server {
 
 namespace {
 
+// libpq's messages run over lines with tabs; one line reads better in a box.
+QString trimmed(const char* text) { return QString::fromUtf8(text ? text : "").simplified(); }
+
+// The keywords a connection string sets, with their values, in libpq's order; nothing (and why
+// in `error`) when it does not parse.
+std::optional<QVector<QPair<QByteArray, QString>>> parseConnInfo(const QString& connInfo, QString* error = nullptr)
+{
+    char* why = nullptr;
+    PQconninfoOption* options = PQconninfoParse(connInfo.toUtf8().constData(), &why);
+    if (!options) {
+        if (error)
+            *error = trimmed(why);
+        PQfreemem(why);
+        return std::nullopt;
+    }
+    QVector<QPair<QByteArray, QString>> set;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (o->val && *o->val)
+            set << qMakePair(QByteArray(o->keyword), QString::fromUtf8(o->val));
+    PQconninfoFree(options);
+    return set;
+}
+
 // What a connection string says, without its secrets: fit for a message, where the server is
 // named first.
 QString describeConnInfo(const QString& connInfo)
 {
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(connInfo.toUtf8().constData(), &error);
-    if (!options) {
-        PQfreemem(error);
+    const auto set = parseConnInfo(connInfo);
+    if (!set)
         return QString();
-    }
     static const QList<QByteArray> first = {"service", "host", "hostaddr", "port", "dbname", "user"};
     QStringList leading(first.size());
     QStringList rest;
-    for (PQconninfoOption* o = options; o->keyword; ++o) {
-        if (!o->val || !*o->val)
-            continue;
-        const QByteArray key = o->keyword;
+    for (const auto& [key, value] : *set) {
         if (key == "password" || key == "sslpassword")
             continue;
-        const QString part = QString("%1=%2").arg(QString::fromUtf8(key), QString::fromUtf8(o->val));
+        const QString part = QString("%1=%2").arg(QString::fromUtf8(key), value);
         const qsizetype at = first.indexOf(key);
         if (at >= 0)
             leading[at] = part;
         else
             rest << part;
     }
-    PQconninfoFree(options);
     leading.removeAll(QString());
     return (leading + rest).join(' ');
 }
-
-// libpq's messages run over lines with tabs; one line reads better in a box.
-QString trimmed(const char* text) { return QString::fromUtf8(text ? text : "").simplified(); }
 
 // The server's codes for a connection that is gone: class 08, and the server shutting down or
 // starting up.
@@ -53,21 +67,14 @@ bool lostCode(const QString& state)
 
 QString Connection::Refusal(const QString& ConnInfo)
 {
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(ConnInfo.toUtf8().constData(), &error);
-    if (!options) {
-        const QString why = trimmed(error);
-        PQfreemem(error);
+    QString why;
+    const auto set = parseConnInfo(ConnInfo, &why);
+    if (!set)
         return QString("строка подключения не читается: %1").arg(why);
-    }
-    bool password = false;
-    for (PQconninfoOption* o = options; o->keyword; ++o)
-        if (QByteArray(o->keyword) == "password" && o->val && *o->val)
-            password = true;
-    PQconninfoFree(options);
-    if (password)
-        return "в строке подключения записан пароль. Уберите его оттуда: пароль хранят в файле ~/.pgpass "
-               "(или в файле служб ~/.pg_service.conf), где его видит только владелец";
+    for (const auto& [key, value] : *set)
+        if (key == "password")
+            return "в строке подключения записан пароль. Уберите его оттуда: пароль хранят в файле ~/.pgpass "
+                   "(или в файле служб ~/.pg_service.conf), где его видит только владелец";
     return QString();
 }
 

@@ -64,6 +64,14 @@ public:
     virtual void Close() = 0;
 };
 
+// A register's three sheets as texts, for moving it between engines: the buyers' rows (20 texts
+// each, row 1 first), the order rows (13 texts each, top to bottom), the counter's text.
+struct TRegisterSheets {
+    QVector<QStringList> buyers;
+    QVector<QStringList> orders;
+    QString counter;
+};
+
 // One action on the register: committed by Commit, dropped when left otherwise.
 class TRegisterAction {
 public:

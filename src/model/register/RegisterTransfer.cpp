@@ -7,36 +7,17 @@
 #include "register/WorkbookRegister.h"
 #include "register/uDataBase.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-namespace {
-
-// Rows of one width, as a block is written.
-QVector<QStringList> padded(const QVector<QStringList>& rows, int width)
-{
-    QVector<QStringList> out = rows;
-    for (QStringList& row : out) {
-        while (row.size() < width)
-            row << QString();
-        if (row.size() > width)
-            row = row.mid(0, width);
-    }
-    return out;
-}
-
-}  // namespace
 
 TRegisterSheets ReadWorkbookRegister(const QString& Path, const QString& Holder)
 {
     if (!QFileInfo(Path).isFile())
         throw AppError(QString("Файл базы данных «%1» не найден.").arg(Path));
     TWorkbookRegister reg(std::make_unique<TDataBase>(Path, Holder));
-    reg.Settle();
-    const TRegisterCopy copy = TRegisterCopy::Load(reg.DataBase());
+    TRegisterSheets sheets = reg.Sheets();
     reg.Close();
-    return {copy.buyers, copy.orders, copy.counter};
+    return sheets;
 }
 
 void WriteWorkbookRegister(const TRegisterSheets& Sheets, const QString& Path, const QString& EmptyRegister)
@@ -63,9 +44,9 @@ void WriteWorkbookRegister(const TRegisterSheets& Sheets, const QString& Path, c
         std::shared_ptr<office::Office> office = office::Office::start();
         std::unique_ptr<office::Workbook> book = office->newWorkbookFromTemplate(EmptyRegister, true);
         if (!Sheets.buyers.isEmpty())
-            book->setBlock(TRegisterCopy::kBuyersSheet - 1, 0, 0, padded(Sheets.buyers, TRegisterCopy::kBuyerColumns));
+            book->setBlock(TRegisterCopy::kBuyersSheet - 1, 0, 0, Sheets.buyers);
         if (!Sheets.orders.isEmpty())
-            book->setBlock(TRegisterCopy::kOrdersSheet - 1, 0, 0, padded(Sheets.orders, TRegisterCopy::kOrderColumns));
+            book->setBlock(TRegisterCopy::kOrdersSheet - 1, 0, 0, Sheets.orders);
         book->setCellText(TRegisterCopy::kCounterSheet - 1, 0, 0, Sheets.counter);
         book->saveCopyAs(part);
         book->close();

@@ -97,19 +97,13 @@ void TServerRegister::Reconnect()
         conn_->Reconnect();
 }
 
-void TServerRegister::Failed(const std::exception& e)
+void TServerRegister::Failed(const ServerError& e)
 {
-    const auto* serverError = dynamic_cast<const ServerError*>(&e);
-    if (!serverError) {
-        if (const auto* appError = dynamic_cast<const AppError*>(&e))
-            throw *appError;
-        throw AppError(QString::fromLocal8Bit(e.what()));
-    }
-    if (serverError->Lost())
-        throw AppError(serverError->text() +
+    if (e.Lost())
+        throw AppError(e.text() +
                        "\n\nДействие не выполнено: в базе от него ничего не осталось. Следующее действие "
                        "подключится к серверу заново.");
-    throw AppError(serverError->text() + "\n\nДействие не выполнено: в базе от него ничего не осталось.");
+    throw AppError(e.text() + "\n\nДействие не выполнено: в базе от него ничего не осталось.");
 }
 
 void TServerRegister::BeginAction()
@@ -133,7 +127,7 @@ void TServerRegister::Begin(const char* Statement)
             conn_->Reconnect();
             conn_->Execute(Statement);
         }
-    } catch (const std::exception& e) {
+    } catch (const ServerError& e) {
         Failed(e);
     }
     depth_ = 1;
@@ -166,9 +160,8 @@ void TServerRegister::CancelAction()
 }
 
 template <class Body>
-auto TServerRegister::InSnapshot(Body body) -> decltype(body())
+auto TServerRegister::Finish(Body body) -> decltype(body())
 {
-    Begin("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     try {
         if constexpr (std::is_void_v<decltype(body())>) {
             body();
@@ -190,19 +183,15 @@ auto TServerRegister::InSnapshot(Body body) -> decltype(body())
 template <class Body>
 auto TServerRegister::InAction(Body body) -> decltype(body())
 {
-    TRegisterAction action(*this);
-    try {
-        if constexpr (std::is_void_v<decltype(body())>) {
-            body();
-            action.Commit();
-        } else {
-            auto result = body();
-            action.Commit();
-            return result;
-        }
-    } catch (const ServerError& e) {
-        Failed(e);
-    }
+    BeginAction();
+    return Finish(body);
+}
+
+template <class Body>
+auto TServerRegister::InSnapshot(Body body) -> decltype(body())
+{
+    Begin("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    return Finish(body);
 }
 
 qint32 TServerRegister::AppendBuyer(const TCompany& Buyer)

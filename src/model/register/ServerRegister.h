@@ -6,15 +6,8 @@
 
 namespace server {
 class Connection;
+class ServerError;
 }
-
-// A register's three sheets as texts: the buyers' rows (20 texts each, row 1 first), the order
-// rows (13 texts each, top to bottom), the counter's text.
-struct TRegisterSheets {
-    QVector<QStringList> buyers;
-    QVector<QStringList> orders;
-    QString counter;
-};
 
 // The register on a PostgreSQL server, shared by several managers at once. Every action is one
 // transaction: taking a number, adding a buyer, saving an order with its old rows replaced. What
@@ -64,6 +57,9 @@ private:
     // Runs Body as an action that reads the register as it stood at one moment.
     template <class Body>
     auto InSnapshot(Body body) -> decltype(body());
+    // Runs Body in the action begun just before and commits it; whatever Body raises cancels it.
+    template <class Body>
+    auto Finish(Body body) -> decltype(body());
     // Brings the order rows read last up to the register's revision, reading only what changed.
     void ReadOrderChanges();
     // The counter's value, the row locked until the action ends.
@@ -72,7 +68,7 @@ private:
     QVector<QStringList> BuyerRows();
     QString CounterText();
     // A failure of the server turned into what it means for the manager's action.
-    [[noreturn]] void Failed(const std::exception& e);
+    [[noreturn]] void Failed(const server::ServerError& e);
 
     std::unique_ptr<server::Connection> conn_;
     int depth_ = 0;

@@ -163,6 +163,12 @@ std::optional<TKnownBuyer> TWorkbookRegister::FindSameBuyer(const TCompany& Buye
 
 QVector<QStringList> TWorkbookRegister::OrderRows() { return Copy().orders; }
 
+TRegisterSheets TWorkbookRegister::Sheets()
+{
+    const TRegisterCopy& copy = Copy();
+    return {copy.buyers, copy.orders, copy.counter};
+}
+
 qint32 TWorkbookRegister::Counter(qint32 emptyValue) { return CounterValue(Copy().counter, emptyValue, kCounterPlace); }
 
 qint32 TWorkbookRegister::LastOrderNumber() { return Counter(0); }

@@ -45,6 +45,8 @@ public:
     void Close() override;
 
     void SetNotice(Notice Notice) override;
+    // The three sheets as the register holds them now (its journal applied).
+    TRegisterSheets Sheets();
     // The workbook itself, for what only a workbook has (tests, tools), once every action so far
     // is in it. Whatever is done to it directly is read again before the next action.
     TDataBase& DataBase();

@@ -26,41 +26,6 @@ struct Opened {
     bool copyOpen = false;
 };
 
-Opened openWorkbookRegister(const QString& path, const QString& holder,
-                             std::function<bool(const QString&)> ask)
-{
-    Opened result;
-    try {
-        TWorkbookRegister::Options options;
-        // A dead office is replaced on the register's own worker thread, which lives as long as
-        // the register.
-        options.reopen = [path, holder] { return std::make_unique<TDataBase>(path, holder); };
-        options.askReplay = std::move(ask);
-        result.reg = std::make_unique<TWorkbookRegister>(std::make_unique<TDataBase>(path, holder), std::move(options));
-    } catch (const RegisterCopyOpenError& e) {
-        result.error = e.text();
-        result.copyOpen = true;
-    } catch (const AppError& e) {
-        result.error = e.text();
-    } catch (const std::exception& e) {
-        result.error = QString::fromLocal8Bit(e.what());
-    }
-    return result;
-}
-
-Opened openServerRegister(const QString& connInfo)
-{
-    Opened result;
-    try {
-        result.reg = std::make_unique<TServerRegister>(connInfo);
-    } catch (const AppError& e) {
-        result.error = e.text();
-    } catch (const std::exception& e) {
-        result.error = QString::fromLocal8Bit(e.what());
-    }
-    return result;
-}
-
 // Where the settings keep the register: on a server when they name one, else in the workbook.
 struct RegisterPlace {
     explicit RegisterPlace(const TParam& param)
@@ -72,11 +37,33 @@ struct RegisterPlace {
     QString holder;
 };
 
-Opened openRegister(const RegisterPlace& place, std::function<bool(const QString&)> ask)
+std::unique_ptr<TRegister> makeRegister(const RegisterPlace& place, std::function<bool(const QString&)> ask)
 {
     if (!place.connection.isEmpty())
-        return openServerRegister(place.connection);
-    return openWorkbookRegister(place.path, place.holder, std::move(ask));
+        return std::make_unique<TServerRegister>(place.connection);
+    TWorkbookRegister::Options options;
+    // A dead office is replaced on the register's own worker thread, which lives as long as the
+    // register.
+    options.reopen = [path = place.path, holder = place.holder] { return std::make_unique<TDataBase>(path, holder); };
+    options.askReplay = std::move(ask);
+    return std::make_unique<TWorkbookRegister>(std::make_unique<TDataBase>(place.path, place.holder),
+                                               std::move(options));
+}
+
+Opened openRegister(const RegisterPlace& place, std::function<bool(const QString&)> ask)
+{
+    Opened result;
+    try {
+        result.reg = makeRegister(place, std::move(ask));
+    } catch (const RegisterCopyOpenError& e) {
+        result.error = e.text();
+        result.copyOpen = true;
+    } catch (const AppError& e) {
+        result.error = e.text();
+    } catch (const std::exception& e) {
+        result.error = QString::fromLocal8Bit(e.what());
+    }
+    return result;
 }
 
 }  // namespace
