@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <csignal>
@@ -175,3 +176,31 @@ TEST(Office, NumbersInALegacyWorkbookReadAsTheSheetShowsThem)
 }
 
 }  // namespace
+
+// The manager's own office, closed by hand or crashed, is seen as ended without a call: the next
+// paper starts another instead of failing once on the dead connection. (An office we connect to
+// without having started it through Office, as the manager's own.)
+TEST(Office, AttachedOfficeThatEndsIsSeenAsEnded)
+{
+    office::OfficeProcess process(true);
+    process.launch();
+    // Attached only once it listens: an office that does not answer at once would be started.
+    const QString pipe = QString("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(process.pipeName());
+    QElapsedTimer timer;
+    timer.start();
+    for (int restarts = 0; !QFile::exists(pipe) && timer.elapsed() < 60000;) {
+        // A new profile's first start ends at once asking to be started again.
+        if (process.hasExited() && restarts++ < 3)
+            process.launch();
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(QFile::exists(pipe));
+    auto attached = office::Office::attachShared(process.pipeName(), office::Office::Options{});
+    EXPECT_EQ(attached->documentCount(), 0);
+    ASSERT_TRUE(attached->isRunning());
+    process.kill();
+    timer.restart();
+    while (attached->isRunning() && timer.elapsed() < 10000)
+        QThread::msleep(50);
+    EXPECT_FALSE(attached->isRunning());
+}

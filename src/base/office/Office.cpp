@@ -57,6 +57,17 @@ Reference<css::uno::XComponentContext> localContext()
     return *context;
 }
 
+// Marks the connection ended when the bridge goes: an office we did not start has no process of
+// ours to watch.
+class BridgeEndListener : public cppu::WeakImplHelper1<css::lang::XEventListener> {
+public:
+    explicit BridgeEndListener(std::shared_ptr<std::atomic<bool>> ended) : ended_(std::move(ended)) {}
+    void SAL_CALL disposing(const css::lang::EventObject&) override { *ended_ = true; }
+
+private:
+    std::shared_ptr<std::atomic<bool>> ended_;
+};
+
 // The office must never wait for an answer from a dialog nobody can see.
 class AbortingInteractionHandler : public cppu::WeakImplHelper1<css::task::XInteractionHandler> {
 public:
@@ -175,6 +186,8 @@ void OfficeCore::connect(int deadlineMs)
     try {
         remote = call("Подключение к офису", QString(), [&] {
             auto bridge = bridges->createBridge(rtl::OUString(), "urp", connection, nullptr);
+            Reference<css::lang::XComponent>(bridge, UNO_QUERY_THROW)
+                ->addEventListener(new BridgeEndListener(bridgeEnded));
             return Reference<css::uno::XComponentContext>(bridge->getInstance("StarOffice.ComponentContext"),
                                                           UNO_QUERY_THROW);
         });
@@ -293,7 +306,7 @@ int Office::documentCount()
                        [&] { return static_cast<int>(core_->openDocuments().size()); });
 }
 
-bool Office::isRunning() const { return !core_->dead && !core_->processEnded(); }
+bool Office::isRunning() const { return !core_->dead && !*core_->bridgeEnded && !core_->processEnded(); }
 
 pid_t Office::processGroup() const { return core_->process ? core_->process->pid() : -1; }
 

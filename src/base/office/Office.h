@@ -46,6 +46,8 @@ public:
     // document (nobody made a paper in it, or all were closed), so that no invisible office stays
     // behind; an office the manager had running, or one with documents, goes on. Never throws.
     void endIfUnused();
+    // The office still serves us: not ended, not stopped for a hang, and its connection not
+    // gone (the manager's own office closed by hand or crashed is seen without a call).
     bool isRunning() const;
     // How many documents the office has open.
     int documentCount();

@@ -107,6 +107,9 @@ struct OfficeCore {
     int depth = 0;
     int armedMs = 0;  // the bound of the call under way
     std::atomic<bool> dead{false};
+    // Set by the bridge when the connection ends from the other side (the office closed or
+    // crashed); shared with its listener, which may outlive this core.
+    std::shared_ptr<std::atomic<bool>> bridgeEnded = std::make_shared<std::atomic<bool>>(false);
     std::atomic<pid_t> group{-1};
 };
 
