@@ -24,9 +24,10 @@ packages=(
   # the install test: the menu entry's and the software centre's validators, a window lister
   desktop-file-utils appstream x11-utils
 )
-# The tests start a PostgreSQL server of their own; a manager's machine needs none.
+# The tests start a PostgreSQL server of their own, and run the program's road under other
+# machines' locales; a manager's machine needs neither.
 if [ "${ORDERDESK_TEST_SERVER:-0}" = 1 ]; then
-  packages+=(postgresql)
+  packages+=(postgresql locales-all)
 fi
 # Extra tools to look at what the program shows: screenshots and rendered documents.
 if [ "${ORDERDESK_LOOK_TOOLS:-0}" = 1 ]; then

@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     // Moving the register to or from the server is a command without a window.
     if (IsRegisterCommand(CommandArguments(argc, argv))) {
         QCoreApplication core(argc, argv);
-        ApplyRegionalSettings();
+        UseRussianFormats();
         const QString data = DataFolderPath();
         return RunRegisterCommand(core.arguments(), data, ShippedDataPath() + "/documents/база_данных.xls");
     }

@@ -1,6 +1,7 @@
 #include "document_generation/uDocuments.h"
 #include "office/Office.h"
 #include "orders/uOrder.h"
+#include "platform/Formats.h"
 #include "register/uCompany.h"
 #include "support/TestSupport.h"
 
@@ -126,7 +127,7 @@ TEST_F(DocumentTest, ContractValues)
     // "котёл «»" with the deleted line's quantity and sum).
     EXPECT_EQ(v["!котёл!"], "Второй");
     EXPECT_EQ(v["!штуки!"], "9");
-    EXPECT_EQ(v["!сумма цифрой!"], "9");
+    EXPECT_EQ(v["!сумма цифрой!"], "9,00");
     EXPECT_EQ(v["!мощность!"], "99");
     EXPECT_EQ(v["!размер бункера!"], "большой");
     EXPECT_EQ(v["!где произведён!"], "Китай");
@@ -135,7 +136,7 @@ TEST_F(DocumentTest, ContractValues)
     EXPECT_EQ(v["!покупатель факт . адрес!"], buyer.actual_address);
 
     order.SetProduct(0, "", "Первый", "", "", 4, "", 75, 0, "");
-    EXPECT_EQ(document(order).ContractReplacements()[10].second, "300");
+    EXPECT_EQ(document(order).ContractReplacements()[10].second, "300,00");
 }
 
 // ---------------------------------------------------------------- invoice
@@ -181,12 +182,15 @@ TEST_F(DocumentTest, TheShippedContractListsEveryLiveLineWithTheTotalInWords)
         if (!table.isEmpty() && table[0].contains("Наименование"))
             goods = table;
     ASSERT_EQ(goods.size(), 3);
-    EXPECT_EQ(goods[1], (QStringList{"1", "КТ-25", "Котёл «Норвелта-25»", "45 кВт", "1", "шт.", "148500", "148500"}));
+    // Money is money on the paper: two decimals, thousands grouped.
+    EXPECT_EQ(goods[1], (QStringList{"1", "КТ-25", "Котёл «Норвелта-25»", "45 кВт", "1", "шт.", FormatMoney(148500),
+                                     FormatMoney(148500)}));
     // A power typed with its unit is not given a second one.
-    EXPECT_EQ(goods[2], (QStringList{"2", "ДМ-150", "Дымоход 150 мм", "25 кВт", "4", "м", "3250,5", "13002"}));
+    EXPECT_EQ(goods[2], (QStringList{"2", "ДМ-150", "Дымоход 150 мм", "25 кВт", "4", "м", FormatMoney(3250.5),
+                                     FormatMoney(13002)}));
     EXPECT_EQ(contract.count("Горелка"), 0);
     EXPECT_EQ(contract.count("кВт кВт"), 0);
-    EXPECT_GT(contract.count("Итого: 161502 руб."), 0);
+    EXPECT_GT(contract.count("Итого: " + FormatMoney(161502) + " руб."), 0);
     EXPECT_GT(contract.count("Сто шестьдесят одна тысяча пятьсот два рубля 00 копеек"), 0);
     // The seller's signatory is named, not left a blank.
     EXPECT_GT(contract.count("/" + seller.representative + "/"), 0);
@@ -220,9 +224,10 @@ TEST_F(DocumentTest, InvoiceRowsForLiveLinesOnlyNumberedOnThePaper)
     const auto amount = s.cellInfo(0, col("AF"), 21);
     EXPECT_TRUE(amount.isNumber);
     EXPECT_EQ(amount.number, 2);
-    EXPECT_DOUBLE_EQ(s.cellInfo(0, col("AP"), 21).number, 12.25);
-    EXPECT_DOUBLE_EQ(s.cellInfo(0, col("AX"), 21).number, 24.5);
-    EXPECT_DOUBLE_EQ(s.cellInfo(0, col("AX"), 22).number, 300);
+    // Money as the paper shows it, whatever the office's locale: two decimals.
+    EXPECT_EQ(s.cellInfo(0, col("AP"), 21).text, "12,25");
+    EXPECT_EQ(s.cellInfo(0, col("AX"), 21).text, "24,50");
+    EXPECT_EQ(s.cellInfo(0, col("AX"), 22).text, "300,00");
     // Merged spans, and a thin border on every side of every cell from B to BH.
     const std::pair<const char*, int> spans[] = {{"B", 2}, {"D", 4}, {"H", 23}, {"AF", 5}, {"AL", 3}, {"AP", 7}, {"AX", 9}};
     for (int row : {21, 22}) {
@@ -279,7 +284,7 @@ TEST_F(DocumentTest, InvoicePlaceholdersAndTotals)
         {0, "A", 1, "0012345678"}, {0, "B", 1, "=1+2"},     {0, "C", 1, "05.03.2013"},
         {0, "D", 1, "[]"},         {0, "E", 1, "ИНН 0012345678, снова 0012345678"},
         {1, "A", 1, "!инн_продавца!"},  // other sheets are not touched
-        {0, "A", 24, "Итого: 300"},  {0, "B", 24, "2"},   {0, "C", 24, "300"},
+        {0, "A", 24, "Итого: 300,00"},  {0, "B", 24, "2"},   {0, "C", 24, "300,00"},
         {0, "D", 24, "300,00"},      {0, "E", 24, "Триста рублей 00 копеек"},
         {0, "F", 1, "р/с 40702810455600017342, к/с 30101810600000000641"},
     };
@@ -293,10 +298,11 @@ TEST_F(DocumentTest, InvoicePlaceholdersAndTotals)
     TOrder half;
     half.Date = order.Date;
     half.AddProduct("", "Один", "", "", 2, "шт.", 12.25, 0, "");
-    EXPECT_EQ(document(half).ScoreTotalReplacements(1)[0].second, "24,5");
+    EXPECT_EQ(document(half).ScoreTotalReplacements(1)[0].second, "24,50");
     half.AddProduct("", "Два", "", "", 1, "шт.", 163258, 0, "");
     const auto totals = document(half).ScoreTotalReplacements(2);
-    EXPECT_EQ(totals[3].second, QString("163 282,50").replace(' ', QChar(0x00A0)));  // grouped as the region groups
+    EXPECT_EQ(totals[3].second, QString("163 282,50").replace(' ', QChar(0x00A0)));  // grouped, no-break
+    EXPECT_EQ(totals[0].second, totals[3].second);  // one form for every sum on the page
 }
 
 TEST_F(DocumentTest, RowsMoveDownEvenPastMergedCellsThatCrossTheTable)
@@ -326,7 +332,7 @@ TEST_F(DocumentTest, RowsMoveDownEvenPastMergedCellsThatCrossTheTable)
         auto& s = *doc.ExcelApp;
         EXPECT_EQ(s.cellInfo(0, col("H"), 21).text, "Строка 1");
         EXPECT_EQ(s.cellInfo(0, col("H"), 25).text, "Строка 5");
-        EXPECT_EQ(s.cellInfo(0, col("AX"), 26).text, "300");  // the totals row went from 22 to 27
+        EXPECT_EQ(s.cellInfo(0, col("AX"), 26).text, "300,00");  // the totals row went from 22 to 27
         EXPECT_EQ(s.cellInfo(0, col("A"), 29).text, "примечание");
         EXPECT_EQ(s.cellInfo(0, col("B"), 30).mergedColumns, 29);
         EXPECT_EQ(s.cellInfo(0, col("BK"), c.rightOfTableRow - 1).text, "справа") << c.crossingMerge;

@@ -145,7 +145,8 @@ TEST_F(OrderWindowTest, TheBuyerFilterNarrowsTheListAsOneTypes)
     EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
-TEST_F(OrderWindowTest, LinesAreNumberedOnceAndNeverAgain)
+// The list numbers the lines it shows 1..n, as the papers do, whatever was deleted before.
+TEST_F(OrderWindowTest, ShownLinesAreNumberedOneToN)
 {
     ModalScripts windows;
     Answers closeWithoutSaving{TAnswer::No};
@@ -155,9 +156,16 @@ TEST_F(OrderWindowTest, LinesAreNumberedOnceAndNeverAgain)
             click(w, "bAddProduct");
         select(1);
         click(w, "bDeleteProduct");
+        EXPECT_EQ(column(lines(), 0), (QStringList{"1", "2"}));
         click(w, "bAddProduct");
-        EXPECT_EQ(column(lines(), 0), (QStringList{"1", "3", "4"}));
-        EXPECT_EQ(column(lines(), 1), (QStringList{"Первый", "Третий", "Четвёртый"}));
+        EXPECT_EQ(column(lines(), 0), (QStringList{"1", "2", "3"}));
+        select(0);
+        click(w, "bDeleteProduct");
+        EXPECT_EQ(column(lines(), 0), (QStringList{"1", "2"}));
+        EXPECT_EQ(column(lines(), 1), (QStringList{"Третий", "Четвёртый"}));
+        select(1);  // the line behind a renumbered row is still its own
+        EXPECT_EQ(window->SelectedLine(), 3);
+        EXPECT_TRUE(window->CurrentOrder->GetProduct(0).Name.isEmpty());
         EXPECT_TRUE(window->CurrentOrder->GetProduct(1).Name.isEmpty());
         EXPECT_TRUE(child<QPushButton>(w, "add")->font().bold());
     }, windows);
@@ -166,15 +174,25 @@ TEST_F(OrderWindowTest, LinesAreNumberedOnceAndNeverAgain)
 
 TEST_F(OrderWindowTest, ProductDialogChecksAndConvertsWhatWasTyped)
 {
+    // A number that does not read is said with its field and the form that reads.
+    const QHash<QString, QString> forms{
+        {"amount", "Количество: введите целое число, например 2"},
+        {"cost", "Цена: введите число, например 48500,50"},
+        {"costFirstIgnition", "Стоимость первого розжига: введите число, например 4500,00"},
+    };
     struct Case {
         Line line;
         const char* box;  // nullptr: added
-        const char* sum;  // when added; else the field that gets the cursor
+        const char* sum;  // when added, with the price as the list shows it; else the field that gets the cursor
+        const char* price = "";
     } cases[] = {
-        {{"Котёл", "12", "100,5"}, nullptr, "1206"},
-        {{"Котёл", "2", "12,25", "0", "45 кВт"}, nullptr, "24,5"},
+        {{"Котёл", "12", "100,5"}, nullptr, "1 206,00", "100,50"},
+        {{"Котёл", "2", "12,25", "0", "45 кВт"}, nullptr, "24,50", "12,25"},
+        // What a manager types, whatever the machine's locale.
+        {{"Котёл", "12", "100.5"}, nullptr, "1 206,00", "100,50"},
+        {{"Котёл", "1", "48 500,00"}, nullptr, "48 500,00", "48 500,00"},
         {{"Котёл", "1", " ", "0", " "}, "input", "cost"},  // blanks fill a field but are no number
-        {{"Котёл", "12", "100.5"}, "input", "cost"},
+        {{"Котёл", "1", "1,5,5"}, "input", "cost"},
         {{"Котёл", "-1", "100"}, "input", "amount"},
         {{"Котёл", "2147483648", "100"}, "input", "amount"},
         {{"Котёл", "1", "1", "abc"}, "input", "costFirstIgnition"},
@@ -184,8 +202,10 @@ TEST_F(OrderWindowTest, ProductDialogChecksAndConvertsWhatWasTyped)
         {{"Котёл", "2", "1E308"}, "sum", "cost"},
         // Longer than a register cell keeps: said, not cut when stored.
         {{QString(40000, QChar(0x043A)), "1", "100"}, "long", "article"},  // the article holds the name too
-        {{"Котёл", "1", "-1500"}, nullptr, "-1500"},  // a discount line
+        {{"Котёл", "1", "-1500"}, nullptr, "-1 500,00", "-1 500,00"},  // a discount line
     };
+    // Money in the list is grouped by no-break spaces.
+    auto money = [](const char* text) { return QString::fromUtf8(text).replace(' ', QChar(0x00A0)); };
     for (const auto& c : cases) {
         ModalScripts windows;
         Answers answers{TAnswer::No};
@@ -202,8 +222,8 @@ TEST_F(OrderWindowTest, ProductDialogChecksAndConvertsWhatWasTyped)
             click(w, "bAddProduct");
             if (!c.box) {
                 ASSERT_EQ(lines()->topLevelItemCount(), 1);
-                EXPECT_EQ(lines()->topLevelItem(0)->text(4), QString::fromUtf8(c.sum)) << c.line.price.toStdString();
-                EXPECT_EQ(lines()->topLevelItem(0)->text(3), c.line.price);
+                EXPECT_EQ(lines()->topLevelItem(0)->text(4), money(c.sum)) << c.line.price.toStdString();
+                EXPECT_EQ(lines()->topLevelItem(0)->text(3), money(c.price));
             } else {
                 EXPECT_EQ(lines()->topLevelItemCount(), 0);
                 EXPECT_EQ(window->CurrentOrder->ProductCount(), 0);
@@ -219,7 +239,7 @@ TEST_F(OrderWindowTest, ProductDialogChecksAndConvertsWhatWasTyped)
         EXPECT_EQ(boxes.boxes[0].second, required                   ? kRequired
                                          : QString(c.box) == "sum"  ? kSumTooLarge
                                          : QString(c.box) == "long" ? kTooLong
-                                                                    : kInputError);
+                                                                    : forms.value(c.sum));
         answers.answers.clear();
     }
 }
@@ -262,7 +282,7 @@ TEST_F(OrderWindowTest, EditingKeepsTheLinesOwnHopperAndUnitAndDemandsTheSameFie
         EXPECT_EQ(line.Measure, "м");
         EXPECT_EQ(line.Amount, 3u);
         EXPECT_EQ(column(lines(), 1), QStringList{"Котёл большой"});
-        EXPECT_EQ(column(lines(), 4), QStringList{"300"});
+        EXPECT_EQ(column(lines(), 4), QStringList{"300,00"});
     }, windows);
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(boxes.boxes[0].second, kRequired);
@@ -312,7 +332,7 @@ TEST_F(OrderWindowTest, SelectedAndEditedRowsStayReadableAndASaveSaysWhatWasSave
         buyers()->setCurrentRow(0);
         click(w, "add");
         auto* saved = child<QLabel>(w, "LabelSaved");
-        EXPECT_EQ(saved->text(), "Заказ № " + window->CurrentOrder->Code + " сохранён, сумма 3501,5");
+        EXPECT_EQ(saved->text(), "Заказ № " + window->CurrentOrder->Code + " сохранён, сумма " + FormatMoney(3501.5));
         Screenshot(w, "order-window-saved");
         EXPECT_EQ(ClippedTexts(w), QStringList());
         click(w, "bDeleteProduct");  // the window no longer shows what was saved
@@ -420,7 +440,7 @@ TEST_F(OrderWindowTest, PapersNeedLinesAndABuyerAndUseTheBuyersOwnRow)
         EXPECT_EQ(window->LastContract->count("1111111111"), 0);
         click(w, "Button2");
         ASSERT_TRUE(window->LastScore);
-        EXPECT_DOUBLE_EQ(window->LastScore->cellInfo(0, 49, 21).number, 24.5);
+        EXPECT_EQ(window->LastScore->cellInfo(0, 49, 21).text, "24,50");
         EXPECT_EQ(reg.db().GetColumn(1, 1, 2), QStringList{"1"});  // saved again, same number
     }, windows);
     EXPECT_EQ(boxes.boxes.size(), 2);

@@ -9,7 +9,9 @@
 #include <QLocale>
 
 #include <gtest/gtest.h>
+#include <clocale>
 #include <limits>
+#include <string>
 
 using namespace testing_support;
 
@@ -41,32 +43,25 @@ TEST(Formats, GeneralNumberFormat)
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatGeneral(c.value), QString::fromUtf8(c.text)) << c.value;
-
-    EXPECT_EQ(FormatGeneral(12.5, QLocale(QLocale::English, QLocale::UnitedStates)), "12.5");
 }
 
-TEST(Formats, RegionalSettingsAreTheSystemsUnlessItHasNone)
+// What is shown, printed and stored does not follow the process's default locale nor the C
+// library's: an American machine once turned 148 500,50 into 0.
+TEST(Formats, RussianWhateverTheLocale)
 {
-    struct Case {
-        const char* system;
-        const char* used;
-        const char* date;  // 5 March 2013, short form
-        const char* half;  // 1,5 in general format
-    } cases[] = {
-        {"C", "ru_RU", "05.03.2013", "1,5"},
-        {"POSIX", "ru_RU", "05.03.2013", "1,5"},
-        {"ru_RU", "ru_RU", "05.03.2013", "1,5"},
-        {"en_US", "en_US", "3/5/13", "1.5"},
-        {"de_DE", "de_DE", "05.03.13", "1,5"},
-    };
-    for (const auto& c : cases) {
-        const QLocale used = RegionalLocale(QLocale(QString::fromLatin1(c.system)));
-        EXPECT_EQ(used.name(), c.used) << c.system;
-        EXPECT_EQ(FormatShortDate(QDate(2013, 3, 5), used), c.date) << c.system;
-        EXPECT_EQ(FormatGeneral(1.5, used), c.half) << c.system;
+    const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
+    for (const char* name : {"en_US", "de_DE", "C", "ru_RU"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        std::setlocale(LC_NUMERIC, (std::string(name) + ".UTF-8").c_str());
+        EXPECT_EQ(FormatShortDate(QDate(2013, 3, 5)), "05.03.2013") << name;
+        EXPECT_EQ(FormatGeneral(148500.5), "148500,5") << name;
+        EXPECT_EQ(FormatMoney(148500.5), QString::fromUtf8("148\u00A0500,50")) << name;
+        EXPECT_EQ(FormatMoney(1234567.0), QString::fromUtf8("1\u00A0234\u00A0567,00")) << name;
         double parsed = 0;
-        EXPECT_TRUE(ParseReal(FormatGeneral(148500.5, used), parsed, used) && parsed == 148500.5) << c.system;
+        EXPECT_TRUE(ParseReal("148500,5", parsed) && parsed == 148500.5) << name;
     }
+    std::setlocale(LC_NUMERIC, numeric.c_str());
+    UseRussianFormats();
 }
 
 // As an accountant writes the sum on an invoice: feminine thousands, the noun in the form its
@@ -134,20 +129,48 @@ TEST(Formats, Parsers)
         if (c.ok)
             EXPECT_EQ(v, c.value) << c.text;
     }
+    // As a manager types a price, or a register written under another locale holds it.
     struct RealCase {
         const char* text;
         bool ok;
         double value;
     } reals[] = {
-        {"100,5", true, 100.5}, {"12", true, 12},     {"-2,25", true, -2.25}, {" 3,5 ", true, 3.5},
-        {"100.5", false, 0},    {"1 000,5", false, 0}, {"abc", false, 0},     {"", false, 0},
-        {"1,5,5", false, 0},
+        {"100,5", true, 100.5},        {"12", true, 12},
+        {"-2,25", true, -2.25},        {" 3,5 ", true, 3.5},
+        {"100.5", true, 100.5},        {"48500.00", true, 48500},
+        {"48 500,00", true, 48500},    {"48\u00A0500,5", true, 48500.5},
+        {"1 234 567,89", true, 1234567.89}, {"1,5E20", true, 1.5e20},
+        {"9,9E-6", true, 9.9e-6},      {",5", true, 0.5},
+        {"4 8", false, 0},             {"1 ,5", false, 0},
+        {"48 50,0", false, 0},         {"1,5,5", false, 0},
+        {"1.000,5", false, 0},         {"abc", false, 0},
+        {"", false, 0},                {"12 руб", false, 0},
+        {"inf", false, 0},             {"nan", false, 0},
+        {"1E999", false, 0},           {"0x10", false, 0},
     };
     for (const auto& c : reals) {
-        double v = 0;
+        double v = -1;
         EXPECT_EQ(ParseReal(QString::fromUtf8(c.text), v), c.ok) << c.text;
         if (c.ok)
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        else
+            EXPECT_EQ(v, -1) << c.text;  // a failure leaves the value alone
+    }
+    // Dates as the register keeps them, and as registers written under other locales kept them.
+    struct DateCase {
+        const char* text;
+        QDate date;
+    } dates[] = {
+        {"05.03.2013", {2013, 3, 5}}, {"5.3.13", {2013, 3, 5}},    {"12/17/26", {2026, 12, 17}},
+        {"3/5/13", {2013, 3, 5}},     {"17/12/2026", {2026, 12, 17}}, {"05/03/2013", {2013, 3, 5}},
+        {"12/17/2026", {2026, 12, 17}}, {"2013-03-05", {2013, 3, 5}}, {" 05.03.2013 ", {2013, 3, 5}},
+        {"31.02.2013", {}},            {"", {}},                      {"вчера", {}},
+        {"05.03", {}},                 {"05.03.2013 12:00", {}},      {"13/13/13", {}},
+    };
+    for (const auto& c : dates) {
+        QDate d;
+        EXPECT_EQ(ParseDate(QString::fromUtf8(c.text), d), c.date.isValid()) << c.text;
+        EXPECT_EQ(d, c.date) << c.text;
     }
 }
 

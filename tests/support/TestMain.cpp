@@ -37,12 +37,9 @@ int main(int argc, char** argv)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     IgnoreBrokenPipe();
     QApplication app(argc, argv);
-    // Russian regional settings, unless the run checks the program's own choice for the
-    // machine's locale (the same test programs run again under LANG=C and with LANG unset).
-    if (qEnvironmentVariable("ORDERDESK_TEST_LOCALE") == "system")
-        ApplyRegionalSettings();
-    else
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // As the program does, whatever locale the run was started under (some runs start under
+    // other locales on purpose).
+    UseRussianFormats();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new NoWindowLeft);
     // No test may ever wait on a box nobody can see.

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QUrl>
 
 #include <atomic>
@@ -124,9 +123,9 @@ OfficeProcess::OfficeProcess(bool headless, const QString& holder) : headless_(h
 
 void OfficeProcess::writeProfileSettings()
 {
-    // The office shows numbers and dates in the regional settings the program uses (a cell
-    // holding 3250,5 reads "3250,5" under Russian settings), as the manager's own office would.
-    const QString tag = QLocale().name().replace('_', '-');
+    // The office reads and shows numbers and dates in the Russian formats the program uses,
+    // whatever the machine's locale (a cell holding 3250,5 reads "3250,5").
+    const QString tag = QStringLiteral("ru-RU");
     QString items = QString(R"(<item oor:path="/org.openoffice.Setup/L10N"><prop oor:name="ooSetupSystemLocale" oor:op="fuse"><value>%1</value></prop></item>
 )").arg(tag.toHtmlEscaped());
     if (!holder_.isEmpty())

@@ -4,26 +4,33 @@
 #include <QLocale>
 #include <QString>
 
-// Numbers and dates as text, in the user's regional settings: the locale given, by default Qt's
-// default locale (the system's, or Russian where the system has none). The program sets no format
-// of its own.
+// Numbers and dates as text. The windows and the papers are Russian, and the register's texts are
+// read by other programs and other managers: both use the Russian formats whatever the locale of
+// the machine, so a value never changes with the machine it is written or read on. No function
+// here looks at the process's default locale.
 
-// At most 15 significant digits, the regional decimal separator, no grouping, no trailing zeros
-// and no separator for whole values; exponent form (1,5E20) only when the whole part has more
-// than 15 digits or the value is below 0.00001.
-QString FormatGeneral(double value, const QLocale& locale = QLocale());
-// Money as an invoice shows the sum to pay: two decimals and the regional thousands grouping
-// ("163 282,50" under Russian settings).
-QString FormatMoney(double value, const QLocale& locale = QLocale());
+// The Russian formats: decimal comma, no-break space grouping, dd.MM.yyyy.
+const QLocale& RussianFormats();
+
+// At most 15 significant digits, a decimal comma, no grouping, no trailing zeros and no separator
+// for whole values; exponent form (1,5E20) only when the whole part has more than 15 digits or the
+// value is below 0.00001. The form the register keeps prices in.
+QString FormatGeneral(double value);
+// Money: two decimals and grouped thousands ("148 500,50"), as the papers and windows show it.
+QString FormatMoney(double value);
 // Decimal digits, no grouping.
 QString FormatWhole(qint64 value);
-// The regional short date (05.03.2013 under Russian settings).
-QString FormatShortDate(const QDate& date, const QLocale& locale = QLocale());
+// dd.MM.yyyy (05.03.2013), as the register keeps dates and the papers show them.
+QString FormatShortDate(const QDate& date);
 // Day and month as four digits, day first (0503 for 5 March).
 QString FormatDdmm(const QDate& date);
 
 // A decimal whole number with an optional sign that fits in 32 bits; blanks around it allowed.
 bool ParseWhole(const QString& text, qint32& value);
-// A real number written with the regional decimal separator (the other separator, grouping and
-// anything that is not a finite number fail); blanks around it allowed.
-bool ParseReal(const QString& text, double& value, const QLocale& locale = QLocale());
+// A real number as a manager types it or a register holds it, whatever the locale it was written
+// under: a decimal comma or point ("48500,5", "48500.50"), thousands grouped by spaces, no-break
+// spaces included ("48 500,00"), an optional sign and exponent. Anything else fails, never 0.
+bool ParseReal(const QString& text, double& value);
+// A date as the register holds it now (dd.MM.yyyy) or held it under other locales' short formats
+// (05.03.13, 3/5/13, 05/03/2013, 2013-03-05); two-digit years are of this century.
+bool ParseDate(const QString& text, QDate& value);

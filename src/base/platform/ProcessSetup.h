@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLocale>
 
 // What the program sets up for its own process before any window or office exists.
 
@@ -8,9 +7,7 @@
 // as an error of that call, not end the program by SIGPIPE without a word.
 void IgnoreBrokenPipe();
 
-// The regional settings the program formats and parses with: the system's, unless the system
-// has none at all (the C or POSIX locale, LANG unset), where a Russian manager expects Russian
-// dates and a decimal comma.
-QLocale RegionalLocale(const QLocale& system);
-// Makes RegionalLocale(QLocale::system()) the default for this process.
-void ApplyRegionalSettings();
+// The windows are Russian and show Russian dates and numbers whatever the machine's locale (an
+// American locale made a Russian order window show 12/17/26): Russian becomes the process's
+// default locale, which the widgets follow.
+void UseRussianFormats();

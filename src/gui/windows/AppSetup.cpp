@@ -18,7 +18,7 @@ void SetupApplication(QApplication& app)
     static QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Russian), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTranslator);
-    ApplyRegionalSettings();
+    UseRussianFormats();
     QApplication::setApplicationName("orderdesk");
     // Window titles get this name appended; the main window, whose own caption is empty, shows it
     // alone.

@@ -16,10 +16,19 @@ namespace {
 const QString kRequired = QStringLiteral(
     "Поля \"Товар\", \"Количество\", \"Цена\", \"Стоимость первого розжига\", \"Мощность\", должны быть заполнены");
 const QString kInputError = QStringLiteral("Ошибка при вводе данных. Проверьте правильность вводимых данных");
+// A number that does not read names its field and the form that does.
+const QString kAmountForm = QStringLiteral("Количество: введите целое число, например 2");
+const QString kPriceForm = QStringLiteral("Цена: введите число, например 48500,50");
+const QString kIgnitionForm = QStringLiteral("Стоимость первого розжига: введите число, например 4500,00");
 const QString kSumTooLarge =
     QStringLiteral("Сумма по строке (количество × цена) слишком велика для расчёта. Проверьте количество и цену.");
 constexpr int kNoHopper = 3;  // "нет"
 }  // namespace
+
+QStringList LineTexts(const TProduct& line)
+{
+    return {line.Name, FormatWhole(line.Amount), FormatMoney(line.Price), FormatMoney(line.Sum())};
+}
 
 TfAddProduct::TfAddProduct(TParam& param, QWidget* parent) : QDialog(parent), param_(param), ui(new Ui::TfAddProduct)
 {
@@ -154,7 +163,10 @@ bool TfAddProduct::TakeLine(TProduct& line)
     if (!RequiredFilled() || !TextsFitACell(*this))
         return false;
     if (QWidget* wrong = Gather(line)) {
-        ShowInfo(kInputError);
+        ShowInfo(wrong == ui->amount ? kAmountForm
+                 : wrong == ui->cost ? kPriceForm
+                 : wrong == ui->costFirstIgnition ? kIgnitionForm
+                                                  : kInputError);
         FocusField(wrong);
         return false;
     }
@@ -173,8 +185,7 @@ void TfAddProduct::bOkClick()
     if (!TakeLine(line))
         return;
     const int position = host_->Order().AddProduct(line);
-    host_->AppendRow(position, {FormatWhole(position + 1), ui->product->text(), ui->amount->text(), ui->cost->text(),
-                                FormatGeneral(line.Sum())});
+    host_->AppendRow(position, LineTexts(line));
     host_->SetSaved(false);
     accept();
 }
@@ -191,7 +202,7 @@ void TfAddProduct::ApplyClick()
         return;
     }
     host_->Order().SetProduct(index, line);
-    host_->ReplaceSelectedRow({ui->product->text(), ui->amount->text(), ui->cost->text(), FormatGeneral(line.Sum())});
+    host_->ReplaceSelectedRow(LineTexts(line));
     host_->SetSaved(false);
     accept();
 }

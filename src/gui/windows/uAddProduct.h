@@ -13,12 +13,17 @@ class TfAddProduct;
 class TParam;
 class TfAddMeasure1;
 
+// What the order window's line list shows of a line after its number: name, quantity, and price
+// and sum as money.
+QStringList LineTexts(const TProduct& line);
+
 // What the product dialog works on: the order window's order and its line list.
 class TProductHost {
 public:
     virtual ~TProductHost() = default;
     virtual TOrder& Order() = 0;
-    // Appends a row for the order's line at `line`: the number, then name, quantity, price, sum.
+    // Appends a row for the order's line at `line`, numbered after the rows shown: the texts of
+    // LineTexts.
     virtual void AppendRow(int line, const QStringList& texts) = 0;
     // The order's line that the selected row shows; -1 when no row is selected.
     virtual int SelectedLine() = 0;

@@ -31,6 +31,12 @@ struct ColumnLimits {
 // №, Товар, Кол-во, Цена, Сумма; 0 for no maximum.
 constexpr ColumnLimits kColumns[] = {{30, 30, 50}, {230, 200, 500}, {60, 50, 200}, {70, 70, 200}, {80, 80, 0}};
 
+// A new order is being created; a saved one is named by its code.
+QString TitleOf(const TOrder& order)
+{
+    return order.Code.isEmpty() ? QStringLiteral("Создать заказ") : QString("Заказ № %1").arg(order.Code);
+}
+
 }  // namespace
 
 TfCreateOrder::TfCreateOrder(TSession& Session, std::function<TfAddCompany&()> CompanyDialog, QWidget* parent)
@@ -107,17 +113,16 @@ void TfCreateOrder::FormShow()
     SetSaved(true);
     ui->ListView1->clear();
     ui->LabelSaved->clear();
+    setWindowTitle(TitleOf(*CurrentOrder));
     if (CurrentOrder->Code.isEmpty())
         return;
     // A saved order, as it was saved.
     const TOrder& order = *CurrentOrder;
     ui->date->setDate(order.Date);
-    for (int i = 0; i < order.ProductCount(); ++i) {
-        const TProduct& p = order.GetProduct(i);
-        AppendRow(i, {FormatWhole(i + 1), p.Name, FormatWhole(p.Amount), FormatGeneral(p.Price), FormatGeneral(p.Sum())});
-    }
+    for (int i = 0; i < order.ProductCount(); ++i)
+        AppendRow(i, LineTexts(order.GetProduct(i)));
     ui->ListCompany->setCurrentRow(int(buyers_.indexOf(order.BuyerName)));
-    ui->LabelSaved->setText(QString("Заказ № %1 открыт, сумма %2").arg(order.Code, FormatGeneral(order.Total())));
+    ui->LabelSaved->setText(QString("Заказ № %1 открыт, сумма %2").arg(order.Code, FormatMoney(order.Total())));
 }
 
 void TfCreateOrder::FillCompanies()
@@ -200,7 +205,8 @@ int TfCreateOrder::SelectedRow() const
 
 void TfCreateOrder::AppendRow(int line, const QStringList& texts)
 {
-    auto* item = new QTreeWidgetItem(texts);
+    // Numbered 1..n as the papers number the live lines.
+    auto* item = new QTreeWidgetItem(QStringList{FormatWhole(ui->ListView1->topLevelItemCount() + 1)} + texts);
     item->setData(0, Qt::UserRole, line);  // the order's line the row shows
     ui->ListView1->addTopLevelItem(item);
 }
@@ -237,6 +243,8 @@ void TfCreateOrder::bDeleteProductClick()
         return;
     CurrentOrder->ClearProduct(line);
     delete ui->ListView1->takeTopLevelItem(SelectedRow());
+    for (int row = 0; row < ui->ListView1->topLevelItemCount(); ++row)
+        ui->ListView1->topLevelItem(row)->setText(0, FormatWhole(row + 1));
     SetSaved(false);
 }
 
@@ -274,7 +282,8 @@ void TfCreateOrder::addClick()
     order.Save(*session_.Register(), buyer->text(), ui->date->date(), static_cast<quint32>(session_.Manager()->Number));
     SetSaved(true);
     // The number the manager reads out to the buyer, and what the buyer pays.
-    ui->LabelSaved->setText(QString("Заказ № %1 сохранён, сумма %2").arg(order.Code, FormatGeneral(order.Total())));
+    ui->LabelSaved->setText(QString("Заказ № %1 сохранён, сумма %2").arg(order.Code, FormatMoney(order.Total())));
+    setWindowTitle(TitleOf(order));
 }
 
 void TfCreateOrder::Button3Click()

@@ -82,7 +82,8 @@ void TfOrders::ShowOrders()
     QList<QTreeWidgetItem*> items;
     for (const TOrderSummary& o : FilterOrders(orders_, filter_->text())) {
         auto* item = new QTreeWidgetItem(
-            {o.Number, o.Code, o.Date, o.Buyer, FormatWhole(o.Lines), FormatMoney(o.Total)});
+            {o.Number, o.Code, o.Date, o.Buyer, FormatWhole(o.Lines),
+                                 o.TotalKnown ? FormatMoney(o.Total) : QStringLiteral("не читается")});
         item->setData(0, Qt::UserRole, o.Number);
         item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);

@@ -92,7 +92,7 @@ TDocument::Replacements TDocument::ContractReplacements() const
         {"!котёл!", first.Name},
         {"!где произведён!", first.Maker},
         {"!штуки!", FormatWhole(first.Amount)},
-        {"!сумма цифрой!", FormatGeneral(first.Sum())},
+        {"!сумма цифрой!", FormatMoney(first.Sum())},
         {"!продавец инн!", Seller.inn},
         {"!продавец кпп!", Seller.kpp},
         {"!продавец огрн!", Seller.ogrn},
@@ -129,7 +129,7 @@ TDocument::Replacements TDocument::ContractTotalReplacements() const
 {
     const double total = Order.Total();
     return {
-        {"!сумма договора!", FormatGeneral(total)},
+        {"!сумма договора!", FormatMoney(total)},
         {"!сумма прописью!", AmountInWords(total)},
         {"!продавец должность!", Seller.post_representative},
         {"!продавец имя представителя!", Seller.representative},
@@ -145,8 +145,8 @@ TDocument::Replacements TDocument::LineFields(const TProduct& line, int number)
         {"!строка товар!", line.Name},
         {"!строка кол-во!", FormatWhole(line.Amount)},
         {"!строка ед.!", line.Measure},
-        {"!строка цена!", FormatGeneral(line.Price)},
-        {"!строка сумма!", FormatGeneral(line.Sum())},
+        {"!строка цена!", FormatMoney(line.Price)},
+        {"!строка сумма!", FormatMoney(line.Sum())},
         {"!строка мощность!", powerWithUnit(line.Power)},
         {"!строка бункер!", line.HopperSize},
         {"!строка производитель!", line.Maker},
@@ -177,10 +177,10 @@ TDocument::Replacements TDocument::ScoreTotalReplacements(int written) const
 {
     const double total = Order.Total();
     return {
-        {"!итого!", FormatGeneral(total)},
+        {"!итого!", FormatMoney(total)},
         // The rows on the paper: a deleted line is no item of the invoice.
         {"!всего_товаров!", FormatWhole(written)},
-        {"!общая_сумма_товаров!", FormatGeneral(total)},
+        {"!общая_сумма_товаров!", FormatMoney(total)},
         {"!всего_к_оплате!", FormatMoney(total)},
         {"!сумма_прописью!", AmountInWords(total)},
     };
@@ -226,8 +226,9 @@ void TDocument::MakeScore()
         put(8, p.Name);
         put(32, double(p.Amount));
         put(38, p.Measure);
-        put(42, p.Price);
-        put(50, p.Sum());
+        // Money as text: a number cell would show the office's own separators and no kopecks.
+        put(42, FormatMoney(p.Price));
+        put(50, FormatMoney(p.Sum()));
         values << row;
         nameLines << wrappedLines(p.Name);
     }

@@ -1,12 +1,12 @@
 #include "orders/OrderJournal.h"
 
+#include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "register/BuyerSearch.h"
 #include "register/RegisterCopy.h"
 
 #include <QHash>
 #include <algorithm>
-#include <QLocale>
 
 namespace {
 
@@ -14,25 +14,40 @@ constexpr int kCodeColumn = TRegisterCopy::kCodeColumn;
 
 QString keyOf(const QStringList& row) { return row.value(kCodeColumn - 1) + '\n' + row.value(0); }
 
-double realOf(const QString& text)
-{
-    double value = 0;
-    return ParseReal(text, value) ? value : 0;
-}
-
 quint32 wholeOf(const QString& text)
 {
     qint32 value = 0;
     return ParseWhole(text, value) && value > 0 ? quint32(value) : 0;
 }
 
-QDate dateOf(const QString& text)
+// A stored value that cannot be read stops the action that needs it: taken as 0, it would reach
+// the papers and, saved again, replace the manager's value for good.
+[[noreturn]] void unreadable(const QString& code, int line, const QString& what, const QString& text)
 {
-    const QDate regional = QLocale().toDate(text, QLocale::ShortFormat);
-    return regional.isValid() ? regional : QDate::fromString(text, "dd.MM.yyyy");
+    throw AppError(QString("Заказ № %1, строка %2: %3 «%4» в базе данных не читается. С заказом ничего не "
+                           "сделано, в базе ничего не изменено: исправьте это значение в базе данных.")
+                       .arg(code)
+                       .arg(line)
+                       .arg(what, text));
 }
 
 }  // namespace
+
+bool ReadStoredLine(const QStringList& Row, TProduct& Line)
+{
+    qint32 amount = 0;
+    if (!ParseWhole(Row.value(7), amount) || amount < 0 || !ParseReal(Row.value(9), Line.Price) ||
+        !ParseReal(Row.value(10), Line.FirstIgnitionCost))
+        return false;
+    Line.Article = Row.value(3);
+    Line.Name = Row.value(4);
+    Line.Power = Row.value(5);
+    Line.HopperSize = Row.value(6);
+    Line.Amount = quint32(amount);
+    Line.Measure = Row.value(8);
+    Line.Maker = Row.value(11);
+    return true;
+}
 
 QVector<TOrderSummary> SummarizeOrders(const QVector<QStringList>& Rows)
 {
@@ -47,12 +62,19 @@ QVector<TOrderSummary> SummarizeOrders(const QVector<QStringList>& Rows)
         auto found = at.find(key);
         if (found == at.end()) {
             found = at.insert(key, orders.size());
-            orders.push_back({row.value(0), row.value(1), row.value(2), row.value(kCodeColumn - 1), 0, 0});
+            QDate date;
+            // Dates kept under another locale's short form are shown as the others are.
+            const QString shown = ParseDate(row.value(1), date) ? FormatShortDate(date) : row.value(1);
+            orders.push_back({row.value(0), shown, row.value(2), row.value(kCodeColumn - 1), 0, 0});
             lastRow.push_back(r);
         }
         TOrderSummary& o = orders[found.value()];
         ++o.Lines;
-        o.Total += double(wholeOf(row.value(7))) * realOf(row.value(9));
+        TProduct line;
+        if (ReadStoredLine(row, line))
+            o.Total += line.Sum();
+        else
+            o.TotalKnown = false;
         lastRow[found.value()] = r;
     }
     // Saved last, first: an order saved again stands at the end of the sheet.
@@ -85,15 +107,25 @@ TOrder OrderFromRows(const QVector<QStringList>& Rows, const QString& Code, cons
     for (const QStringList& row : Rows) {
         if (!TRegisterCopy::IsRowOf(row, Code, Number))
             continue;
+        const int line = order.ProductCount() + 1;
         if (order.Code.isEmpty()) {
+            if (!ParseDate(row.value(1), order.Date))
+                unreadable(Code, line, "дата", row.value(1));
             order.Number = wholeOf(row.value(0));
-            order.Date = dateOf(row.value(1));
             order.BuyerName = row.value(2);
             order.Code = Code;
             order.KeepsNumber = true;
         }
-        order.AddProduct(TProduct{row.value(3), row.value(4), row.value(5), row.value(6), wholeOf(row.value(7)),
-                                  row.value(8), realOf(row.value(9)), realOf(row.value(10)), row.value(11)});
+        TProduct product;
+        if (!ReadStoredLine(row, product)) {
+            qint32 amount = 0;
+            if (!ParseWhole(row.value(7), amount) || amount < 0)
+                unreadable(Code, line, "количество", row.value(7));
+            if (!ParseReal(row.value(9), product.Price))
+                unreadable(Code, line, "цена", row.value(9));
+            unreadable(Code, line, "стоимость первого розжига", row.value(10));
+        }
+        order.AddProduct(product);
     }
     return order;
 }
