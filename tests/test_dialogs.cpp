@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -67,11 +68,12 @@ TEST_F(DialogTest, PositionDialogAddsANewPositionSelectedAndRefusesOneThatIsTher
     EXPECT_EQ(ini.ReadInteger("post_representative", "count", 0), 2);
 
     // The field keeps its text: at once again, it is refused as already there. Letter case
-    // and a trailing blank make other texts; an empty field does nothing.
+    // and blanks around it make no other position; an empty field does nothing.
     struct Case {
         const char* text;
         bool added;
-    } cases[] = {{"Главный инженер", false}, {"", false}, {"директор", true}, {"Директор ", true}, {"Директор", false}};
+    } cases[] = {{"Главный инженер", false}, {"", false},          {"директор", false},
+                 {"Директор ", false},        {" главный ИНЖЕНЕР", false}, {" Бухгалтер ", true}};
     for (const auto& c : cases) {
         ModalScripts again;
         again.then([&](QDialog& d) {
@@ -88,7 +90,8 @@ TEST_F(DialogTest, PositionDialogAddsANewPositionSelectedAndRefusesOneThatIsTher
         if (refused)
             EXPECT_EQ(boxes.boxes[0].second, "Такая должность уже существует");
     }
-    EXPECT_EQ(ini.ReadInteger("post_representative", "count", 0), 4);
+    EXPECT_EQ(ini.ReadInteger("post_representative", "count", 0), 3);
+    EXPECT_EQ(ini.ReadString("post_representative", "item_3", ""), "Бухгалтер");
 }
 
 struct UnitList : TListHolder {
@@ -228,7 +231,9 @@ TEST_F(DialogTest, ABuyerWithoutANameIsRefused)
     EXPECT_EQ(reg.db().FirstFreeRow(1), 1);
 }
 
-TEST_F(DialogTest, APositionAddedInTheRunIsMissingWhenTheDialogIsShownAgain)
+// A position added with "+" is offered at the next opening too (it was gone, the seller's
+// "Применить" then refused, and adding it again wrote it twice).
+TEST_F(DialogTest, APositionAddedInTheRunIsOfferedAtTheNextOpening)
 {
     ModalScripts windows;
     windows.then([](QDialog& company) { click(company, "Button1"); })
@@ -237,11 +242,20 @@ TEST_F(DialogTest, APositionAddedInTheRunIsMissingWhenTheDialogIsShownAgain)
             click(d, "Button1");
         })
         .then([](QDialog& company) {
-            EXPECT_EQ(items(combo(company, "postrepresentative")), QStringList{"Директор"});
+            EXPECT_EQ(items(combo(company, "postrepresentative")), (QStringList{"Директор", "Бухгалтер"}));
             EXPECT_TRUE(child<QLineEdit>(company, "name")->text().isEmpty());
+            click(company, "Button1");
+        })
+        .then([](QDialog& d) {
+            type(d, "Edit1", "бухгалтер");
+            click(d, "Button1");
+            EXPECT_TRUE(d.isVisible());
         });
     company.OpenForBuyer();
     company.OpenForBuyer();
+    EXPECT_EQ(TIniFile(reg.copy.dir.filePath("options.ini")).ReadInteger("post_representative", "count", 0), 2);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].second, "Такая должность уже существует");
 }
 
 // ---------------------------------------------------------------- settings dialog
@@ -258,6 +272,7 @@ TEST_F(SettingsTest, ANumberOutsideTheManagerRangeIsRefusedAndNothingIsWritten)
     for (const char* refused : {"двенадцать", "40000", "32768", "-1", "4294967295", ""}) {
         MessageRecorder boxes;
         ModalScripts windows;
+        Answers dropThem{TAnswer::No};  // closed with the changes unsaved: asked
         windows.then([&](QDialog& d) {
             type(d, "edit1", "Новое имя");
             type(d, "Edit2", refused);
@@ -266,21 +281,27 @@ TEST_F(SettingsTest, ANumberOutsideTheManagerRangeIsRefusedAndNothingIsWritten)
             auto* number = child<QLineEdit>(d, "Edit2");
             EXPECT_EQ(d.focusWidget(), number) << refused;
             EXPECT_EQ(number->selectedText(), number->text()) << refused;
+            EXPECT_EQ(param().ManagerName, "Новое имя");  // taken before the number, as always
+            EXPECT_TRUE(child<QLabel>(d, "LabelSaved")->text().isEmpty());
         });
         ShowModal(dialog);
         ASSERT_EQ(boxes.boxes.size(), 1) << refused;
         EXPECT_EQ(boxes.boxes[0].second, "Не правильные вводимые данные");
+        EXPECT_EQ(dropThem.asked, QStringList{"Сохранить изменения?"});
+        EXPECT_TRUE(dropThem.cancelOffered[0]);
         EXPECT_EQ(options(), before) << refused;
-        EXPECT_EQ(param().ManagerName, "Новое имя");  // taken before the number, as always
+        EXPECT_NE(param().ManagerName, "Новое имя");  // "Нет": what the file holds
     }
     for (const char* accepted : {"0", "32767"}) {
         ModalScripts windows;
         windows.then([&](QDialog& d) {
+            type(d, "edit1", "Новое имя");
+            type(d, "Edit2", accepted);
+            click(d, "Button1");
+            EXPECT_EQ(child<QLabel>(d, "LabelSaved")->text(), "Настройки сохранены");
             Screenshot(d, "settings-dialog");
             EXPECT_EQ(d.size(), QSize(539, 144));
             EXPECT_EQ(ClippedTexts(d), QStringList());
-            type(d, "Edit2", accepted);
-            click(d, "Button1");
         });
         ShowModal(dialog);
         TIniFile ini(reg.copy.dir.filePath("options.ini"));
@@ -326,47 +347,73 @@ TEST_F(SettingsTest, ResetAsksWithNoAsDefaultKeepsACopyAndShowsWhatIsInForce)
     EXPECT_EQ(FileText(reg.copy.dir.filePath("company.ini.bak")), changedCompany);
 }
 
-TEST_F(SettingsTest, SellerAppliedThenCancelIsUsedInTheRunButNotWritten)
+// "Применить" on the seller is in force at once; closing the settings without "Сохранить" asks,
+// so that the next run does not silently come back with the old requisites.
+TEST_F(SettingsTest, SellerAppliedThenClosingAsksWhetherToSave)
 {
     const QString companyIni = FileText(reg.copy.dir.filePath("company.ini"));
-    param().Company->post_representative = "Президент";  // not among the positions
-    // The built-in seller's requisites fail their control digits: said, and kept when the manager
-    // says so.
-    Answers keepThem{TAnswer::Yes};
+    const QString oldName = param().Company->name;
+    struct Case {
+        TAnswer answer;
+        bool written;
+    } cases[] = {{TAnswer::Yes, true}, {TAnswer::No, false}, {TAnswer::Cancel, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        // The built-in seller's requisites fail their control digits: said, and kept when the
+        // manager says so. A cancelled close stays open, and "Нет" then closes.
+        Answers answers = c.answer == TAnswer::Cancel ? Answers{TAnswer::Yes, TAnswer::Cancel, TAnswer::No}
+                                                      : Answers{TAnswer::Yes, c.answer};
+        MessageRecorder shown;
+        int changes = 0;
+        QMetaObject::Connection counted =
+            QObject::connect(&dialog, &TfEditParam::managerChanged, [&] { ++changes; });
+        ModalScripts windows;
+        windows
+            .then([&](QDialog& settings) {
+                click(settings, "Button7");
+                EXPECT_EQ(changes, 1);  // the main window's "Компания:" follows at once
+                EXPECT_EQ(param().Company->name, "ООО \"Новое имя\"");
+                click(settings, "Button2");
+                EXPECT_EQ(settings.isVisible(), c.answer == TAnswer::Cancel);
+                if (settings.isVisible())
+                    click(settings, "Button2");
+                EXPECT_FALSE(settings.isVisible());
+            })
+            .then([](QDialog& company) {
+                Screenshot(company, "seller-dialog");
+                EXPECT_EQ(company.size(), QSize(755, 440));
+                EXPECT_EQ(ClippedTexts(company), QStringList());
+                EXPECT_EQ(child<QPushButton>(company, "add")->text(), "Применить");
+                EXPECT_EQ(child<QLineEdit>(company, "name")->text(), "ООО \"Норвелта\"");
+                combo(company, "postrepresentative")->setCurrentIndex(0);
+                type(company, "name", "ООО \"Новое имя\"");
+                type(company, "inn", "7701234567");
+                click(company, "add");
+                EXPECT_FALSE(company.isVisible());
+            });
+        ShowModal(dialog);
+        QObject::disconnect(counted);
+        ASSERT_EQ(answers.asked.size(), c.answer == TAnswer::Cancel ? 3 : 2);
+        EXPECT_TRUE(answers.asked[0].contains("ОГРН") && answers.asked[0].contains("введите реальные"))
+            << answers.asked[0].toStdString();
+        EXPECT_EQ(answers.asked[1], "Сохранить изменения?");
+        EXPECT_EQ(param().Company->name, c.written ? "ООО \"Новое имя\"" : oldName);
+        EXPECT_EQ(FileText(reg.copy.dir.filePath("company.ini")) != companyIni, c.written);
+        EXPECT_FALSE(param().SellerChanged());
+        if (c.written) {  // back to the old file for the next case
+            param().Company->name = oldName;
+            param().Company->inn = TParam::DefaultSeller().inn;
+            param().Save();
+            EXPECT_EQ(FileText(reg.copy.dir.filePath("company.ini")), companyIni);
+        }
+    }
+    // The next opening for a buyer is the add-buyer mode again, with empty fields.
     ModalScripts windows;
-    windows.then([](QDialog& settings) { click(settings, "Button7"); })
-        .then([](QDialog& company) {
-            Screenshot(company, "seller-dialog");
-            EXPECT_EQ(company.size(), QSize(755, 440));
-            EXPECT_EQ(ClippedTexts(company), QStringList());
-            EXPECT_EQ(child<QPushButton>(company, "add")->text(), "Применить");
-            EXPECT_EQ(child<QLineEdit>(company, "name")->text(), "ООО \"Норвелта\"");
-            EXPECT_EQ(combo(company, "postrepresentative")->currentIndex(), -1);
-            type(company, "name", "ООО \"Новое имя\"");
-            click(company, "add");  // no position: refused, the name taken over all the same
-            EXPECT_TRUE(company.isVisible());
-            combo(company, "postrepresentative")->setCurrentIndex(0);
-            type(company, "inn", "7701234567");
-            click(company, "add");
-            EXPECT_FALSE(company.isVisible());
-        })
-        .then([](QDialog& settings) { click(settings, "Button2"); })
-        .then([](QDialog& company) {
-            // The next opening for a buyer is the add-buyer mode again, with empty fields.
-            EXPECT_EQ(company.windowTitle(), "Добавить компанию");
-            EXPECT_EQ(child<QPushButton>(company, "add")->text(), "Добавить");
-            EXPECT_TRUE(child<QLineEdit>(company, "name")->text().isEmpty());
-        });
-    ShowModal(dialog);
-    ASSERT_EQ(keepThem.asked.size(), 1);
-    EXPECT_TRUE(keepThem.asked[0].contains("ОГРН") && keepThem.asked[0].contains("введите реальные"))
-        << keepThem.asked[0].toStdString();
-    ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_EQ(param().Company->name, "ООО \"Новое имя\"");
-    EXPECT_EQ(param().Company->inn, "7701234567");
-    EXPECT_EQ(param().Company->post_representative, "Директор");
-    EXPECT_EQ(FileText(reg.copy.dir.filePath("company.ini")), companyIni);
-    ShowModal(dialog);
+    windows.then([](QDialog& company) {
+        EXPECT_EQ(company.windowTitle(), "Добавить компанию");
+        EXPECT_EQ(child<QPushButton>(company, "add")->text(), "Добавить");
+        EXPECT_TRUE(child<QLineEdit>(company, "name")->text().isEmpty());
+    });
     company.OpenForBuyer();
 }
 

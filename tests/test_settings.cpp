@@ -130,14 +130,22 @@ TEST_F(ParamTest, Lists)
     EXPECT_TRUE(FileText(dir.filePath("options.ini")).contains("[zero]\r\ncount=1\r\nitem_1=Бухгалтер\r\n"));
 }
 
-TEST_F(ParamTest, AddedItemIsInTheFileButNotInTheLoadedList)
+// An item added in the run is in the file and in the list the dialogs show, once: the company
+// dialog lost a position added with "+", and adding it again wrote it twice.
+TEST_F(ParamTest, AddedItemIsInTheFileAndTheLoadedListOnce)
 {
     param.ResetToDefaults();
     MessageRecorder boxes;
     EXPECT_THROW(session.Load(), AppError);  // no register here; the lists are read all the same
-    param.AddListItem("post_representative", "Главный инженер");
-    EXPECT_EQ(param.Positions(), QStringList{"Директор"});
-    EXPECT_EQ(param.ReadList("post_representative"), (QStringList{"Директор", "Главный инженер"}));
+    EXPECT_TRUE(param.AddListItem("post_representative", " Главный инженер "));
+    EXPECT_EQ(param.Positions(), (QStringList{"Директор", "Главный инженер"}));
+    const QString file = FileText(dir.filePath("options.ini"));
+    for (const char* again : {"Главный инженер", "главный ИНЖЕНЕР", "  директор", " "})
+        EXPECT_FALSE(param.AddListItem("post_representative", QString::fromUtf8(again))) << again;
+    EXPECT_EQ(FileText(dir.filePath("options.ini")), file);
+    EXPECT_EQ(param.ReadList("post_representative"), param.Positions());
+    EXPECT_TRUE(param.AddListItem("measure", "м"));
+    EXPECT_EQ(param.Measures(), (QStringList{"шт.", "м"}));
 }
 
 TEST(Company, IniRoundTripKeepsAllNineteenFields)

@@ -43,16 +43,20 @@ void TfListEntry::showEvent(QShowEvent* event)
 
 void TfListEntry::Button1Click()
 {
-    const QString text = ui->Edit1->text();  // as typed: blanks count
+    const QString text = ui->Edit1->text().trimmed();
     if (text.isEmpty() || !holder_)
         return;
+    // Letter case and blanks around it make no other word.
     QComboBox* list = holder_->ExtendedList();
     for (int i = 0; i < list->count(); ++i)
-        if (list->itemText(i) == text) {
+        if (list->itemText(i).trimmed().compare(text, Qt::CaseInsensitive) == 0) {
             ShowInfo(setup_.alreadyThere);
             return;
         }
-    param_.AddListItem(setup_.section, text);
+    if (!param_.AddListItem(setup_.section, text)) {
+        ShowInfo(setup_.alreadyThere);
+        return;
+    }
     list->addItem(text);
     list->setCurrentIndex(list->count() - 1);
     accept();

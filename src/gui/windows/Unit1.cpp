@@ -139,6 +139,15 @@ void TfMain::FormClose()
 
 void TfMain::closeEvent(QCloseEvent* event)
 {
+    // Settings edited and not saved are asked about before the program ends (a logout while the
+    // settings dialog is open).
+    bool resolved = true;
+    if (settingsDialog_ && !closed_)
+        Guarded([&] { resolved = settingsDialog_->ResolveUnsaved(); });
+    if (!resolved) {
+        event->ignore();
+        return;
+    }
     // The window goes at once; storing the register and ending the offices follow.
     hide();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

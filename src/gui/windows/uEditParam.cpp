@@ -10,6 +10,8 @@
 #include "session/uParam.h"
 #include "ui_uEditParam.h"
 
+#include <QCloseEvent>
+
 TfEditParam::TfEditParam(TSession& Session, std::function<TfAddCompany&()> CompanyDialog, QWidget* parent)
     : QDialog(parent), param_(Session.Settings()), companyDialog_(std::move(CompanyDialog)), ui(new Ui::TfEditParam)
 {
@@ -36,6 +38,13 @@ void TfEditParam::FillFields()
 {
     ui->edit1->setText(param_.ManagerName);
     ui->Edit2->setText(FormatWhole(param_.ManagerNumber));
+    ui->LabelSaved->clear();
+}
+
+bool TfEditParam::Unsaved() const
+{
+    return param_.SellerChanged() || ui->edit1->text() != param_.ManagerName ||
+           ui->Edit2->text() != FormatWhole(param_.ManagerNumber);
 }
 
 bool TfEditParam::ApplyFields()
@@ -53,15 +62,53 @@ bool TfEditParam::ApplyFields()
     return true;
 }
 
-void TfEditParam::Button1Click()
+bool TfEditParam::SaveFields()
 {
     if (!ApplyFields())
-        return;
+        return false;
     param_.Save();
     emit managerChanged();
+    ui->LabelSaved->setText("Настройки сохранены");
+    return true;
 }
 
+void TfEditParam::Button1Click() { SaveFields(); }
+
 void TfEditParam::Button2Click() { reject(); }
+
+bool TfEditParam::ResolveUnsaved()
+{
+    if (!Unsaved())
+        return true;
+    switch (AskYesNoCancel("Сохранить изменения?")) {
+    case TAnswer::Yes:
+        return SaveFields();
+    case TAnswer::No:
+        // What the papers of this run carry is what the next run reads.
+        param_.DropUnsavedChanges();
+        FillFields();
+        emit managerChanged();
+        return true;
+    case TAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void TfEditParam::reject()
+{
+    bool close = true;
+    Guarded([&] { close = ResolveUnsaved(); });
+    if (close)
+        QDialog::reject();
+}
+
+void TfEditParam::closeEvent(QCloseEvent* event)
+{
+    // The close box goes the way of "Отмена".
+    event->ignore();
+    reject();
+}
 
 void TfEditParam::Button3Click()
 {
@@ -80,5 +127,9 @@ void TfEditParam::Button3Click()
 
 void TfEditParam::Button7Click()
 {
-    companyDialog_().OpenForSeller("Изменить данные о своей компании");
+    // "Применить" is in force at once (the main window shows the name); "Сохранить" keeps it.
+    if (companyDialog_().OpenForSeller("Изменить данные о своей компании") == QDialog::Accepted) {
+        ui->LabelSaved->clear();
+        emit managerChanged();
+    }
 }

@@ -26,17 +26,28 @@ public:
     void FillFields();
     // False when the number is not a whole number (reported; the name is taken all the same).
     bool ApplyFields();
+    // The manager's fields or the seller differ from what the files hold.
+    bool Unsaved() const;
+    // "Сохранить": false when a field was refused (said).
+    bool SaveFields();
+    // Asks "Сохранить изменения?" when something is unsaved; false when the manager cancels or
+    // the save was refused. "Нет" takes back what the files hold.
+    bool ResolveUnsaved();
     void Button1Click();
     void Button2Click();
     void Button3Click();
     void Button7Click();
 
+    void reject() override;
+
 signals:
-    // The manager's name and number in the settings changed (saved, or reset to the defaults).
+    // The manager's name and number, or the seller, in the settings changed (saved, applied, or
+    // reset to the defaults).
     void managerChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     TParam& param_;

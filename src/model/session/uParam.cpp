@@ -54,6 +54,7 @@ TParam::TParam(const QString& Folder)
     try {
         Options = new TIniFile(ProgramFolder + "/options.ini");
         Company = new TCompany;
+        storedSeller_ = std::make_unique<TCompany>();
         LastOrders.clear();
         positions.clear();
         measures.clear();
@@ -110,11 +111,17 @@ QString TParam::SettingsWarning() const
         .arg(CompanyIniPath());
 }
 
-void TParam::LoadSettings()
+void TParam::ReadManager()
 {
     ManagerName = Options->ReadString(kManager, "name", "Отсутсвует");
     ManagerNumber = static_cast<quint32>(Options->ReadInteger(kManager, "number", 1));
+}
+
+void TParam::LoadSettings()
+{
+    ReadManager();
     Company->LoadFromIni(CompanyIniPath());
+    *storedSeller_ = *Company;
     DataBasePath = Options->ReadString(kTemplate, "path_database", QString());
     RegisterConnection = Options->ReadString(kRegister, "connection", QString()).trimmed();
     ScorePath = Options->ReadString(kTemplate, "path_score", QString());
@@ -133,11 +140,26 @@ QStringList TParam::ReadList(const QString& Section) const
     return list;
 }
 
-void TParam::AddListItem(const QString& Section, const QString& Text)
+QStringList* TParam::ListOf(const QString& Section)
 {
+    return Section == kPositions ? &positions : Section == kMeasures ? &measures : Section == kLastOrder ? &LastOrders
+                                                                                                       : nullptr;
+}
+
+bool TParam::AddListItem(const QString& Section, const QString& Text)
+{
+    const QString item = Text.trimmed();
+    QStringList* list = ListOf(Section);
+    if (item.isEmpty() || (list && list->contains(item, Qt::CaseInsensitive)))
+        return false;
     const qint32 n = Options->ReadInteger(Section, "count", 0);
-    Options->WriteString(Section, "item_" + QString::number(n + 1), Text);
+    Options->WriteString(Section, "item_" + QString::number(n + 1), item);
     Options->WriteInteger(Section, "count", n + 1);
+    // The dialogs fill their lists from memory at every showing: an item only in the file was
+    // gone at the next one.
+    if (list)
+        list->push_back(item);
+    return true;
 }
 
 void TParam::ResetToDefaults()
@@ -146,6 +168,7 @@ void TParam::ResetToDefaults()
     Options->WriteInteger(kManager, "number", DefaultManagerNumber);
     *Company = DefaultSeller();
     Company->SaveToIni(CompanyIniPath());
+    *storedSeller_ = *Company;
     DataBasePath = "\\documents\\база_данных.xls";
     Options->WriteString(kTemplate, "path_database", DataBasePath);
     ScorePath = "\\documents\\шаблон_счёта.xls";
@@ -157,6 +180,9 @@ void TParam::ResetToDefaults()
     Options->WriteInteger(kMeasures, "count", 1);
     Options->WriteString(kMeasures, "item_1", "шт.");
     Options->WriteInteger(kLastOrder, "count", 0);
+    positions = ReadList(kPositions);
+    measures = ReadList(kMeasures);
+    LastOrders.clear();
 }
 
 void TParam::BackUpSettings() const
@@ -174,6 +200,15 @@ void TParam::Save()
     Options->WriteString(kManager, "name", ManagerName);
     Options->WriteInteger(kManager, "number", static_cast<qint32>(ManagerNumber));
     Company->SaveToIni(CompanyIniPath());
+    *storedSeller_ = *Company;
+}
+
+bool TParam::SellerChanged() const { return !(*Company == *storedSeller_); }
+
+void TParam::DropUnsavedChanges()
+{
+    *Company = *storedSeller_;
+    ReadManager();
 }
 
 QString TParam::ContractTemplatePath() const { return FullPath(ContractPath); }

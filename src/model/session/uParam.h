@@ -39,8 +39,16 @@ public:
     // replacing the copies of an earlier reset; a file that does not exist is not copied.
     void BackUpSettings() const;
     void Save();
+    // The seller in memory differs from what company.ini holds ("Применить" in the company
+    // dialog without "Сохранить").
+    bool SellerChanged() const;
+    // Takes back the seller and the manager as the files hold them.
+    void DropUnsavedChanges();
     QStringList ReadList(const QString& Section) const;
-    void AddListItem(const QString& Section, const QString& Text);
+    // Appends Text, its surrounding blanks dropped, to a list (positions, units) in options.ini
+    // and in memory; false, and nothing written, when it is empty or the list holds it already
+    // (letter case not counting).
+    bool AddListItem(const QString& Section, const QString& Text);
     void SetLastError(const QString& Text) { LastError = Text; }
     QString ContractTemplatePath() const;
     QString ScoreTemplatePath() const;
@@ -70,6 +78,12 @@ public:
     static constexpr quint32 DefaultManagerNumber = 1;
 
 private:
+    void ReadManager();
+    // The in-memory list a section of options.ini is read into; null for others.
+    QStringList* ListOf(const QString& Section);
+
     QStringList positions;
     QStringList measures;
+    // The seller as company.ini holds it.
+    std::unique_ptr<TCompany> storedSeller_;
 };
