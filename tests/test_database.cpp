@@ -12,9 +12,12 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <csignal>
+#include <atomic>
 #include <mutex>
 
 using namespace testing_support;
@@ -182,16 +185,23 @@ TEST_F(DataBaseTest, SheetBeyondTheWorkbookIsAnErrorNamingTheFile)
     }
 }
 
+// The close says the true cause: no other copy can hold a register this one holds, so the old
+// notice about an open copy stays out of it; the office's own terms stay out too.
 TEST_F(DataBaseTest, ACloseWhoseSaveFailsSaysSoAndStillCloses)
 {
     db->SetCell(1, 1, 1, "1");
-    ASSERT_TRUE(QDir(copy.dir.path()).removeRecursively());
+    Unchangeable folder(copy.dir.path());
+    if (!folder.set)
+        GTEST_SKIP() << folder.skipReason.toStdString();
     MessageRecorder boxes;
     try {
         db->Close();
         ADD_FAILURE() << "a failed save was not reported";
     } catch (const AppError& e) {
-        EXPECT_TRUE(e.text().startsWith(kCopyOpenNotice)) << e.what();
+        EXPECT_FALSE(e.text().contains(kCopyOpenNotice)) << e.what();
+        EXPECT_TRUE(e.text().contains(copy.path)) << e.what();
+        EXPECT_TRUE(e.text().contains("нет прав на запись")) << e.what();
+        EXPECT_FALSE(e.text().contains("0x")) << e.what();
     }
     EXPECT_TRUE(boxes.boxes.isEmpty());  // the window that closes the register says it
     db.reset();                          // and the destructor stays silent
@@ -416,8 +426,11 @@ TEST(Journal, RecordsComeBackAsWrittenAndATornTailIsNoAction)
     counter.kind = TJournal::Record::Kind::CounterSet;
     counter.value = 5;
     const QVector<TJournal::Record> records{buyerAdded(1, "ООО «Тепло»"), counter, orderWritten("1171205")};
-    for (const auto& r : records)
+    QVector<qint64> ends;  // where each record's frame ends
+    for (const auto& r : records) {
         journal.Append(r, stamp);
+        ends << QFileInfo(journal.Path()).size();
+    }
     EXPECT_FALSE(journal.Empty());
     EXPECT_EQ(TJournal(workbook).Read(), records);
     EXPECT_EQ(TJournal(workbook).BeganOn(), std::optional<TJournal::Stamp>(stamp));
@@ -432,14 +445,33 @@ TEST(Journal, RecordsComeBackAsWrittenAndATornTailIsNoAction)
     journal.Append(orderWritten("1171207"), stamp);
     EXPECT_EQ(TJournal(workbook).Read().last(), orderWritten("1171207"));
 
-    // A damaged record ends what can be trusted.
+    // A record damaged in the middle (a flipped byte) is left out and named by its neighbours;
+    // the records after it are still applied, and the journal as found is kept aside.
     {
         QFile f(journal.Path());
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         f.seek(whole - 3);
         f.write("X");
     }
-    EXPECT_EQ(TJournal(workbook).Read().size(), 2);
+    const qint64 damagedSize = QFileInfo(journal.Path()).size();
+    TJournal damaged(workbook);
+    EXPECT_EQ(damaged.Read(), (QVector<TJournal::Record>{records[0], records[1], orderWritten("1171207")}));
+    EXPECT_TRUE(damaged.DamageReport().contains(
+        "— действие после «счётчик заказов 5», перед «заказ № 1171207 сохранён»."))
+        << damaged.DamageReport().toStdString();
+    const QStringList aside = QDir(dir.path()).entryList({".*journal.*.bak"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(QFileInfo(dir.filePath(aside[0])).size(), damagedSize);
+    EXPECT_TRUE(damaged.DamageReport().contains(aside[0]));
+    EXPECT_EQ(QFileInfo(journal.Path()).size(), damagedSize);  // nothing cut away
+    // A damaged length: the frames after it are found again.
+    {
+        QFile f(journal.Path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(ends[1]);  // the length of the third record's frame
+        f.write(QByteArray(4, '\x7f'));
+    }
+    EXPECT_EQ(TJournal(workbook).Read().last(), orderWritten("1171207"));
 
     journal.Clear();
     EXPECT_TRUE(journal.Empty());
@@ -642,4 +674,209 @@ TEST_F(DataBaseOfficeTest, AnActionOnAReadOnlyDiskIsRefusedAndTheNextOneAfterItI
     }
     TWorkbookRegister reopened(std::make_unique<TDataBase>(path, SharedOffice()));
     EXPECT_EQ(reopened.BuyerNames(), (QStringList{"ООО Первое", "ООО Второе"}));
+}
+
+namespace {
+
+// Notices said from the register's worker thread, read from the test's.
+struct Notices {
+    std::mutex mutex;
+    QStringList texts;
+    TRegister::Notice sink()
+    {
+        return [this](const QString& text) {
+            std::lock_guard<std::mutex> lock(mutex);
+            texts << text;
+        };
+    }
+    QStringList said()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return texts;
+    }
+    // Waits, bounded, until `n` notices were said; the retry that says them falls due by itself.
+    bool waitFor(int n, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (said().size() < n && t.elapsed() < ms)
+            QThread::msleep(50);
+        return said().size() >= n;
+    }
+};
+
+// The buyers' names a fresh program reads from the file as it is now.
+QStringList buyersInFile(const QString& path)
+{
+    const QString copy = path + ".прочесть.xls";
+    QFile::remove(copy);
+    QFile::copy(path, copy);
+    TDataBase db(copy, SharedOffice());
+    const QStringList names = db.GetColumn(2, 1, 1);
+    db.Close();
+    QFile::remove(copy);
+    return names;
+}
+
+}  // namespace
+
+// The register file made unchangeable while the program runs: the store fails in words, with no
+// office internals; once the file may be changed again, the next retry stores it by itself (the
+// office used to go on failing for good, and the journal grew).
+TEST_F(DataBaseOfficeTest, AStoreRefusedByAnUnchangeableFileIsDoneByTheRetryOnceItMayBeChanged)
+{
+    Notices notices;
+    TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, SharedOffice()));
+    reg.SetNotice(notices.sink());
+    TCompany buyer;
+    buyer.name = "ООО Первое";
+    reg.AppendBuyer(buyer);
+    reg.Settle();
+    Unchangeable file(copy.path);
+    if (!file.set)
+        GTEST_SKIP() << file.skipReason.toStdString();
+    buyer.name = "ООО Второе";
+    reg.AppendBuyer(buyer);
+    reg.Settle();
+    ASSERT_EQ(notices.said().size(), 1);
+    const QString failure = notices.said()[0];
+    EXPECT_TRUE(failure.contains(copy.path) && failure.contains("защищён от изменения")) << failure.toStdString();
+    for (const char* internal : {"0x", "sfx", ".cxx", "Error"})
+        EXPECT_FALSE(failure.contains(internal)) << failure.toStdString();
+    EXPECT_EQ(buyersInFile(copy.path), QStringList{"ООО Первое"});
+
+    file.release();
+    ASSERT_TRUE(notices.waitFor(2, 20000)) << "not stored again";
+    EXPECT_TRUE(notices.said()[1].contains("снова записана")) << notices.said()[1].toStdString();
+    EXPECT_TRUE(TJournal(copy.path).Empty());
+    EXPECT_EQ(buyersInFile(copy.path), (QStringList{"ООО Первое", "ООО Второе"}));
+    reg.Close();
+}
+
+// The register file deleted while the program runs, with no action after it: the close writes
+// it again from what the program holds.
+TEST_F(DataBaseOfficeTest, ARegisterFileDeletedWhileRunningIsWrittenAgainAtTheClose)
+{
+    {
+        TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, SharedOffice()));
+        TCompany buyer;
+        buyer.name = "ООО Первое";
+        reg.AppendBuyer(buyer);
+        reg.Settle();
+        ASSERT_TRUE(QFile::remove(copy.path));
+        reg.Close();
+    }
+    ASSERT_TRUE(QFile::exists(copy.path));
+    EXPECT_EQ(buyersInFile(copy.path), QStringList{"ООО Первое"});
+}
+
+// The program dies after a store put the new file in the workbook's place and before the journal
+// got the new stamp. Made by construction: the journal may only grow (chattr +a), so the store
+// notes what it is about to write and replaces the file, and the journal's rewrite fails, as it
+// would if the program died then. The next start knows the file: it asks nothing, and nothing
+// comes twice.
+TEST_F(DataBaseOfficeTest, AStoreCutOffBeforeTheJournalsNewStampIsNoChangeByAnotherHand)
+{
+    leaveJournalOfAKilledRun(copy.path, TJournal::StampOf(copy.path));
+    const QString journalPath = TJournal(copy.path).Path();
+    {
+        Unchangeable growOnly(journalPath, true);
+        if (!growOnly.set)
+            GTEST_SKIP() << growOnly.skipReason.toStdString();
+        TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, SharedOffice()));
+        TCompany buyer;
+        buyer.name = "ООО Следующее";
+        reg.AppendBuyer(buyer);
+        reg.Settle();
+        ASSERT_EQ(buyersInFile(copy.path), (QStringList{"ООО Первое", "ООО Следующее"}));  // stored
+        ASSERT_FALSE(TJournal(copy.path).Empty());
+        // Killed here: the register goes without its close.
+    }
+    QStringList asked;
+    TWorkbookRegister::Options options;
+    options.askReplay = [&](const QString& question) {
+        asked << question;
+        return false;
+    };
+    TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, SharedOffice()), std::move(options));
+    EXPECT_TRUE(asked.isEmpty()) << asked.value(0).toStdString();
+    EXPECT_EQ(reg.BuyerNames(), (QStringList{"ООО Первое", "ООО Следующее"}));
+    EXPECT_EQ(orderCodes(reg), QStringList{"7171201"});
+    EXPECT_EQ(reg.LastOrderNumber(), 1);
+    reg.Close();
+    EXPECT_TRUE(TJournal(copy.path).Empty());
+}
+
+// A journal damaged in the middle: the intact actions are applied, the manager hears which one
+// is missing, and the journal as found stays aside.
+TEST_F(DataBaseOfficeTest, ADamagedJournalRecordIsNamedAndTheRestApplied)
+{
+    const TJournal::Stamp stamp = TJournal::StampOf(copy.path);
+    TJournal journal(copy.path);
+    journal.Append(buyerAdded(1, "ООО Первое"), stamp);
+    const qint64 damageAt = QFileInfo(journal.Path()).size() + 10;
+    journal.Append(buyerAdded(2, "ООО Второе"), stamp);
+    journal.Append(buyerAdded(3, "ООО Третье"), stamp);
+    {
+        QFile f(journal.Path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(damageAt);
+        f.write("!");
+    }
+    Notices notices;
+    TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, SharedOffice()));
+    reg.SetNotice(notices.sink());
+    EXPECT_EQ(reg.DataBase().GetCell(2, 1, 1), "ООО Первое");
+    EXPECT_EQ(reg.DataBase().GetCell(2, 2, 1), "");
+    EXPECT_EQ(reg.DataBase().GetCell(2, 3, 1), "ООО Третье");
+    ASSERT_EQ(notices.said().size(), 1);
+    EXPECT_TRUE(notices.said()[0].contains("после «покупатель «ООО Первое» (строка 1)», перед «покупатель «ООО "
+                                           "Третье» (строка 3)»"))
+        << notices.said()[0].toStdString();
+    EXPECT_EQ(QDir(copy.dir.path()).entryList({"*.orderdesk-journal.*.bak"}, QDir::Files | QDir::Hidden).size(), 1);
+    reg.Close();
+}
+
+// Closing while the file cannot be stored: the close says the true cause (not the old notice
+// about another copy) and that the journal keeps the actions, at once; after it no retry starts
+// an office again behind the closing box, and the next start applies the journal.
+TEST_F(DataBaseOfficeTest, ClosingWhileTheStoreFailsSaysTheCauseAndStartsNothingAfter)
+{
+    std::atomic<int> reopened{0};
+    SharedOffice();  // running before and after, whatever ran first
+    const int offices = OwnOfficeProcessCount();
+    {
+        TWorkbookRegister::Options options;
+        options.reopen = [&] {
+            ++reopened;
+            return std::make_unique<TDataBase>(copy.path, QString("Проверка"));
+        };
+        TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, QString("Проверка")), std::move(options));
+        Unchangeable file(copy.path);
+        if (!file.set)
+            GTEST_SKIP() << file.skipReason.toStdString();
+        TCompany buyer;
+        buyer.name = "ООО Первое";
+        reg.AppendBuyer(buyer);
+        reg.Settle();
+        QElapsedTimer closing;
+        closing.start();
+        try {
+            reg.Close();
+            ADD_FAILURE() << "the failed store was not said";
+        } catch (const AppError& e) {
+            EXPECT_FALSE(e.text().contains(kCopyOpenNotice)) << e.what();
+            EXPECT_TRUE(e.text().contains("защищён от изменения") && e.text().contains("журнале")) << e.what();
+        }
+        EXPECT_LT(closing.elapsed(), 10000);
+        // Past the retry period: a retry that fell due finds the register closed.
+        QThread::msleep(4500);
+        file.release();
+    }
+    EXPECT_EQ(reopened.load(), 0);
+    EXPECT_EQ(OwnOfficeProcessCount(), offices);
+    EXPECT_FALSE(QFile::exists(office::Office::lockFilePath(copy.path)));
+    TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, SharedOffice()));
+    EXPECT_EQ(reg.BuyerNames(), QStringList{"ООО Первое"});
+    reg.Close();
 }

@@ -1,5 +1,12 @@
 #include "support/TestSupport.h"
 
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
 #include "office/Office.h"
 #include "platform/Cp1251.h"
 #include "platform/DataFolder.h"
@@ -243,6 +250,43 @@ QStringList ClippedTexts(QWidget& window)
         for (int i = 0; i < c->count(); ++i)
             check(c, c->itemText(i), std::max(c->width() - 30, c->view()->minimumWidth() - 24));
     return clipped;
+}
+
+namespace {
+bool setFlag(const QString& path, int flag, bool on, int& error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | flag) : (flags & ~flag);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    error = ok ? 0 : errno;
+    ::close(fd);
+    return ok;
+}
+}  // namespace
+
+Unchangeable::Unchangeable(const QString& p, bool appendOnly)
+    : path(p), flag(appendOnly ? FS_APPEND_FL : FS_IMMUTABLE_FL)
+{
+    int error = 0;
+    set = setFlag(path, flag, true, error);
+    if (!set)
+        skipReason = QString("chattr on %1 refused: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+void Unchangeable::release()
+{
+    int error = 0;
+    if (set)
+        setFlag(path, flag, false, error);
+    set = false;
 }
 
 void click(QWidget& window, const char* name) { child<QPushButton>(window, name)->click(); }

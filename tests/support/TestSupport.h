@@ -137,6 +137,21 @@ private:
     bool readOnlyLayer_ = false;
 };
 
+// A file or folder made unchangeable (chattr +i) while it lives: not even root may replace,
+// rename or delete it, or add to the folder. Needs root and a file system that knows the flag:
+// `skipReason` says why not, for GTEST_SKIP.
+struct Unchangeable {
+    // appendOnly (chattr +a): it may grow, but not be cut, replaced or renamed.
+    explicit Unchangeable(const QString& path, bool appendOnly = false);
+    ~Unchangeable() { release(); }
+    // Takes the flag away again (the manager set the file right).
+    void release();
+    QString path;
+    QString skipReason;
+    bool set = false;
+    int flag = 0;
+};
+
 // The controls of a shown window whose text does not fit them: labels and buttons narrower than
 // their text, entry fields and lists narrower than the text they hold. Each as "name: text".
 QStringList ClippedTexts(QWidget& window);

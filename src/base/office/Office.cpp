@@ -139,7 +139,7 @@ void OfficeCore::fail(const QString& what, const QString& file, const css::uno::
         throw OfficeError(context(what, file) + ": офис неожиданно завершился.");
     }
     const QString detail = toQ(e.Message).trimmed();
-    throw OfficeError(context(what, file) + (detail.isEmpty() ? QString(".") : ": " + detail));
+    throw OfficeRefusal(context(what, file) + (detail.isEmpty() ? QString(".") : ": " + detail), detail);
 }
 
 void OfficeCore::connect(int deadlineMs)

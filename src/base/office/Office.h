@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <sys/types.h>
@@ -112,9 +113,12 @@ public:
     Extent usedExtent(int sheet);
     // Deletes `count` rows from `row` down; the rows below move up.
     void deleteRows(int sheet, int row, int count);
-    // Stores the document in its own file and format; the office writes a temporary file and
-    // renames it over the old one.
-    void save();
+    // Stores the document in its own file and format: the office writes it beside the file, then
+    // it takes the file's place whole. beforeReplace, when given, runs with the written copy's
+    // path just before that (the register notes the coming file in its journal); what it raises
+    // stops the store. Raises OfficeError with the cause in words (no rights, no space, a file
+    // that cannot be changed).
+    void save(const std::function<void(const QString& staged)>& beforeReplace = {});
     void close();
     void setVisible(bool visible);
     // Stores a copy in the format the name's ending says (.xls, .xlsx or .ods), replacing a

@@ -1,5 +1,10 @@
 #include "office/OfficeCore.h"
+#include "platform/FileReplace.h"
 #include "platform/SystemError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <QFileInfo>
 
@@ -245,22 +250,6 @@ void Workbook::deleteRows(int sheet, int row, int count)
             return;
         Reference<css::table::XColumnRowRange>(doc_->sheet(sheet), UNO_QUERY_THROW)->getRows()->removeByIndex(row, count);
     });
-}
-
-void Workbook::save()
-{
-    try {
-        core_->call("Сохранение книги", path_, [&] {
-            Reference<css::frame::XStorable>(doc_->component, UNO_QUERY_THROW)->store();
-        });
-    } catch (const OfficeError&) {
-        // The office says only a code ("SfxBaseModel::storeSelf: 0x40b02…"); the file system can
-        // tell the manager what to change.
-        const QString cause = WriteFailureCause(path_);
-        if (cause.isEmpty())
-            throw;
-        throw OfficeError(QString("Не удалось сохранить книгу «%1»: %2.").arg(path_, cause));
-    }
 }
 
 void Workbook::close()
@@ -513,7 +502,71 @@ QString workbookFilter(const QString& path)
         return "calc8";
     return QString();
 }
+
+// What made the office refuse to write a file, in words, from its error code ("0x507": area
+// input/output, class 5, access); empty when the code says nothing useful.
+QString refusalCause(const QString& detail)
+{
+    static const QRegularExpression code(QStringLiteral("0x([0-9a-fA-F]+)"));
+    const auto m = code.match(detail);
+    if (!m.hasMatch())
+        return QString();
+    switch ((m.captured(1).toUInt(nullptr, 16) >> 8) & 0x1f) {
+    case 3:
+        return QStringLiteral("папка или файл не найдены");
+    case 5:
+        return QStringLiteral("нет прав на запись");
+    case 7:
+        return QStringLiteral("файл занят другой программой");
+    case 9:
+        return SystemErrorText(ENOSPC);
+    case 12:
+        return SystemErrorText(EIO);
+    default:
+        return QString();
+    }
+}
+
 }  // namespace
+
+void Workbook::save(const std::function<void(const QString& staged)>& beforeReplace)
+{
+    // The office writes a copy beside the file and we put it in the file's place: the office's
+    // own store left it unable to store again once it met a file it could not replace, and a file
+    // deleted meanwhile is simply written again.
+    const QFileInfo info(path_);
+    const QString staged = info.absoluteDir().filePath("." + info.fileName() + ".orderdesk-store");
+    QFile::remove(staged);
+    const QString cannot = QString("Не удалось записать книгу «%1»").arg(path_);
+    try {
+        core_->call("Сохранение книги", path_,
+                    [&] { OfficeCore::storeTo(doc_->component, staged, workbookFilter(path_)); });
+    } catch (const OfficeRefusal& e) {
+        QFile::remove(staged);
+        // The file system tells the manager what to change better than the office's code does.
+        QString cause = WriteFailureCause(staged);
+        if (cause.isEmpty())
+            cause = refusalCause(e.detail());
+        throw OfficeError(cannot + (cause.isEmpty() ? QString(": офис не смог записать файл.") : ": " + cause + "."));
+    } catch (...) {
+        QFile::remove(staged);
+        throw;
+    }
+    if (beforeReplace) {
+        try {
+            beforeReplace(staged);
+        } catch (...) {
+            QFile::remove(staged);
+            throw;
+        }
+    }
+    if (const int error = ReplaceFileSynced(staged, path_)) {
+        // A file made unchangeable (chattr +i) refuses its replacement even to its owner.
+        const QString cause = error == EPERM ? QStringLiteral("файл защищён от изменения (атрибут «неизменяемый»)")
+                                             : SystemErrorText(error);
+        throw OfficeError(cannot + ": " + cause + ".");
+    }
+}
 
 bool Workbook::CanSaveAs(const QString& path) { return !workbookFilter(path).isEmpty(); }
 

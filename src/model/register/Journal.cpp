@@ -1,6 +1,7 @@
 #include "register/Journal.h"
 
 #include "platform/AppError.h"
+#include "platform/FileReplace.h"
 #include "platform/SystemError.h"
 
 #include <QCryptographicHash>
@@ -18,9 +19,12 @@
 namespace {
 
 // The file: the magic, then frames. A frame is the payload's length and the first four bytes of
-// its SHA-1, then the payload. The first frame holds the workbook's stamp, every later one a record.
+// its SHA-1, then the payload. The first frame holds the workbook's stamp, every later one an
+// action's records, or the stamp of a store about to replace the workbook (marked by a count that
+// no action has).
 const QByteArray kMagic("ODJ1");
 constexpr int kFrameHead = 8;
+constexpr quint32 kStoreMark = 0xFFFFFFFF;
 
 QByteArray checksum(const QByteArray& payload)
 {
@@ -88,8 +92,45 @@ TJournal::Stamp decodeStamp(const QByteArray& payload)
     return stamp;
 }
 
-// The payloads of the whole frames at the start of the file, and where the whole part ends.
-QVector<QByteArray> wholeFrames(const QByteArray& bytes, qsizetype& end)
+QByteArray encodeStoreMark(const TJournal::Stamp& stamp)
+{
+    QByteArray payload;
+    QDataStream s(&payload, QIODevice::WriteOnly);
+    s << kStoreMark;
+    return payload + encodeStamp(stamp);
+}
+
+bool isStoreMark(const QByteArray& payload)
+{
+    QDataStream s(payload);
+    quint32 count = 0;
+    s >> count;
+    return count == kStoreMark;
+}
+
+// The frame at `at` when it is whole: its payload, and where the next one begins.
+bool frameAt(const QByteArray& bytes, qsizetype at, QByteArray& payload, qsizetype& next)
+{
+    if (at + kFrameHead > bytes.size())
+        return false;
+    QDataStream s(bytes.mid(at, 4));
+    quint32 length = 0;
+    s >> length;
+    if (length > quint32(bytes.size() - at - kFrameHead))
+        return false;
+    payload = bytes.mid(at + kFrameHead, length);
+    if (bytes.mid(at + 4, 4) != checksum(payload))
+        return false;
+    next = at + kFrameHead + length;
+    return true;
+}
+
+// The payloads of the whole frames of the file, in order, and where the whole part ends. A frame
+// that does not check out with whole frames after it is damage in the middle (a bad sector, a
+// flipped bit): it is skipped, the next whole frame found byte by byte, and counted in `damaged`
+// before the payload that follows it. One with nothing whole after it is a torn tail: the
+// program died while writing it, and the whole part ends there.
+QVector<QByteArray> wholeFrames(const QByteArray& bytes, qsizetype& end, QVector<int>& damagedBefore)
 {
     QVector<QByteArray> payloads;
     end = 0;
@@ -97,20 +138,47 @@ QVector<QByteArray> wholeFrames(const QByteArray& bytes, qsizetype& end)
         return payloads;
     qsizetype at = kMagic.size();
     end = at;
-    while (at + kFrameHead <= bytes.size()) {
-        QDataStream s(bytes.mid(at, 4));
-        quint32 length = 0;
-        s >> length;
-        if (length > quint32(bytes.size() - at - kFrameHead))
-            break;  // torn: the program died while writing it
-        const QByteArray payload = bytes.mid(at + kFrameHead, length);
-        if (bytes.mid(at + 4, 4) != checksum(payload))
-            break;  // damaged
-        payloads << payload;
-        at += kFrameHead + length;
-        end = at;
+    while (at < bytes.size()) {
+        QByteArray payload;
+        qsizetype next = 0;
+        if (frameAt(bytes, at, payload, next)) {
+            payloads << payload;
+            at = end = next;
+            continue;
+        }
+        qsizetype found = at + 1;
+        while (found < bytes.size() && !frameAt(bytes, found, payload, next))
+            ++found;
+        if (found >= bytes.size())
+            break;  // a torn tail
+        damagedBefore << payloads.size();
+        at = found;
     }
     return payloads;
+}
+
+// One action as the manager knows it.
+QString describe(const QVector<TJournal::Record>& action)
+{
+    using Kind = TJournal::Record::Kind;
+    QStringList parts;
+    for (const TJournal::Record& r : action) {
+        switch (r.kind) {
+        case Kind::BuyerAdded:
+            parts << QString("покупатель «%1» (строка %2)").arg(r.cells.value(1)).arg(r.row);
+            break;
+        case Kind::CounterSet:
+            parts << QString("счётчик заказов %1").arg(r.value);
+            break;
+        case Kind::OrderRowsWritten:
+            parts << QString("заказ № %1 сохранён").arg(r.code);
+            break;
+        case Kind::OrderRowsDeleted:
+            parts << QString("строки заказа № %1 удалены").arg(r.code);
+            break;
+        }
+    }
+    return parts.join(", ");
 }
 
 // Appends and syncs; gives the errno of the failure, 0 when all reached the disk.
@@ -141,16 +209,6 @@ int appendSynced(const QString& path, const QByteArray& bytes)
     return error;
 }
 
-// A new file's name reaches the disk with its folder.
-void syncFolder(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 QString journalFailure(const QString& path, int error)
 {
     return QString("Не удалось записать журнал базы данных «%1»: %2.").arg(path, SystemErrorText(error));
@@ -178,25 +236,72 @@ TJournal::TJournal(const QString& workbookPath)
 
 QVector<TJournal::Record> TJournal::Read()
 {
+    damage_.clear();
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly)) {
         wholeEnd_ = 0;
         began_.reset();
+        stores_.clear();
         return {};
     }
     const QByteArray bytes = file.readAll();
     file.close();
     qsizetype end = 0;
-    const QVector<QByteArray> payloads = wholeFrames(bytes, end);
+    QVector<int> damagedBefore;
+    const QVector<QByteArray> payloads = wholeFrames(bytes, end, damagedBefore);
     QVector<Record> records;
-    for (int i = 1; i < payloads.size(); ++i)
-        if (!decode(payloads[i], records))
-            break;
+    QVector<QVector<Record>> actions;  // to name the neighbours of a damaged one
+    stores_.clear();
+    for (int i = 1; i < payloads.size(); ++i) {
+        if (isStoreMark(payloads[i])) {
+            stores_ << decodeStamp(payloads[i].mid(4));
+            continue;
+        }
+        QVector<Record> action;
+        if (!decode(payloads[i], action)) {
+            damagedBefore << i + 1;
+            continue;
+        }
+        records += action;
+        while (actions.size() < i)
+            actions << QVector<Record>();
+        actions << action;
+    }
     began_ = payloads.isEmpty() ? std::nullopt : std::optional<Stamp>(decodeStamp(payloads.front()));
+    if (!damagedBefore.isEmpty())
+        ReportDamage(bytes, damagedBefore, actions);
     if (end < bytes.size())
         QFile::resize(path_, end);  // the torn tail never answered: it was never done
     wholeEnd_ = end;
     return records;
+}
+
+void TJournal::ReportDamage(const QByteArray& bytes, const QVector<int>& damagedBefore,
+                            const QVector<QVector<Record>>& actions)
+{
+    // The evidence stays: the journal as found, beside it.
+    const QString aside = path_ + "." + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss") + ".bak";
+    QFile copy(aside);
+    const bool kept = copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size() && copy.flush();
+    copy.close();
+    QStringList lost;
+    for (int before : damagedBefore) {
+        // The action lost stood between the whole ones around it.
+        QString after, then;
+        for (int i = before - 1; i >= 1 && after.isEmpty(); --i)
+            after = describe(actions.value(i));
+        for (int i = before; i < actions.size() && then.isEmpty(); ++i)
+            then = describe(actions.value(i));
+        lost << (after.isEmpty() ? QString("действие в начале журнала") : QString("действие после «%1»").arg(after)) +
+                    (then.isEmpty() ? QString() : QString(", перед «%1»").arg(then));
+    }
+    damage_ = QString("Журнал базы данных «%1» повреждён: не читается записей: %2. Все остальные действия внесены в "
+                      "базу, а эти — нет:\n%3\nПроверьте эти заказы и покупателей и при необходимости введите их "
+                      "снова.%4")
+                  .arg(path_)
+                  .arg(damagedBefore.size())
+                  .arg("— " + lost.join(";\n— ") + ".")
+                  .arg(kept ? QString(" Журнал, каким он был, сохранён в файле «%1».").arg(aside) : QString());
 }
 
 std::optional<TJournal::Stamp> TJournal::BeganOn()
@@ -204,6 +309,26 @@ std::optional<TJournal::Stamp> TJournal::BeganOn()
     if (wholeEnd_ < 0)
         Read();
     return began_;
+}
+
+bool TJournal::Accepts(const Stamp& workbook)
+{
+    if (wholeEnd_ < 0)
+        Read();
+    return (began_ && *began_ == workbook) || stores_.contains(workbook);
+}
+
+void TJournal::MarkStore(const Stamp& coming)
+{
+    if (wholeEnd_ < 0)
+        Read();
+    if (wholeEnd_ <= kMagic.size())
+        return;  // nothing in it waits for the store
+    const QByteArray bytes = frame(encodeStoreMark(coming));
+    if (const int error = appendSynced(path_, bytes))
+        throw AppError(journalFailure(path_, error));
+    wholeEnd_ += bytes.size();
+    stores_ << coming;
 }
 
 bool TJournal::Empty() const { return QFileInfo(path_).size() <= kMagic.size(); }
@@ -230,7 +355,7 @@ void TJournal::Append(const QVector<Record>& action, const Stamp& workbook)
         throw AppError(journalFailure(path_, error));
     }
     if (fresh) {
-        syncFolder(path_);
+        SyncFolderOf(path_);
         began_ = workbook;
     }
     wholeEnd_ += bytes.size();
@@ -254,9 +379,10 @@ void TJournal::Rewrite(const QVector<Record>& records, const Stamp& workbook)
         QFile::remove(fresh);
         throw AppError(journalFailure(path_, error));
     }
-    syncFolder(path_);
+    SyncFolderOf(path_);
     wholeEnd_ = bytes.size();
     began_ = workbook;
+    stores_.clear();
 }
 
 void TJournal::SetAside(const QString& asidePath)
@@ -264,9 +390,10 @@ void TJournal::SetAside(const QString& asidePath)
     if (::rename(QFile::encodeName(path_).constData(), QFile::encodeName(asidePath).constData()) != 0)
         throw AppError(QString("Не удалось переименовать журнал базы данных «%1» в «%2»: %3.")
                            .arg(path_, asidePath, SystemErrorText(errno)));
-    syncFolder(path_);
+    SyncFolderOf(path_);
     wholeEnd_ = 0;
     began_.reset();
+    stores_.clear();
 }
 
 void TJournal::Clear()
@@ -274,6 +401,7 @@ void TJournal::Clear()
     if (!QFileInfo::exists(path_)) {
         wholeEnd_ = 0;
         began_.reset();
+        stores_.clear();
         return;
     }
     const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CLOEXEC);
@@ -285,4 +413,5 @@ void TJournal::Clear()
         throw AppError(QString("Не удалось очистить журнал базы данных «%1»: %2.").arg(path_, SystemErrorText(error)));
     wholeEnd_ = 0;
     began_.reset();
+    stores_.clear();
 }

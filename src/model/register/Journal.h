@@ -43,13 +43,24 @@ public:
     explicit TJournal(const QString& workbookPath);
 
     const QString& Path() const { return path_; }
-    // The records that reached the disk whole, in order. A torn or damaged tail (the program died
-    // while writing it) is cut off the file: it never answered, so it was never done.
+    // The records that reached the disk whole, in order. A torn tail (the program died while
+    // writing it) is cut off the file: it never answered, so it was never done. A damaged record
+    // with whole ones after it is left out, the others are given, the journal is copied aside and
+    // DamageReport says which actions are missing.
     QVector<Record> Read();
+    // What the last Read found damaged, in words for the manager; empty when nothing was.
+    const QString& DamageReport() const { return damage_; }
     // The workbook's stamp written when the journal began; nothing for an empty journal. Read
     // with the records.
     std::optional<Stamp> BeganOn();
+    // The workbook as it stands goes with this journal: it is the one the journal began on, or
+    // one a store wrote from the journal's records (the program may die between a store's
+    // replacing the file and the journal's new stamp). Applying the records to either is right.
+    bool Accepts(const Stamp& workbook);
     bool Empty() const;
+    // Notes, synced, the stamp of the file a store is about to put in the workbook's place.
+    // Raises AppError naming the journal when it cannot; nothing when the journal is empty.
+    void MarkStore(const Stamp& coming);
 
     // Appends the records of one action and syncs them: after a death they are all read back, or
     // none of them. The first action of an empty journal is preceded by the workbook's stamp.
@@ -65,8 +76,13 @@ public:
     void SetAside(const QString& asidePath);
 
 private:
+    void ReportDamage(const QByteArray& bytes, const QVector<int>& damagedBefore,
+                      const QVector<QVector<Record>>& actions);
+
     QString path_;
+    QString damage_;
     // Where the whole part of the file ends, once known; -1 before it was read.
     qsizetype wholeEnd_ = -1;
     std::optional<Stamp> began_;  // as last read
+    QVector<Stamp> stores_;       // stores begun since the stamp
 };

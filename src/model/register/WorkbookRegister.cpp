@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 using Kind = TJournal::Record::Kind;
@@ -29,14 +31,15 @@ TWorkbookRegister::TWorkbookRegister(std::unique_ptr<TDataBase> DataBase, Option
 {
     auto journal = std::make_unique<TJournal>(path_);
     QVector<TJournal::Record> pending = journal->Read();
+    // Said once the windows can hear it.
+    damage_ = journal->DamageReport();
     TRegisterCopy mirror = TRegisterCopy::Load(*DataBase);
     if (!pending.isEmpty()) {
         // A journal for the workbook as it stands is applied without a word; one whose workbook
         // changed behind its back (restored from a copy, edited by hand) only when the manager
         // says so.
-        const std::optional<TJournal::Stamp> began = journal->BeganOn();
         bool replay = true;
-        if (!began || !(*began == TJournal::StampOf(path_))) {
+        if (!journal->Accepts(TJournal::StampOf(path_))) {
             const QString aside =
                 journal->Path() + "." + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss") + ".bak";
             replay = !Options.askReplay ||
@@ -56,7 +59,12 @@ TWorkbookRegister::TWorkbookRegister(std::unique_ptr<TDataBase> DataBase, Option
 
 TWorkbookRegister::~TWorkbookRegister() = default;
 
-void TWorkbookRegister::SetNotice(Notice Notice) { writer_->SetNotice(std::move(Notice)); }
+void TWorkbookRegister::SetNotice(Notice Notice)
+{
+    if (Notice && !damage_.isEmpty())
+        Notice(std::exchange(damage_, QString()));
+    writer_->SetNotice(std::move(Notice));
+}
 
 TDataBase& TWorkbookRegister::DataBase()
 {

@@ -62,6 +62,7 @@ private:
     void CheckRoom(qint32 lastRow, const char* what);
 
     QString path_;
+    QString damage_;  // what the opening found damaged in the journal, not yet said
     TRegisterCopy copy_;
     bool stale_ = false;  // the workbook was used directly: read the copy again
     int depth_ = 0;       // nested BeginAction calls

@@ -5,6 +5,8 @@
 #include "platform/WorkerThread.h"
 #include "register/uDataBase.h"
 
+#include <QFileInfo>
+
 #include <chrono>
 
 namespace {
@@ -56,6 +58,12 @@ TWorkbookWriter::TWorkbookWriter(std::unique_ptr<TDataBase> DataBase, TRegisterC
 
 TWorkbookWriter::~TWorkbookWriter()
 {
+    // A retry falling due now finds the writer ending and posts nothing more: the thread runs
+    // what is queued while it ends, and a retry posted then met no thread.
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ended_ = true;
+    }
     // The thread ends before the workbook is let go: nothing of it is still under way then.
     thread_.reset();
 }
@@ -95,6 +103,12 @@ void TWorkbookWriter::Drain()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         drainPosted_ = false;
+        // Once finished, nothing more: no office is started again behind the closing box.
+        if (ended_)
+            return;
+        // A file deleted while the program runs is written again from what it holds.
+        if (!QFileInfo::exists(path_))
+            unstored_ = true;
     }
     // An office that dies on this workbook every time is not started again and again: after a
     // few tries the failure is said and tried again later.
@@ -124,7 +138,12 @@ void TWorkbookWriter::Drain()
                     return;
                 covered = applied_;
             }
-            db_->Save();
+            // The coming file's stamp goes to the journal first: a death between the file's
+            // replacement and the journal's new stamp then finds a file the journal knows.
+            db_->Save([this](const QString& staged) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                journal_->MarkStore(TJournal::StampOf(staged));
+            });
             Stored(covered);
         } catch (const AppError& e) {
             if (db_ && db_->OfficeAlive()) {
@@ -204,7 +223,7 @@ void TWorkbookWriter::Failed(const QString& Reason)
         first = !failing_;
         failing_ = true;
         lastFailure_ = Reason;
-        if (!retryPosted_) {
+        if (!retryPosted_ && !ended_) {
             retryPosted_ = true;
             thread_->PostDelayed(kRetryAfter, [this] {
                 {
@@ -286,6 +305,7 @@ QString TWorkbookWriter::Finish()
         if (!whole && failure.isEmpty())
             failure = QString("Не удалось записать базу данных «%1».").arg(path_);
         std::lock_guard<std::mutex> lock(mutex_);
+        ended_ = true;
         if (whole) {
             try {
                 journal_->Clear();

@@ -81,6 +81,7 @@ private:
     bool drainPosted_ = false;
     bool failing_ = false;  // a failure was said and has not ended
     bool retryPosted_ = false;
+    bool ended_ = false;  // finished or being destroyed: no more stores, retries or offices
     QString lastFailure_;
     Notice notice_;
 

@@ -16,9 +16,6 @@
 
 namespace {
 
-const char* const kCopyOpenNotice =
-    "Вероятно копия базы данных уже открыта. Закройте все копии и откройте программу заново";
-
 // Rows read per call when scanning a column: small first (short lists are the usual case), then
 // larger so that a long sheet takes few calls.
 constexpr int kFirstBlock = 256;
@@ -76,6 +73,8 @@ void removeAbandonedTemporaryFiles(const QString& path)
     for (const QFileInfo& f : folder.entryInfoList({"lu*.tmp"}, QDir::Files | QDir::Hidden))
         if (f.lastModified() < before)
             QFile::remove(f.absoluteFilePath());
+    // Our own store's copy: only the copy that holds the register writes it.
+    QFile::remove(folder.filePath("." + QFileInfo(path).fileName() + ".orderdesk-store"));
 }
 
 // "менеджер «…», с 17.12.2026 10:15" from what the holding copy wrote into its lock.
@@ -130,7 +129,7 @@ void TDataBase::Close()
 {
     const QString failure = TearDown();
     if (!failure.isEmpty())
-        throw AppError(QString(kCopyOpenNotice) + "\n\n" + failure);
+        throw AppError(failure);
 }
 
 QString TDataBase::TearDown()
@@ -156,11 +155,11 @@ QString TDataBase::TearDown()
     return failure;
 }
 
-void TDataBase::Save()
+void TDataBase::Save(const std::function<void(const QString& Staged)>& BeforeReplace)
 {
     if (!book_)
         throw office::OfficeError("База данных не открыта.");
-    book_->save();
+    book_->save(BeforeReplace);
     unstored_ = false;
 }
 

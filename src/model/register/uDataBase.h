@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 #include "office/OfficeError.h"
@@ -37,8 +38,9 @@ public:
     // lost here: call Close first to hear of it.
     virtual ~TDataBase();
     // Saves and closes the workbook and ends the office it started. When the save fails, raises
-    // AppError with the notice about another open copy followed by the reason; the workbook is
-    // closed and the office ended all the same.
+    // AppError with the cause (no other copy can hold the register while this one has it open, so
+    // the old notice about an open copy would be untrue); the workbook is closed and the office
+    // ended all the same.
     void Close();
 
     TDataBase(const TDataBase&) = delete;
@@ -70,8 +72,10 @@ public:
     // The texts of Count rows of Columns cells from (Column, Row), empty ones included, in few
     // calls; entry [i][j] is cell (Column + j, Row + i).
     QVector<QStringList> GetBlock(quint16 Column, qint32 Row, quint8 Sheet, qint32 Columns, qint32 Count);
-    // Writes the workbook to its file; the old file stays whole until the new one is complete.
-    void Save();
+    // Writes the workbook to its file; the old file stays whole until the new one is complete,
+    // and a file deleted meanwhile is written again. BeforeReplace runs with the written copy
+    // just before it takes the file's place.
+    void Save(const std::function<void(const QString& Staged)>& BeforeReplace = {});
     // The rows a sheet of the file can keep: 65,536 in an .xls file (more would be cut off when
     // it is stored), the office's own limit otherwise.
     qint32 RowLimit();
