@@ -35,12 +35,14 @@ int main(int argc, char** argv)
     SetupApplication(app);
 
     // The data folder lies apart from the program; a new one gets the shipped settings, register
-    // and templates. If it cannot be made, the start says what is missing.
+    // and templates. If it cannot be made, one box says why and what to do, and the program ends:
+    // nothing it could show would work.
     const QString data = DataFolderPath();
     try {
         PrepareDataFolder(data, ShippedDataPath());
     } catch (const AppError& e) {
         ShowError(e.text());
+        return 1;
     }
     TSession session(data, PapersShownInWindows());
     TfMain main(session);

@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace testing_support;
 
@@ -215,6 +217,42 @@ TEST_F(DataBaseTest, SecondCopyIsRefusedAndTheFirstWorksOn)
     EXPECT_TRUE(boxes.boxes.isEmpty());  // the caller says it, with the cause
     db->SetCell(1, 1, 1, "жив");
     EXPECT_EQ(db->GetCell(1, 1, 1), "жив");
+}
+
+// Started again at once after a close: while the closing copy makes its last store, the new one
+// waits, says so, and opens once the store is done, instead of being refused as a second copy.
+TEST_F(DataBaseTest, AStartWaitsForACopyThatIsClosing)
+{
+    db->SetCell(2, 1, 1, "Последнее");
+    db->MarkClosing();
+    std::mutex mutex;
+    std::condition_variable changed;
+    QString said;
+    std::unique_ptr<TDataBase> next;
+    QString failure;
+    std::thread starting([&] {
+        try {
+            next = std::make_unique<TDataBase>(copy.path, SharedOffice(), [&](const QString& text) {
+                std::lock_guard<std::mutex> lock(mutex);
+                said = text;
+                changed.notify_all();
+            });
+        } catch (const AppError& e) {
+            failure = e.text();
+        }
+    });
+    {
+        // The closing copy ends its store only once the new start is waiting for it.
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return !said.isEmpty(); }));
+    }
+    EXPECT_TRUE(said.contains("закрывается") && said.contains(copy.path)) << said.toStdString();
+    db->Close();
+    db.reset();
+    starting.join();
+    ASSERT_TRUE(next) << failure.toStdString();
+    EXPECT_EQ(next->GetCell(2, 1, 1), "Последнее");
+    next->Close();
 }
 
 // Tests that start offices of their own.

@@ -251,13 +251,28 @@ TEST(DataFolder, ANewFolderIsLaidOutAndAFolderInUseIsLeftAlone)
         EXPECT_TRUE(QFileInfo(folder + "/options.ini").isWritable()) << c.name;
     }
     EXPECT_EQ(FileText(base.filePath("папка3/данные/options.ini")), "[manager]\r\nname=Анна\r\n");
-    // A folder that cannot be made is said, with its name.
+    // A folder that cannot be made is said in one text: its name, the cause, and what to do.
     putFile(base.filePath("файл"), "x");
-    try {
-        PrepareDataFolder(base.filePath("файл/данные"), shipped.path());
-        ADD_FAILURE() << "made a folder inside a file";
-    } catch (const AppError& e) {
-        EXPECT_TRUE(e.text().contains(base.filePath("файл/данные"))) << e.what();
+    QDir().mkpath(base.filePath("закрытая"));
+    Unchangeable closed(base.filePath("закрытая"));  // as a read-only home is, even to root
+    struct Refused {
+        QString folder;
+        QString cause;
+    } refused[] = {
+        {base.filePath("файл/данные"), "«" + base.filePath("файл") + "» — файл, а не папка"},
+        {base.filePath("закрытая/OrderDesk"), "нет прав на запись (папка «" + base.filePath("закрытая") + "»)"},
+    };
+    for (const Refused& r : refused) {
+        if (r.folder.contains("закрытая") && !closed.set)
+            continue;
+        try {
+            PrepareDataFolder(r.folder, shipped.path());
+            ADD_FAILURE() << "made " << r.folder.toStdString();
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.text().startsWith("Не удалось создать папку данных программы «" + r.folder + "»: " + r.cause))
+                << e.what();
+            EXPECT_TRUE(e.text().contains("ORDERDESK_HOME")) << e.what();
+        }
     }
 }
 

@@ -114,12 +114,23 @@ TEST(MainWindow, AFailedStartSaysWhyInOneBox)
             EXPECT_EQ(session.Manager(), nullptr);
             EXPECT_EQ(session.Settings().LastError.isEmpty(), false) << c.name;
 
-            // Windows that need the register say why they do not open.
+            // Windows that need the register say why they do not open: the start's own cause, never
+            // a false pointer to the settings. Beside another copy they are not offered at all.
             boxes.boxes.clear();
             click(w, "addCompany");
             click(w, "Button2");
-            ASSERT_EQ(boxes.boxes.size(), 2);
-            EXPECT_TRUE(boxes.boxes[0].second.contains("не открыта"));
+            click(w, "bOrders");
+            if (c.copyNotice) {
+                EXPECT_TRUE(boxes.boxes.isEmpty());
+                for (const char* button : {"addCompany", "Button2", "bOrders"})
+                    EXPECT_FALSE(child<QPushButton>(w, button)->isEnabled()) << button;
+                EXPECT_TRUE(child<QPushButton>(w, "Button3")->isEnabled());
+            } else {
+                ASSERT_EQ(boxes.boxes.size(), 3) << c.name;
+                for (const auto& box : boxes.boxes)
+                    EXPECT_TRUE(box.second.startsWith("База данных не открыта. ") && box.second.contains(c.says.value(0)))
+                        << c.name << ": " << box.second.toStdString();
+            }
             w.close();
         }
         EXPECT_EQ(OwnOfficeProcessCount(), before) << c.name;

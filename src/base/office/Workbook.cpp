@@ -536,7 +536,10 @@ void Workbook::save(const std::function<void(const QString& staged)>& beforeRepl
     // deleted meanwhile is simply written again.
     const QFileInfo info(path_);
     const QString staged = info.absoluteDir().filePath("." + info.fileName() + ".orderdesk-store");
+    // Left by an office killed in the middle of a store: its copy, and its lock, which would make
+    // the next office refuse the name.
     QFile::remove(staged);
+    QFile::remove(Office::lockFilePath(staged));
     const QString cannot = QString("Не удалось записать книгу «%1»").arg(path_);
     try {
         core_->call("Сохранение книги", path_,

@@ -1,12 +1,16 @@
 #include "platform/DataFolder.h"
 
 #include "platform/AppError.h"
+#include "platform/SystemError.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <unistd.h>
 
 QString DataFolderPath()
 {
@@ -21,6 +25,33 @@ QString ShippedDataPath()
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/orderdesk");
 }
 
+namespace {
+
+// Why nothing can be made in `path`: the nearest folder of it that exists, and what stops a write
+// there (no rights, a read-only disk, no room).
+QString whyNotMade(const QString& path)
+{
+    QString existing = QFileInfo(path).absoluteFilePath();
+    while (!QFileInfo::exists(existing) && existing != QDir::rootPath())
+        existing = QFileInfo(existing).absolutePath();
+    if (!QFileInfo(existing).isDir())
+        return QString("«%1» — файл, а не папка").arg(existing);
+    if (::access(QFile::encodeName(existing).constData(), W_OK) != 0)
+        return QString("%1 (папка «%2»)").arg(SystemErrorText(errno), existing);
+    const QString cause = WriteFailureCause(existing + "/.");
+    return cause.isEmpty() ? QString("причина неизвестна (папка «%1»)").arg(existing) : cause;
+}
+
+[[noreturn]] void cannotMake(const QString& what, const QString& path)
+{
+    throw AppError(QString("%1: %2.\n\nПрограмма не может работать без папки данных. Освободите место или дайте "
+                           "права на запись, или укажите другую папку в переменной окружения ORDERDESK_HOME "
+                           "(например, ORDERDESK_HOME=/путь/к/папке orderdesk) и запустите программу заново.")
+                       .arg(what, whyNotMade(path)));
+}
+
+}  // namespace
+
 void PrepareDataFolder(const QString& folder, const QString& shipped)
 {
     // Only a new folder is laid out: in one the manager already uses, a file he removed (his
@@ -28,7 +59,7 @@ void PrepareDataFolder(const QString& folder, const QString& shipped)
     if (QDir(folder).exists() && !QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         return;
     if (!QDir().mkpath(folder))
-        throw AppError(QString("Не удалось создать папку данных программы «%1».").arg(folder));
+        cannotMake(QString("Не удалось создать папку данных программы «%1»").arg(folder), folder);
     const QDir from(shipped);
     QDirIterator files(shipped, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -36,7 +67,8 @@ void PrepareDataFolder(const QString& folder, const QString& shipped)
         const QString target = folder + "/" + from.relativeFilePath(source);
         QDir().mkpath(QFileInfo(target).absolutePath());
         if (!QFile::copy(source, target))
-            throw AppError(QString("Не удалось создать файл «%1» в папке данных программы.").arg(target));
+            cannotMake(QString("Не удалось создать файл «%1» в папке данных программы").arg(target),
+                       QFileInfo(target).absolutePath());
         // Installed files are read-only; the manager's copies are his to change.
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }

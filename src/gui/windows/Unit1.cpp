@@ -60,7 +60,8 @@ void TfMain::FormCreate()
             ui->Memo1->appendPlainText(text);
             ShowInfo(text);
         },
-        [](const QString& question) { return AskYesNo(question, TAnswer::Yes) == TAnswer::Yes; });
+        [](const QString& question) { return AskYesNo(question, TAnswer::Yes) == TAnswer::Yes; },
+        [this](const QString& text) { ui->Memo1->setPlainText(text); });
     try {
         session_.BeginLoad(this, [this](const QString& error, bool copyOpen) {
             Guarded([&] { RegisterOpened(error, copyOpen); });
@@ -97,6 +98,12 @@ void TfMain::StartFailed(const QString& cause, bool copyOpen)
         parts << warning;
     parts << kStartNotice;
     ui->Memo1->setPlainText(cause + (warning.isEmpty() ? QString() : "\n" + warning));
+    startFailure_ = cause;
+    // Another copy works with the register: this one has nothing to offer but the settings.
+    if (copyOpen)
+        for (QWidget* button : {static_cast<QWidget*>(ui->addCompany), static_cast<QWidget*>(ui->Button2),
+                                static_cast<QWidget*>(ui->bOrders)})
+            button->setEnabled(false);
     ShowInfo(parts.join("\n\n"));
 }
 
@@ -175,7 +182,11 @@ bool TfMain::RegisterOpen()
         RegisterOpened(QString(), false);
         return true;
     }
-    ShowInfo("База данных не открыта. Исправьте настройки программы и запустите её заново.");
+    // The cause the start found, not a guess: a register held by another copy is no fault of the
+    // settings.
+    ShowInfo(startFailure_.isEmpty()
+                 ? QStringLiteral("База данных не открыта. Исправьте настройки программы и запустите её заново.")
+                 : "База данных не открыта. " + startFailure_);
     return false;
 }
 

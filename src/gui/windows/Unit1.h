@@ -54,6 +54,7 @@ private:
     TSession& session_;
     std::unique_ptr<Ui::TfMain> ui;
     bool closed_ = false;
+    QString startFailure_;  // why the register did not open at the start
     TfAddCompany* companyDialog_ = nullptr;
     TfCreateOrder* orderWindow_ = nullptr;
     TfOrders* ordersWindow_ = nullptr;

@@ -285,6 +285,9 @@ QString TWorkbookWriter::Finish()
     QString failure;
     // On the worker's thread: an office it started again is tied to it.
     thread_->Post([this, &failure] {
+        // A copy started now waits for this last store instead of being refused.
+        if (db_)
+            db_->MarkClosing();
         Drain();
         bool whole = false;
         {

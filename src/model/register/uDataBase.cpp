@@ -2,12 +2,13 @@
 
 #include "office/Office.h"
 #include "platform/FileLock.h"
+#include "platform/Formats.h"
 #include "platform/SystemError.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -31,12 +32,15 @@ QString programLockPath(const QString& path)
 
 }  // namespace
 
-TDataBase::TDataBase(const QString& Path, const QString& Holder) : ownsOffice_(true) { Open(Path, Holder); }
+TDataBase::TDataBase(const QString& Path, const QString& Holder, Waiting Waiting) : ownsOffice_(true)
+{
+    Open(Path, Holder, Waiting);
+}
 
-TDataBase::TDataBase(const QString& Path, std::shared_ptr<office::Office> Office)
+TDataBase::TDataBase(const QString& Path, std::shared_ptr<office::Office> Office, Waiting Waiting)
     : office_(std::move(Office)), ownsOffice_(false)
 {
-    Open(Path, QString());
+    Open(Path, QString(), Waiting);
 }
 
 namespace {
@@ -87,13 +91,48 @@ QString copyHolder(const QString& lockPath)
     if (!who.isEmpty())
         parts << QString("её держит «%1»").arg(who);
     if (since.isValid())
-        parts << QString("с %1").arg(QLocale().toString(since, QLocale::ShortFormat));
+        parts << QString("с %1").arg(RussianFormats().toString(since, "dd.MM.yyyy HH:mm"));
     return parts.isEmpty() ? QString() : " (" + parts.join(", ") + ")";
 }
 
 }  // namespace
 
-void TDataBase::Open(const QString& Path, const QString& Holder)
+namespace {
+
+// The third line of a holder's lock says it is closing (storing for the last time).
+const QByteArray kClosing("closing");
+// How long a start waits for a closing copy: its last store takes seconds, tens at 20,000 buyers.
+constexpr int kClosingWaitMs = 180000;
+
+bool holderClosing(const QString& lockPath)
+{
+    return FileLock::readInfo(lockPath).split('\n').value(2).trimmed() == kClosing;
+}
+
+// Waits, bounded, for a closing holder to let go of the lock.
+bool waitForClosingHolder(FileLock& lock, const QString& lockPath)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kClosingWaitMs) {
+        if (lock.tryLock())
+            return true;
+        if (!holderClosing(lockPath))
+            return false;  // a holder that works on, not one that closes
+        ::usleep(100 * 1000);
+    }
+    return lock.tryLock();
+}
+
+}  // namespace
+
+void TDataBase::MarkClosing()
+{
+    if (lock_ && lock_->isLocked())
+        lock_->writeInfo(lockInfo_ + kClosing + "\n");
+}
+
+void TDataBase::Open(const QString& Path, const QString& Holder, const Waiting& Waiting)
 {
     NextCompanyRow = 0;
     NextOrderRow = 0;
@@ -105,10 +144,19 @@ void TDataBase::Open(const QString& Path, const QString& Holder)
         // the two would lose its changes: refuse to open instead.
         const QString lockPath = programLockPath(Path);
         lock_ = std::make_unique<FileLock>(lockPath);
-        if (!lock_->tryLock())
+        bool locked = lock_->tryLock();
+        if (!locked && holderClosing(lockPath)) {
+            if (Waiting)
+                Waiting(QString("Другая копия программы закрывается и записывает базу данных «%1»%2. Жду, пока она "
+                                "закончит…")
+                            .arg(Path, copyHolder(lockPath)));
+            locked = waitForClosingHolder(*lock_, lockPath);
+        }
+        if (!locked)
             throw RegisterCopyOpenError(
                 QString("База данных «%1» уже открыта другой копией программы%2.").arg(Path, copyHolder(lockPath)));
-        lock_->writeInfo((Holder + "\n" + QDateTime::currentDateTime().toString(Qt::ISODate) + "\n").toUtf8());
+        lockInfo_ = (Holder + "\n" + QDateTime::currentDateTime().toString(Qt::ISODate) + "\n").toUtf8();
+        lock_->writeInfo(lockInfo_);
         office::Office::removeStaleLock(Path);
         removeAbandonedTemporaryFiles(Path);
         if (!office_) {

@@ -31,9 +31,12 @@ public:
     // ended and the error, naming the file and the cause, reaches the caller. Holder names who
     // works with the register (the manager and the program): it is written into the locks, so
     // that a second copy or another office can say who holds the file.
-    explicit TDataBase(const QString& Path, const QString& Holder = QString());
+    // A copy of the program that is closing holds the register until its last store is done: the
+    // opening waits for it (up to a few minutes), and says so once through Waiting.
+    using Waiting = std::function<void(const QString& Text)>;
+    explicit TDataBase(const QString& Path, const QString& Holder = QString(), Waiting Waiting = {});
     // The same on an office that the caller keeps running (tests, benchmarks).
-    TDataBase(const QString& Path, std::shared_ptr<office::Office> Office);
+    TDataBase(const QString& Path, std::shared_ptr<office::Office> Office, Waiting Waiting = {});
     // Saves, closes the workbook and ends the office it started. Never throws; a failed save is
     // lost here: call Close first to hear of it.
     virtual ~TDataBase();
@@ -91,8 +94,12 @@ public:
     qint32 NextCompanyRow = 0;
     qint32 NextOrderRow = 0;
 
+    // The program is closing: what it still does is its last store. A copy started meanwhile
+    // waits for it instead of being refused.
+    void MarkClosing();
+
 private:
-    void Open(const QString& Path, const QString& Holder);
+    void Open(const QString& Path, const QString& Holder, const Waiting& Waiting);
     // Saves, closes and ends the office; gives the reason when the save failed.
     QString TearDown();
     // Reads column Column of a sheet downwards from Row in blocks; gives the first empty row.
@@ -101,6 +108,7 @@ private:
     std::shared_ptr<office::Office> office_;
     bool ownsOffice_ = false;
     std::unique_ptr<FileLock> lock_;
+    QByteArray lockInfo_;  // what the lock says of this copy
     std::unique_ptr<office::Workbook> book_;
     // Something was written since the last store: closing stores only then.
     bool unstored_ = false;

@@ -37,7 +37,8 @@ struct RegisterPlace {
     QString holder;
 };
 
-std::unique_ptr<TRegister> makeRegister(const RegisterPlace& place, std::function<bool(const QString&)> ask)
+std::unique_ptr<TRegister> makeRegister(const RegisterPlace& place, std::function<bool(const QString&)> ask,
+                                        const TDataBase::Waiting& waiting)
 {
     if (!place.connection.isEmpty())
         return std::make_unique<TServerRegister>(place.connection);
@@ -46,15 +47,16 @@ std::unique_ptr<TRegister> makeRegister(const RegisterPlace& place, std::functio
     // register.
     options.reopen = [path = place.path, holder = place.holder] { return std::make_unique<TDataBase>(path, holder); };
     options.askReplay = std::move(ask);
-    return std::make_unique<TWorkbookRegister>(std::make_unique<TDataBase>(place.path, place.holder),
+    return std::make_unique<TWorkbookRegister>(std::make_unique<TDataBase>(place.path, place.holder, waiting),
                                                std::move(options));
 }
 
-Opened openRegister(const RegisterPlace& place, std::function<bool(const QString&)> ask)
+Opened openRegister(const RegisterPlace& place, std::function<bool(const QString&)> ask,
+                    const TDataBase::Waiting& waiting = {})
 {
     Opened result;
     try {
-        result.reg = makeRegister(place, std::move(ask));
+        result.reg = makeRegister(place, std::move(ask), waiting);
     } catch (const RegisterCopyOpenError& e) {
         result.error = e.text();
         result.copyOpen = true;
@@ -140,8 +142,17 @@ void TSession::BeginLoad(QObject* Context, OpenedHandler Done)
     std::weak_ptr<int> life = life_;
     auto ask = AskFromOfficeThread();
     const RegisterPlace place(*param_);
-    officeThread_->Post([this, life, opening, warmup, visible, place, ask, Context, Done = std::move(Done)] {
-        Opened opened = openRegister(place, ask);
+    // A copy of the program that is closing is waited for: the window says so meanwhile.
+    TDataBase::Waiting waiting;
+    if (waiting_)
+        waiting = [Context, life, said = waiting_](const QString& text) {
+            QMetaObject::invokeMethod(Context, [life, said, text] {
+                if (!life.expired())
+                    said(text);
+            }, Qt::QueuedConnection);
+        };
+    officeThread_->Post([this, life, opening, warmup, visible, place, ask, waiting, Context, Done = std::move(Done)] {
+        Opened opened = openRegister(place, ask, waiting);
         const bool registerOpen = opened.reg != nullptr;
         {
             std::lock_guard<std::mutex> lock(opening->mutex);
@@ -198,11 +209,12 @@ void TSession::TakeWarmedUpOffice()
 
 bool TSession::RegisterOpening() const { return opening_ != nullptr; }
 
-void TSession::SetRegisterEvents(QObject* Context, NoticeHandler Notice, QuestionHandler Ask)
+void TSession::SetRegisterEvents(QObject* Context, NoticeHandler Notice, QuestionHandler Ask, NoticeHandler Waiting)
 {
     eventsContext_ = Context;
     notice_ = std::move(Notice);
     ask_ = std::move(Ask);
+    waiting_ = std::move(Waiting);
 }
 
 std::function<bool(const QString&)> TSession::AskFromOfficeThread()

@@ -54,7 +54,9 @@ public:
     // register opens. Without a question the journal is applied.
     using NoticeHandler = std::function<void(const QString& Text)>;
     using QuestionHandler = std::function<bool(const QString& Question)>;
-    void SetRegisterEvents(QObject* Context, NoticeHandler Notice, QuestionHandler Ask);
+    // Waiting: what the opening says while it waits for a closing copy of the program to finish
+    // its last store.
+    void SetRegisterEvents(QObject* Context, NoticeHandler Notice, QuestionHandler Ask, NoticeHandler Waiting = {});
 
     // A register opened elsewhere (tests, tools): the session owns it from now on and makes the
     // manager from the settings.
@@ -97,6 +99,7 @@ private:
     std::shared_ptr<Warmup> warmup_;
     QObject* eventsContext_ = nullptr;
     NoticeHandler notice_;
+    NoticeHandler waiting_;
     QuestionHandler ask_;
     std::shared_ptr<Asking> asking_;
     // Gone with the session: an opening's answer that arrives after it is dropped.
