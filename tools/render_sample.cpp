@@ -6,19 +6,18 @@
 #include "office/Office.h"
 #include "orders/uOrder.h"
 #include "register/uCompany.h"
-#include "office/Office.h"
+#include "platform/ProcessSetup.h"
 #include "session/uParam.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLocale>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    UseRussianFormats();
     if (argc < 2) {
         std::fprintf(stderr, "usage: render_sample OUTPUT_FOLDER [DATA_FOLDER]\n");
         return 2;
@@ -60,7 +59,7 @@ int main(int argc, char** argv)
     order.Date = QDate(2026, 12, 17);
     order.Number = 42;
     order.BuildCode();
-    order.AddProduct("КТ-25", "Котёл твердотопливный «Норвелта-25»", "25", "средний", 1, "шт.", 148500, 4500, "Россия");
+    order.AddProduct("КТ-25", "Котёл твердотопливный «Норвелта-25»", "25", "средний", 1, "шт.", 148500.5, 4500, "Россия");
     order.AddProduct("ДМ-150", "Дымоход утеплённый 150 мм", "", "нет", 4, "м", 3250.5, 0, "Россия");
     order.AddProduct("ГР-1", "Горелка пеллетная (снята с заказа)", "", "нет", 1, "шт.", 52000, 0, "Польша");
     order.ClearProduct(2);

@@ -207,6 +207,8 @@ void TfCreateOrder::AppendRow(int line, const QStringList& texts)
 {
     // Numbered 1..n as the papers number the live lines.
     auto* item = new QTreeWidgetItem(QStringList{FormatWhole(ui->ListView1->topLevelItemCount() + 1)} + texts);
+    for (int c : {2, 3, 4})  // quantity and money, right-aligned as on the papers
+        item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     item->setData(0, Qt::UserRole, line);  // the order's line the row shows
     ui->ListView1->addTopLevelItem(item);
 }
