@@ -918,3 +918,37 @@ TEST_F(DataBaseOfficeTest, ClosingWhileTheStoreFailsSaysTheCauseAndStartsNothing
     EXPECT_EQ(reg.BuyerNames(), QStringList{"ООО Первое"});
     reg.Close();
 }
+
+// An office that fails to store again and again while nothing on the disk stops it (here a folder
+// stands where its copy goes, which nothing the manager sees explains) is replaced once, and the
+// register is stored as soon as a store can be.
+TEST_F(DataBaseOfficeTest, AnOfficeThatKeepsFailingToStoreIsReplacedOnce)
+{
+    std::atomic<int> reopened{0};
+    const QString staged = QFileInfo(copy.path).absoluteDir().filePath("." + QFileInfo(copy.path).fileName() +
+                                                                       ".orderdesk-store");
+    Notices notices;
+    {
+        TWorkbookRegister::Options options;
+        options.reopen = [&] {
+            ++reopened;
+            return std::make_unique<TDataBase>(copy.path, QString("Проверка"));
+        };
+        TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, QString("Проверка")), std::move(options));
+        reg.SetNotice(notices.sink());
+        ASSERT_TRUE(QDir().mkpath(staged + "/занято"));
+        TCompany buyer;
+        buyer.name = "ООО Первое";
+        reg.AppendBuyer(buyer);
+        // Said once; then the retries fail too, and the third failure in a row replaces the office.
+        ASSERT_TRUE(notices.waitFor(2, 30000));
+        EXPECT_TRUE(notices.said()[1].contains("запустила его заново")) << notices.said()[1].toStdString();
+        EXPECT_EQ(reopened.load(), 1);
+        ASSERT_TRUE(QDir(staged).removeRecursively());
+        ASSERT_TRUE(notices.waitFor(3, 20000));
+        EXPECT_TRUE(notices.said()[2].contains("снова записана")) << notices.said()[2].toStdString();
+        EXPECT_EQ(reopened.load(), 1);
+        reg.Close();
+    }
+    EXPECT_EQ(buyersInFile(copy.path), QStringList{"ООО Первое"});
+}

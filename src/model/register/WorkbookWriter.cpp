@@ -2,10 +2,14 @@
 
 #include "platform/AppError.h"
 #include "platform/Formats.h"
+#include "platform/SystemError.h"
 #include "platform/WorkerThread.h"
 #include "register/uDataBase.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 #include <chrono>
 
@@ -14,6 +18,16 @@ namespace {
 // A store that failed (no space, no rights) is tried again after this, and at every action.
 constexpr std::chrono::seconds kRetryAfter(3);
 constexpr int kRestartsInARow = 2;
+// Stores that fail in a row, the disk allowing them, before the office is replaced.
+constexpr int kFailuresBeforeReplacing = 3;
+
+// Nothing a manager could see stops a store: the folder takes files, there is room, and the file,
+// if it is there, may be replaced.
+bool NothingStopsAStore(const QString& path)
+{
+    return WriteFailureCause(path).isEmpty() &&
+           (!QFileInfo::exists(path) || ::access(QFile::encodeName(path).constData(), W_OK) == 0);
+}
 
 }  // namespace
 
@@ -146,9 +160,19 @@ void TWorkbookWriter::Drain()
             });
             Stored(covered);
         } catch (const AppError& e) {
+            QString why = QString("Офис, в котором открыта база данных «%1», перестал отвечать.").arg(path_);
             if (db_ && db_->OfficeAlive()) {
-                Failed(e.text());
-                return;
+                // An office that keeps failing with nothing wrong on the disk is replaced once per
+                // run of failures, as a dead one is: one that met a file it could not replace went
+                // on refusing it after the cause was gone.
+                if (++storeFailures_ < kFailuresBeforeReplacing || replacedForFailures_ || !reopen_ ||
+                    !NothingStopsAStore(path_)) {
+                    Failed(e.text());
+                    return;
+                }
+                replacedForFailures_ = true;
+                db_->DropUnstored();  // the journal keeps it; the new office applies it again
+                why = QString("Офис не смог записать базу данных «%1», хотя запись ей ничто не мешает.").arg(path_);
             }
             // The office died or hung and was stopped: a new one takes over the same journal.
             db_.reset();
@@ -162,9 +186,7 @@ void TWorkbookWriter::Drain()
                 Failed(again.text());
                 return;
             }
-            Say(QString("Офис, в котором открыта база данных «%1», перестал отвечать. Программа запустила его заново "
-                        "и внесла в базу все сохранённые действия.")
-                    .arg(path_));
+            Say(why + " Программа запустила его заново и внесла в базу все сохранённые действия.");
             continue;
         }
         std::lock_guard<std::mutex> lock(mutex_);
@@ -183,6 +205,8 @@ void TWorkbookWriter::Stored(qsizetype covered)
         unstored_ = applied_ > 0;
         recovered = failing_;
         failing_ = false;
+        storeFailures_ = 0;
+        replacedForFailures_ = false;
         lastFailure_.clear();
         // The journal keeps only what the store did not cover, stamped with the file as stored
         // now. Should that fail, the old journal stays: applying it again does no harm.

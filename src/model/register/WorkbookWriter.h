@@ -81,7 +81,9 @@ private:
     bool drainPosted_ = false;
     bool failing_ = false;  // a failure was said and has not ended
     bool retryPosted_ = false;
-    bool ended_ = false;  // finished or being destroyed: no more stores, retries or offices
+    bool ended_ = false;
+    int storeFailures_ = 0;              // stores failed in a row, the office alive
+    bool replacedForFailures_ = false;   // the office was replaced in this run of failures  // finished or being destroyed: no more stores, retries or offices
     QString lastFailure_;
     Notice notice_;
 

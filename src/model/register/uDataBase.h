@@ -94,6 +94,9 @@ public:
     qint32 NextCompanyRow = 0;
     qint32 NextOrderRow = 0;
 
+    // What was written since the last store is not stored when the workbook closes: its records
+    // are in the journal, and the office that takes over applies them again.
+    void DropUnstored() { unstored_ = false; }
     // The program is closing: what it still does is its last store. A copy started meanwhile
     // waits for it instead of being refused.
     void MarkClosing();
