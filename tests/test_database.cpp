@@ -952,3 +952,18 @@ TEST_F(DataBaseOfficeTest, AnOfficeThatKeepsFailingToStoreIsReplacedOnce)
     }
     EXPECT_EQ(buyersInFile(copy.path), QStringList{"ООО Первое"});
 }
+
+// A change made to the workbook directly (tools, tests, benches) is read again before the next
+// action, also one that begins with BeginAction, as an order's save does.
+TEST_F(DataBaseOfficeTest, AChangeMadeDirectlyIsSeenByTheNextActionThatBeginsAnAction)
+{
+    TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, SharedOffice()));
+    reg.DataBase().SetCell(1, 1, 3, "41");
+    TOrder order;
+    order.Date = QDate(2026, 12, 17);
+    order.AddProduct("", "Котёл", "", "", 1, "шт.", 100, 0, "");
+    order.Save(reg, "ООО Первое", order.Date, 7);
+    EXPECT_EQ(order.Number, 42u);
+    EXPECT_EQ(reg.LastOrderNumber(), 42);
+    reg.Close();
+}

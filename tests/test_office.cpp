@@ -5,12 +5,16 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
 #include <csignal>
 #include <cerrno>
 #include <sys/socket.h>
+#include <sys/un.h>
+#include <algorithm>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -203,4 +207,36 @@ TEST(Office, AttachedOfficeThatEndsIsSeenAsEnded)
     while (attached->isRunning() && timer.elapsed() < 10000)
         QThread::msleep(50);
     EXPECT_FALSE(attached->isRunning());
+}
+
+namespace {
+// A Unix socket file at `path` with nobody listening, as a killed office leaves its pipe.
+bool leaveSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), std::min<size_t>(name.size(), sizeof address.sun_path - 1));
+    const bool made = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return made;
+}
+}  // namespace
+
+// A killed office's pipe file is cleared at the next start, as its profile is; a live program's
+// pipe stays.
+TEST(OfficeProcess, PipesOfDeadProgramsAreCleared)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);  // its number now names no process
+    const QString dead = QString("/tmp/OSL_PIPE_%1_orderdesk_%2_0_test").arg(::getuid()).arg(child);
+    const QString alive = QString("/tmp/OSL_PIPE_%1_orderdesk_%2_99_test").arg(::getuid()).arg(::getpid());
+    ASSERT_TRUE(leaveSocket(dead) && leaveSocket(alive));
+    office::OfficeProcess::sweepLeftovers();
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_TRUE(QFileInfo::exists(alive));
+    QFile::remove(alive);
 }

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <mutex>
+
 #include <atomic>
 #include <cerrno>
 #include <locale.h>
@@ -34,25 +36,31 @@ namespace {
 
 std::atomic<int> g_launchCounter{0};
 
-// Profiles of offices whose program has died are left in the temporary folder: clear them.
-void sweepDeadProfiles()
+// Whether the process that a leftover's name holds is gone.
+bool ownerDead(const QString& number)
 {
-    static bool swept = false;
-    if (swept)
-        return;
-    swept = true;
-    QDir tmp(QDir::tempPath());
-    const QString prefix = QString::fromLatin1(OfficeProcess::profilePrefix());
-    for (const QFileInfo& fi : tmp.entryInfoList({prefix + "*"}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString rest = fi.fileName().mid(prefix.size());
-        bool ok = false;
-        const long owner = rest.section('-', 0, 0).toLong(&ok);
-        if (!ok || owner <= 0)
-            continue;
-        if (::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH)
-            QDir(fi.absoluteFilePath()).removeRecursively();
-    }
+    bool ok = false;
+    const long owner = number.toLong(&ok);
+    return ok && owner > 0 && ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH;
 }
+
+}  // namespace
+
+void OfficeProcess::sweepLeftovers()
+{
+    QDir tmp(QDir::tempPath());
+    const QString prefix = QString::fromLatin1(profilePrefix());
+    for (const QFileInfo& fi : tmp.entryInfoList({prefix + "*"}, QDir::Dirs | QDir::NoDotAndDotDot))
+        if (ownerDead(fi.fileName().mid(prefix.size()).section('-', 0, 0)))
+            QDir(fi.absoluteFilePath()).removeRecursively();
+    // The office makes its pipe in /tmp whatever TMPDIR says.
+    const QString pipes = QString("OSL_PIPE_%1_orderdesk_").arg(::getuid());
+    for (const QFileInfo& fi : QDir("/tmp").entryInfoList({pipes + "*"}, QDir::System | QDir::Files | QDir::Hidden))
+        if (ownerDead(fi.fileName().mid(pipes.size()).section('_', 0, 0)))
+            QFile::remove(fi.absoluteFilePath());
+}
+
+namespace {
 
 // This process's environment as an office of ours gets it, without the file-locking switch that
 // the private offices set themselves.
@@ -105,7 +113,8 @@ bool OfficeProcess::runningOnProfile(const QString& profileName)
 
 OfficeProcess::OfficeProcess(bool headless, const QString& holder) : headless_(headless), holder_(holder)
 {
-    sweepDeadProfiles();
+    static std::once_flag swept;
+    std::call_once(swept, &OfficeProcess::sweepLeftovers);
     const int n = g_launchCounter.fetch_add(1);
     QByteArray templ = QDir(QDir::tempPath())
                            .filePath(QString("%1%2-%3-XXXXXX")

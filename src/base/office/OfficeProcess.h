@@ -42,6 +42,10 @@ public:
     // apart from this program: it is not our child and outlives us. When an office already runs
     // on that profile, it takes the pipe over and the new process ends at once.
     static void launchDetached(const QString& pipeName);
+    // Clears what offices of copies of this program that died left in the temporary folder: their
+    // profiles, and the pipes they listened on (/tmp/OSL_PIPE_<uid>_orderdesk_<pid>_…). Done by
+    // the first office a run starts; tests call it again.
+    static void sweepLeftovers();
     // Whether a process runs whose command line names the profile folder `profileName`.
     static bool runningOnProfile(const QString& profileName);
 

@@ -115,11 +115,14 @@ void TWorkbookRegister::Record(const TJournal::Record& r)
 
 void TWorkbookRegister::BeginAction()
 {
-    if (depth_++ == 0) {
+    if (depth_ == 0) {
+        // Read again before the action counts as begun: inside one, the copy is never read anew,
+        // and a change made through DataBase() would be missed.
         Copy();
         before_ = copy_;
         action_.clear();
     }
+    ++depth_;
 }
 
 void TWorkbookRegister::CommitAction()
