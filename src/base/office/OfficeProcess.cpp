@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -238,11 +239,14 @@ void OfficeProcess::launch()
     std::vector<char*> envp = pointers(envStore);
 
     const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
+    // vfork: the child borrows this process's memory until exec instead of copying it. After a
+    // fork, every first write of the program to a page of its register copy page-faulted (tens
+    // of thousands of faults, a quarter of a second at 20,000 buyers, paid by the first action).
+    const pid_t pid = ::vfork();
     if (pid < 0)
         throw OfficeError(QString("Не удалось запустить офис: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     if (pid == 0) {
-        // Only async-signal-safe calls from here to exec.
+        // Only system calls from here to exec: the memory is the parent's.
         ::setsid();
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
@@ -264,18 +268,23 @@ void OfficeProcess::launchDetached(const QString& pipeName)
     char* argv[] = {program.data(), accept.data(), a2.data(), a3.data(), a4.data(), nullptr};
     std::vector<QByteArray> envStore = launchEnvironment();
     std::vector<char*> envp = pointers(envStore);
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        throw OfficeError(QString("Не удалось запустить офис: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    if (pid == 0) {
-        // Twice forked: the office is adopted by the system, never waits to be reaped by us.
-        ::setsid();
-        if (::fork() != 0)
-            ::_exit(0);
-        detachStandardStreams();
-        ::execve(argv[0], argv, envp.data());
-        ::_exit(127);
-    }
+    // Not a child of ours: `setsid --fork` puts it in a session of its own and leaves it to the
+    // system, and is itself reaped here at once. Spawned, not forked: a fork would make every
+    // page of this program's memory copy-on-write.
+    QByteArray setsid = "/usr/bin/setsid", fork = "--fork";
+    std::vector<char*> spawned = {setsid.data(), fork.data()};
+    for (char** a = argv; *a; ++a)
+        spawned.push_back(*a);
+    spawned.push_back(nullptr);
+    posix_spawn_file_actions_t streams;
+    posix_spawn_file_actions_init(&streams);
+    for (int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&streams, fd, "/dev/null", O_RDWR, 0);
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, spawned[0], &streams, nullptr, spawned.data(), envp.data());
+    posix_spawn_file_actions_destroy(&streams);
+    if (error != 0)
+        throw OfficeError(QString("Не удалось запустить офис: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
