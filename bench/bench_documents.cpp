@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <array>
+
 using namespace bench;
 
 namespace {
@@ -72,5 +74,26 @@ int main(int argc, char** argv)
     std::printf("%-34s %10.1f ms\n", "contract, 200 lines", contractMany);
     std::printf("%-34s %10.2f (target: at most 3)\n", "contract ratio 200 / 1", contractMany / contractOne);
     office->shutdown();
+
+    // The first paper of each kind on a new office, as after the program's start: cold, and after
+    // the warm-up the program does behind its window.
+    TOrder five = orderOf(5);
+    auto firstPapers = [&](bool warm) {
+        auto fresh = office::Office::start();
+        TPaperSources s = sources;
+        s.Office = [fresh] { return fresh; };
+        const double warming =
+            warm ? millis([&] { TDocument::WarmUp(*fresh, s.ContractTemplate, s.ScoreTemplate); }) : 0;
+        const double score = best(1, five, seller, buyer, s, &TDocument::MakeScore);
+        const double contract = best(1, five, seller, buyer, s, &TDocument::MakeContract);
+        fresh->shutdown();
+        return std::array<double, 3>{warming, score, contract};
+    };
+    const auto cold = firstPapers(false);
+    const auto warm = firstPapers(true);
+    std::printf("first papers of a 5-line order on a new office: cold invoice %.0f ms, contract %.0f ms; "
+                "after the warm-up (%.0f ms, behind the window) invoice %.0f ms, contract %.0f ms "
+                "(%.1f× and %.1f× faster)\n",
+                cold[1], cold[2], warm[0], warm[1], warm[2], cold[1] / warm[1], cold[2] / warm[2]);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "office/Office.h"
 #include "orders/uOrder.h"
 #include "platform/AmountInWords.h"
+#include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "register/uCompany.h"
 
@@ -187,6 +188,18 @@ TDocument::Replacements TDocument::ScoreTotalReplacements(int written) const
 }
 
 bool TDocument::FindAndReplace(const QString& What, const QString& With) { return WordApp->replaceAll(What, With) > 0; }
+
+void TDocument::WarmUp(office::Office& Office, const QString& ContractTemplate, const QString& ScoreTemplate)
+{
+    try {
+        Office.newWorkbookFromTemplate(ScoreTemplate, true)->close();
+    } catch (const AppError&) {
+    }
+    try {
+        Office.newTextFromTemplate(ContractTemplate, true)->close();
+    } catch (const AppError&) {
+    }
+}
 
 void TDocument::MakeContract()
 {

@@ -34,6 +34,10 @@ public:
 
     void MakeContract();
     void MakeScore();
+    // Loads the spreadsheet and the word processor, with the templates' import filters, into the
+    // papers' office before the first paper is asked for: each template opened hidden and closed.
+    // A template that cannot be opened is left to the paper that needs it to say why.
+    static void WarmUp(office::Office& Office, const QString& ContractTemplate, const QString& ScoreTemplate);
     // Replaces every occurrence of What in the contract; whether there was any.
     bool FindAndReplace(const QString& What, const QString& With);
 

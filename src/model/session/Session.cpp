@@ -151,7 +151,9 @@ void TSession::BeginLoad(QObject* Context, OpenedHandler Done)
                     said(text);
             }, Qt::QueuedConnection);
         };
-    officeThread_->Post([this, life, opening, warmup, visible, place, ask, waiting, Context, Done = std::move(Done)] {
+    const QString contract = param_->ContractTemplatePath(), score = param_->ScoreTemplatePath();
+    officeThread_->Post([this, life, opening, warmup, visible, place, ask, waiting, contract, score, Context,
+                         Done = std::move(Done)] {
         Opened opened = openRegister(place, ask, waiting);
         const bool registerOpen = opened.reg != nullptr;
         {
@@ -179,8 +181,12 @@ void TSession::BeginLoad(QObject* Context, OpenedHandler Done)
         std::shared_ptr<office::Office> started;
         try {
             started = office::StartDocumentsOffice(visible);
+            // The first contract paid a second more than the next ones for loading the word
+            // processor: both components are loaded now, behind the window.
+            TDocument::WarmUp(*started, contract, score);
         } catch (...) {
-            return;  // asked for again when a paper is made, and said then
+            if (!started)
+                return;  // asked for again when a paper is made, and said then
         }
         std::lock_guard<std::mutex> lock(warmup->mutex);
         warmup->office = std::move(started);
