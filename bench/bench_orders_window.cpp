@@ -5,10 +5,14 @@
 #include "orders/OrderJournal.h"
 #include "register/WorkbookRegister.h"
 #include "session/Session.h"
+#include "windows/uAddCompany.h"
+#include "windows/uCreateOrder.h"
 #include "windows/uOrders.h"
 
 #include <QApplication>
 #include <QLocale>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTreeWidget>
 
 using namespace bench;
@@ -25,7 +29,7 @@ int main(int argc, char** argv)
         QTemporaryDir settings;
         TSession session(settings.path());
         auto reg = std::make_unique<TWorkbookRegister>(std::make_unique<TDataBase>(file.path, office));
-        fillRegister(reg->DataBase(), 5000, kRows);
+        fillRegister(reg->DataBase(), 20000, kRows);
         reg->Settle();
         TWorkbookRegister& registerRef = *reg;
         session.UseRegister(std::move(reg));
@@ -54,6 +58,35 @@ int main(int argc, char** argv)
         std::printf("%-44s %10.1f ms\n", "  of which one entry per order", summary);
         std::printf("%-44s %10.1f ms  (%.1fx the window)\n", "the orders sheet read from the office", fromOffice,
                     fromOffice / again);
+
+        // The order window's buyer list: its opening, and a key typed in its filter, with every
+        // line measured alike (as the window does) and item by item (as it did).
+        TfAddCompany company(session);
+        TfCreateOrder order(session, [&]() -> TfAddCompany& { return company; });
+        auto* buyers = order.findChild<QListWidget*>("ListCompany");
+        auto* filter = order.findChild<QLineEdit*>("BuyerFilter");
+        double opened[2] = {0, 0}, typed[2] = {0, 0};
+        order.show();  // a window's first showing costs what any first showing does
+        QCoreApplication::processEvents();
+        order.hide();
+        order.CurrentOrder.reset();
+        for (int uniform : {1, 0}) {
+            buyers->setUniformItemSizes(uniform == 1);
+            opened[uniform] = millis([&] {
+                order.show();
+                QCoreApplication::processEvents();
+            });
+            typed[uniform] = millis([&] {
+                filter->setText("1");
+                QCoreApplication::processEvents();
+            });
+            order.hide();
+            order.CurrentOrder.reset();
+        }
+        std::printf("order window, %d buyers: opened %.1f ms (item by item %.1f ms, %.1fx), a key in the filter "
+                    "%.1f ms (item by item %.1f ms, %.1fx)\n",
+                    int(registerRef.BuyerNames().size()), opened[1], opened[0], opened[0] / opened[1], typed[1],
+                    typed[0], typed[0] / typed[1]);
         session.End();
     }
     office->shutdown();
