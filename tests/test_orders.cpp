@@ -147,6 +147,9 @@ TEST(Formats, Parsers)
         {"", false, 0},                {"12 руб", false, 0},
         {"inf", false, 0},             {"nan", false, 0},
         {"1E999", false, 0},           {"0x10", false, 0},
+        {"1 0000", false, 0},          {"12345 678", false, 0},
+        {"+5", true, 5},               {"5.", true, 5},
+        {"1 000 000,5", true, 1000000.5}, {"1E", false, 0},
     };
     for (const auto& c : reals) {
         double v = -1;
