@@ -13,7 +13,7 @@
 #include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace bench;
 
@@ -41,7 +41,11 @@ int main(int argc, char** argv)
             window.show();
             QCoreApplication::processEvents();
         });
-        const int listed = window.findChild<QTreeWidget*>("List")->topLevelItemCount();
+        const int listed = window.findChild<QTreeView*>("List")->model()->rowCount();
+        double key = millis([&] {
+            window.findChild<QLineEdit*>("Filter")->setText("1");
+            QCoreApplication::processEvents();
+        });
         window.hide();
         double summary = 0;
         const double again = millis([&] {
@@ -56,6 +60,7 @@ int main(int argc, char** argv)
         std::printf("%-44s %10.1f ms\n", "opened (click to list shown), first time", shown);
         std::printf("%-44s %10.1f ms\n", "opened again", again);
         std::printf("%-44s %10.1f ms\n", "  of which one entry per order", summary);
+        std::printf("%-44s %10.1f ms\n", "a key typed in its filter", key);
         std::printf("%-44s %10.1f ms  (%.1fx the window)\n", "the orders sheet read from the office", fromOffice,
                     fromOffice / again);
 

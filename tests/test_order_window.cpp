@@ -77,11 +77,12 @@ QStringList items(QListWidget* list)
     return texts;
 }
 
-QStringList column(QTreeWidget* list, int c)
+// Column c of a list as shown, whatever holds its rows.
+QStringList column(QTreeView* list, int c)
 {
     QStringList texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        texts << list->topLevelItem(i)->text(c);
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        texts << list->model()->index(i, c).data().toString();
     return texts;
 }
 
@@ -484,7 +485,7 @@ TEST_F(OrderWindowTest, SavedOrdersAreListedOpenedAgainAndTheirPapersMadeAgain)
     TfOrders orders(reg.session, window.get());
     ModalScripts windows;
     windows.then([&](QDialog& d) {
-        auto* list = child<QTreeWidget>(d, "List");
+        auto* list = child<QTreeView>(d, "List");
         Screenshot(d, "orders-window-list");
         EXPECT_EQ(column(list, 1), (QStringList{second.Code, first.Code}));
         EXPECT_EQ(column(list, 3), (QStringList{"ООО Тепло", "ООО Тепло Плюс"}));

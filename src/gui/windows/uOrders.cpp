@@ -6,6 +6,7 @@
 #include "register/uCompany.h"
 #include "session/Session.h"
 #include "windows/ErrorBoundary.h"
+#include "windows/OrdersModel.h"
 #include "windows/WindowStyle.h"
 #include "windows/uError.h"
 
@@ -14,7 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTreeWidget>
+#include <QSignalBlocker>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 TfOrders::TfOrders(TSession& Session, QWidget* parent) : QDialog(parent), session_(Session)
@@ -26,12 +28,15 @@ TfOrders::TfOrders(TSession& Session, QWidget* parent) : QDialog(parent), sessio
     filter_->setPlaceholderText("Найти заказ: покупатель, код или дата");
     filter_->setClearButtonEnabled(true);
     layout->addWidget(filter_);
-    list_ = new QTreeWidget(this);
+    model_ = new TOrdersModel(this);
+    list_ = new QTreeView(this);
     list_->setObjectName("List");
-    list_->setHeaderLabels({"№", "Код", "Дата", "Покупатель", "Строк", "Сумма"});
+    list_->setModel(model_);
     list_->setRootIsDecorated(false);
+    list_->setItemsExpandable(false);
     list_->setUniformRowHeights(true);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->header()->setSectionResizeMode(3, QHeaderView::Stretch);
     list_->header()->setStretchLastSection(false);
     layout->addWidget(list_);
@@ -51,7 +56,7 @@ TfOrders::TfOrders(TSession& Session, QWidget* parent) : QDialog(parent), sessio
     layout->addLayout(buttons);
     SetupResizableWindow(this, QSize(720, 420));
     connect(filter_, &QLineEdit::textChanged, this, &TfOrders::ShowOrders);
-    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { Guarded([this] { OpenClick(); }); });
+    connect(list_, &QTreeView::doubleClicked, this, [this] { Guarded([this] { OpenClick(); }); });
     ConnectGuarded(open, this, &TfOrders::OpenClick);
     ConnectGuarded(score, this, &TfOrders::ScoreClick);
     ConnectGuarded(contract, this, &TfOrders::ContractClick);
@@ -64,9 +69,13 @@ void TfOrders::Refresh()
 {
     chosen_.reset();
     rows_ = session_.Register()->OrderRows();
-    orders_ = SummarizeOrders(rows_);
+    const QSignalBlocker quiet(filter_);  // one showing below, not one for the cleared filter too
     filter_->clear();
+    model_->SetOrders(SummarizeOrders(rows_));
     ShowOrders();
+    // Sized once to what the whole list holds; a key typed narrows it without measuring again.
+    for (int c : {0, 1, 2, 4, 5})
+        list_->resizeColumnToContents(c);
 }
 
 void TfOrders::showEvent(QShowEvent* event)
@@ -78,32 +87,20 @@ void TfOrders::showEvent(QShowEvent* event)
 
 void TfOrders::ShowOrders()
 {
-    list_->clear();
-    QList<QTreeWidgetItem*> items;
-    for (const TOrderSummary& o : FilterOrders(orders_, filter_->text())) {
-        auto* item = new QTreeWidgetItem(
-            {o.Number, o.Code, o.Date, o.Buyer, FormatWhole(o.Lines),
-                                 o.TotalKnown ? FormatMoney(o.Total) : QStringLiteral("не читается")});
-        item->setData(0, Qt::UserRole, o.Number);
-        item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
-        item->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
-        items << item;
-    }
-    list_->addTopLevelItems(items);
-    if (!items.isEmpty())
-        list_->setCurrentItem(items.front());
-    for (int c : {0, 1, 2, 4, 5})
-        list_->resizeColumnToContents(c);
+    model_->SetFilter(filter_->text());
+    if (model_->rowCount() > 0)
+        list_->setCurrentIndex(model_->index(0, 0));
 }
 
 bool TfOrders::Selected(TOrder& order)
 {
-    const QTreeWidgetItem* item = list_->currentItem();
-    if (!item || !item->isSelected()) {
+    const QModelIndex current = list_->currentIndex();
+    const TOrderSummary* chosen = model_->At(current.row());
+    if (!chosen || !list_->selectionModel()->isRowSelected(current.row(), QModelIndex())) {
         ShowInfo("Выберите заказ в списке.");
         return false;
     }
-    order = OrderFromRows(rows_, item->text(1), item->data(0, Qt::UserRole).toString());
+    order = OrderFromRows(rows_, chosen->Code, chosen->Number);
     return true;
 }
 

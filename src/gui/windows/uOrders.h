@@ -8,7 +8,8 @@
 #include <memory>
 
 class QLineEdit;
-class QTreeWidget;
+class QTreeView;
+class TOrdersModel;
 class TSession;
 namespace office {
 class TextDocument;
@@ -49,7 +50,7 @@ private:
     TSession& session_;
     std::unique_ptr<TOrder> chosen_;
     QVector<QStringList> rows_;
-    QVector<TOrderSummary> orders_;
+    TOrdersModel* model_;
     QLineEdit* filter_;
-    QTreeWidget* list_;
+    QTreeView* list_;
 };

@@ -2,7 +2,6 @@
 
 #include "platform/AppError.h"
 #include "platform/Formats.h"
-#include "register/BuyerSearch.h"
 #include "register/RegisterCopy.h"
 
 #include <QHash>
@@ -87,18 +86,6 @@ QVector<TOrderSummary> SummarizeOrders(const QVector<QStringList>& Rows)
     for (int i : order)
         sorted.push_back(orders[i]);
     return sorted;
-}
-
-QVector<TOrderSummary> FilterOrders(const QVector<TOrderSummary>& Orders, const QString& Filter)
-{
-    const QString wanted = SearchKey(Filter);
-    if (wanted.isEmpty())
-        return Orders;
-    QVector<TOrderSummary> found;
-    for (const TOrderSummary& o : Orders)
-        if (SearchKey(o.Buyer).contains(wanted) || o.Code.contains(wanted) || o.Date.contains(wanted))
-            found.push_back(o);
-    return found;
 }
 
 TOrder OrderFromRows(const QVector<QStringList>& Rows, const QString& Code, const QString& Number)

@@ -26,9 +26,6 @@ bool ReadStoredLine(const QStringList& Row, TProduct& Line);
 // One entry per order (its code and number), the one saved last first.
 QVector<TOrderSummary> SummarizeOrders(const QVector<QStringList>& Rows);
 
-// The entries whose buyer, code or date holds Filter (letter case and "ё"/"е" do not matter).
-QVector<TOrderSummary> FilterOrders(const QVector<TOrderSummary>& Orders, const QString& Filter);
-
 // The order as saved: its buyer, date, number, code and lines, from its rows on the sheet. A date,
 // quantity or price that cannot be read raises AppError naming the order, the line and the text.
 TOrder OrderFromRows(const QVector<QStringList>& Rows, const QString& Code, const QString& Number);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "orders/OrderJournal.h"
+
+#include <QAbstractTableModel>
+#include <QVector>
+
+// The "Заказы" list as a table the view reads row by row as it shows them: number, code, date,
+// buyer, lines, total. Narrowing it by a filter keeps the entries and changes only which are
+// shown, so neither the opening nor a key typed builds an item per order.
+class TOrdersModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // The entries, the one saved last first; every one shown.
+    void SetOrders(QVector<TOrderSummary> Orders);
+    // Shows the entries whose buyer, code or date holds Filter (letter case and "ё"/"е" do not
+    // matter); all of them for an empty one.
+    void SetFilter(const QString& Filter);
+    // The entry shown at `row`; null outside the rows shown.
+    const TOrderSummary* At(int row) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QVector<TOrderSummary> orders_;
+    QVector<QString> keys_;  // each entry's buyer as the filter compares it
+    QVector<int> shown_;     // entries shown, in order
+};
