@@ -58,8 +58,27 @@ inline TRegisterSheets benchSheets(int companies, int orderRows)
     sheets.buyers = rows(companies, 20, [](int r, int c) {
         return c == 1 ? QString::number(r) : c == 2 ? companyName(r) : QString("поле %1-%2").arg(r).arg(c);
     });
+    // Order rows as the program writes them: number, date, buyer, quantity, price and ignition cost
+    // in their stored forms, so that what reads them parses real values.
     sheets.orders = rows(orderRows, 13, [](int r, int c) {
-        return c == 1 ? QString::number(r / 3 + 1) : c == 13 ? QString("1%1").arg(r / 3 + 1) : QString("строка %1-%2").arg(r).arg(c);
+        switch (c) {
+        case 1:
+            return QString::number(r / 3 + 1);
+        case 2:
+            return QString("%1.12.2026").arg(r % 28 + 1, 2, 10, QChar('0'));
+        case 3:
+            return companyName(r / 3 % 5000 + 1);
+        case 8:
+            return QString::number(r % 4 + 1);
+        case 10:
+            return QString("%1,5").arg(1000 + r % 50000);
+        case 11:
+            return QString("300");
+        case 13:
+            return QString("1%1").arg(r / 3 + 1);
+        default:
+            return QString("строка %1-%2").arg(r).arg(c);
+        }
     });
     sheets.counter = QString::number(orderRows / 3 + 1);
     return sheets;

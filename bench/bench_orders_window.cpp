@@ -1,6 +1,7 @@
-// The "Заказы" window at 20,000 order rows: from the click to the list shown, read from the
+// The "Заказы" window at 65,000 order rows: from the click to the list shown, read from the
 // register's copy in memory, against reading the orders sheet from the office in one block (what
-// the window would cost without the copy). Prints both times and their ratio, measured in one run.
+// the window would cost without the copy), and a key typed in its filter; then the order window at
+// 20,000 buyers. Prints the times and their ratios, measured in one run.
 #include "BenchSupport.h"
 #include "orders/OrderJournal.h"
 #include "register/WorkbookRegister.h"
@@ -22,7 +23,7 @@ int main(int argc, char** argv)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    constexpr int kRows = 20000;
+    constexpr int kRows = 65000;
     auto office = office::Office::start();
     RegisterFile file;
     {

@@ -297,7 +297,7 @@ TEST(EndToEnd, AnUnreadableStoredValueIsNamedNeverTakenAsZero)
         // The list still shows the order, its total said as unknown rather than too small.
         const QVector<TOrderSummary> listed = SummarizeOrders(rows);
         ASSERT_EQ(listed.size(), 1);
-        EXPECT_EQ(listed[0].TotalKnown, c.column == 1) << c.text;
+        EXPECT_EQ(listed[0].TotalKnown, c.column != 7 && c.column != 9) << c.text;  // the total needs these two
     }
 }
 

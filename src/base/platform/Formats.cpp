@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -70,8 +71,50 @@ bool ParseWhole(const QString& text, qint32& value)
     return ok;
 }
 
+namespace {
+
+// The form the register keeps, by far the most read (the "Заказы" list reads every price): an
+// optional minus, digits and at most one decimal comma or point. False for anything else, which
+// the full reading below then takes.
+bool parsePlainReal(const QString& text, double& value)
+{
+    char plain[40];
+    const int n = int(text.size());
+    if (n == 0 || n >= int(sizeof plain))
+        return false;
+    int digits = 0;
+    bool separator = false;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c >= '0' && c <= '9') {
+            plain[i] = char(c.unicode());
+            ++digits;
+        } else if ((c == ',' || c == '.') && !separator) {
+            plain[i] = '.';
+            separator = true;
+        } else if (c == '-' && i == 0) {
+            plain[i] = '-';
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0)
+        return false;
+    // Not strtod: it follows the C library's locale.
+    double v = 0;
+    const auto [end, error] = std::from_chars(plain, plain + n, v);
+    if (error != std::errc() || end != plain + n || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+}  // namespace
+
 bool ParseReal(const QString& text, double& value)
 {
+    if (parsePlainReal(text, value))
+        return true;
     // Spaces of any kind group thousands only between digits: "48 500,00", not "4 8" nor "1 ,5".
     static const QRegularExpression form(QStringLiteral(
         "^[+-]?\\d{1,3}(?:[ \\x{00A0}\\x{202F}\\x{2009}]\\d{3})*(?:[.,]\\d+)?(?:[eE][+-]?\\d+)?$|"
@@ -96,6 +139,15 @@ bool ParseReal(const QString& text, double& value)
 
 bool ParseDate(const QString& text, QDate& value)
 {
+    // dd.MM.yyyy, the form the register keeps, without the pattern below.
+    if (text.size() == 10 && text[2] == '.' && text[5] == '.') {
+        bool ok[3] = {false, false, false};
+        const QDate date(text.mid(6, 4).toInt(&ok[0]), text.mid(3, 2).toInt(&ok[1]), text.left(2).toInt(&ok[2]));
+        if (ok[0] && ok[1] && ok[2] && date.isValid() && text[0].isDigit() && text[3].isDigit() && text[6].isDigit()) {
+            value = date;
+            return true;
+        }
+    }
     static const QRegularExpression form(QStringLiteral("^(\\d{1,4})([./-])(\\d{1,2})\\2(\\d{1,4})$"));
     const auto m = form.match(text.trimmed());
     if (!m.hasMatch())
@@ -123,4 +175,13 @@ bool ParseDate(const QString& text, QDate& value)
         return false;
     value = date;
     return true;
+}
+
+QString ShownDate(const QString& stored)
+{
+    // The register's own form, the usual case, is not formatted again: the list shows thousands.
+    if (stored.size() == 10 && stored[2] == '.' && stored[5] == '.')
+        return stored;
+    QDate date;
+    return ParseDate(stored, date) ? FormatShortDate(date) : stored;
 }

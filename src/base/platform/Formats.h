@@ -34,3 +34,6 @@ bool ParseReal(const QString& text, double& value);
 // A date as the register holds it now (dd.MM.yyyy) or held it under other locales' short formats
 // (05.03.13, 3/5/13, 05/03/2013, 2013-03-05); two-digit years are of this century.
 bool ParseDate(const QString& text, QDate& value);
+// A stored date as the windows show it: dd.MM.yyyy as it stands, another locale's short form in
+// dd.MM.yyyy, anything else as it stands.
+QString ShownDate(const QString& stored);

@@ -11,10 +11,7 @@ void TOrdersModel::SetOrders(QVector<TOrderSummary> Orders)
 {
     beginResetModel();
     orders_ = std::move(Orders);
-    keys_.clear();
-    keys_.reserve(orders_.size());
-    for (const TOrderSummary& o : orders_)
-        keys_ << SearchKey(o.Buyer);
+    keys_.clear();  // made at the first key typed, not at every opening
     shown_.resize(orders_.size());
     for (int i = 0; i < shown_.size(); ++i)
         shown_[i] = i;
@@ -24,6 +21,11 @@ void TOrdersModel::SetOrders(QVector<TOrderSummary> Orders)
 void TOrdersModel::SetFilter(const QString& Filter)
 {
     const QString wanted = SearchKey(Filter);
+    if (!wanted.isEmpty() && keys_.size() != orders_.size()) {
+        keys_.reserve(orders_.size());
+        for (const TOrderSummary& o : orders_)
+            keys_ << SearchKey(o.Buyer);
+    }
     beginResetModel();
     shown_.clear();
     for (int i = 0; i < orders_.size(); ++i) {

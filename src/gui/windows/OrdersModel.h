@@ -27,6 +27,6 @@ public:
 
 private:
     QVector<TOrderSummary> orders_;
-    QVector<QString> keys_;  // each entry's buyer as the filter compares it
+    QVector<QString> keys_;  // each entry's buyer as the filter compares it, once a filter was typed
     QVector<int> shown_;     // entries shown, in order
 };

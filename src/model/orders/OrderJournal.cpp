@@ -11,7 +11,8 @@ namespace {
 
 constexpr int kCodeColumn = TRegisterCopy::kCodeColumn;
 
-QString keyOf(const QStringList& row) { return row.value(kCodeColumn - 1) + '\n' + row.value(0); }
+// An order is its code and number.
+std::pair<QString, QString> keyOf(const QStringList& row) { return {row.value(kCodeColumn - 1), row.value(0)}; }
 
 quint32 wholeOf(const QString& text)
 {
@@ -51,27 +52,26 @@ bool ReadStoredLine(const QStringList& Row, TProduct& Line)
 QVector<TOrderSummary> SummarizeOrders(const QVector<QStringList>& Rows)
 {
     QVector<TOrderSummary> orders;
-    QHash<QString, int> at;  // key → index in orders
+    QHash<std::pair<QString, QString>, int> at;  // key → index in orders
     QVector<int> lastRow;
     for (int r = 0; r < Rows.size(); ++r) {
         const QStringList& row = Rows[r];
         if (row.value(kCodeColumn - 1).isEmpty())
             continue;
-        const QString key = keyOf(row);
+        const auto key = keyOf(row);
         auto found = at.find(key);
         if (found == at.end()) {
             found = at.insert(key, orders.size());
-            QDate date;
-            // Dates kept under another locale's short form are shown as the others are.
-            const QString shown = ParseDate(row.value(1), date) ? FormatShortDate(date) : row.value(1);
-            orders.push_back({row.value(0), shown, row.value(2), row.value(kCodeColumn - 1), 0, 0});
+            orders.push_back({row.value(0), ShownDate(row.value(1)), row.value(2), row.value(kCodeColumn - 1), 0, 0});
             lastRow.push_back(r);
         }
         TOrderSummary& o = orders[found.value()];
         ++o.Lines;
-        TProduct line;
-        if (ReadStoredLine(row, line))
-            o.Total += line.Sum();
+        // Only what the total needs is read here: the list reads every row of the register.
+        qint32 amount = 0;
+        double price = 0;
+        if (ParseWhole(row.value(7), amount) && amount >= 0 && ParseReal(row.value(9), price))
+            o.Total += double(amount) * price;
         else
             o.TotalKnown = false;
         lastRow[found.value()] = r;
