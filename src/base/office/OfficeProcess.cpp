@@ -8,11 +8,10 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include <mutex>
-
 #include <atomic>
 #include <cerrno>
 #include <locale.h>
+#include <mutex>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>

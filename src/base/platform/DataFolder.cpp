@@ -9,9 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <unistd.h>
-
 QString DataFolderPath()
 {
     const QString home = qEnvironmentVariable("ORDERDESK_HOME");
@@ -36,9 +33,8 @@ QString whyNotMade(const QString& path)
         existing = QFileInfo(existing).absolutePath();
     if (!QFileInfo(existing).isDir())
         return QString("«%1» — файл, а не папка").arg(existing);
-    if (::access(QFile::encodeName(existing).constData(), W_OK) != 0)
-        return QString("%1 (папка «%2»)").arg(SystemErrorText(errno), existing);
-    const QString cause = WriteFailureCause(existing + "/.");
+    // Asked of a name inside it: what stops a file being written in the folder.
+    const QString cause = WriteFailureCause(QDir(existing).filePath("OrderDesk"));
     return cause.isEmpty() ? QString("причина неизвестна (папка «%1»)").arg(existing) : cause;
 }
 

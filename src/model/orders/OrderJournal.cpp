@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -31,23 +32,33 @@ quint32 wholeOf(const QString& text)
                        .arg(what, text));
 }
 
-}  // namespace
+// The field of a stored line that does not read: its name for the manager, and its column.
+struct Unreadable {
+    const char* what;
+    int column;
+};
 
-bool ReadStoredLine(const QStringList& Row, TProduct& Line)
+// One line from its orders sheet row; the first field that does not read, if one does not.
+std::optional<Unreadable> readStoredLine(const QStringList& row, TProduct& line)
 {
     qint32 amount = 0;
-    if (!ParseWhole(Row.value(7), amount) || amount < 0 || !ParseReal(Row.value(9), Line.Price) ||
-        !ParseReal(Row.value(10), Line.FirstIgnitionCost))
-        return false;
-    Line.Article = Row.value(3);
-    Line.Name = Row.value(4);
-    Line.Power = Row.value(5);
-    Line.HopperSize = Row.value(6);
-    Line.Amount = quint32(amount);
-    Line.Measure = Row.value(8);
-    Line.Maker = Row.value(11);
-    return true;
+    if (!ParseWhole(row.value(7), amount) || amount < 0)
+        return Unreadable{"количество", 7};
+    if (!ParseReal(row.value(9), line.Price))
+        return Unreadable{"цена", 9};
+    if (!ParseReal(row.value(10), line.FirstIgnitionCost))
+        return Unreadable{"стоимость первого розжига", 10};
+    line.Article = row.value(3);
+    line.Name = row.value(4);
+    line.Power = row.value(5);
+    line.HopperSize = row.value(6);
+    line.Amount = quint32(amount);
+    line.Measure = row.value(8);
+    line.Maker = row.value(11);
+    return std::nullopt;
 }
+
+}  // namespace
 
 QVector<TOrderSummary> SummarizeOrders(const QVector<QStringList>& Rows)
 {
@@ -104,14 +115,8 @@ TOrder OrderFromRows(const QVector<QStringList>& Rows, const QString& Code, cons
             order.KeepsNumber = true;
         }
         TProduct product;
-        if (!ReadStoredLine(row, product)) {
-            qint32 amount = 0;
-            if (!ParseWhole(row.value(7), amount) || amount < 0)
-                unreadable(Code, line, "количество", row.value(7));
-            if (!ParseReal(row.value(9), product.Price))
-                unreadable(Code, line, "цена", row.value(9));
-            unreadable(Code, line, "стоимость первого розжига", row.value(10));
-        }
+        if (const std::optional<Unreadable> bad = readStoredLine(row, product))
+            unreadable(Code, line, bad->what, row.value(bad->column));
         order.AddProduct(product);
     }
     return order;

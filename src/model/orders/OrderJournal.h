@@ -19,9 +19,6 @@ struct TOrderSummary {
     bool TotalKnown = true;
 };
 
-// One line from its orders sheet row; false when the quantity, the price or the first ignition's
-// cost cannot be read.
-bool ReadStoredLine(const QStringList& Row, TProduct& Line);
 
 // One entry per order (its code and number), the one saved last first.
 QVector<TOrderSummary> SummarizeOrders(const QVector<QStringList>& Rows);

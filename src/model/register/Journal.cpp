@@ -373,13 +373,12 @@ void TJournal::Rewrite(const QVector<Record>& records, const Stamp& workbook)
     QFile::remove(fresh);
     const QByteArray bytes = kMagic + frame(encodeStamp(workbook)) + frame(encode(records));
     int error = appendSynced(fresh, bytes);
-    if (!error && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path_).constData()) != 0)
-        error = errno;
+    if (!error)
+        error = ReplaceFileSynced(fresh, path_);
     if (error) {
         QFile::remove(fresh);
         throw AppError(journalFailure(path_, error));
     }
-    SyncFolderOf(path_);
     wholeEnd_ = bytes.size();
     began_ = workbook;
     stores_.clear();

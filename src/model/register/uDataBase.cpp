@@ -77,8 +77,6 @@ void removeAbandonedTemporaryFiles(const QString& path)
     for (const QFileInfo& f : folder.entryInfoList({"lu*.tmp"}, QDir::Files | QDir::Hidden))
         if (f.lastModified() < before)
             QFile::remove(f.absoluteFilePath());
-    // Our own store's copy: only the copy that holds the register writes it.
-    QFile::remove(folder.filePath("." + QFileInfo(path).fileName() + ".orderdesk-store"));
 }
 
 // "менеджер «…», с 17.12.2026 10:15" from what the holding copy wrote into its lock.

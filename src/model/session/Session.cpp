@@ -68,6 +68,21 @@ Opened openRegister(const RegisterPlace& place, std::function<bool(const QString
     return result;
 }
 
+// A handler called on the office thread that runs on the context's thread instead, as long as the
+// context and the session live.
+TSession::NoticeHandler onThreadOf(QObject* context, std::weak_ptr<int> life, TSession::NoticeHandler handler)
+{
+    QPointer<QObject> guard = context;
+    return [guard, life, handler](const QString& text) {
+        if (!guard)
+            return;
+        QMetaObject::invokeMethod(guard.data(), [life, handler, text] {
+            if (!life.expired())
+                handler(text);
+        }, Qt::QueuedConnection);
+    };
+}
+
 }  // namespace
 
 // What the office thread hands back when the register's opening ends.
@@ -143,14 +158,7 @@ void TSession::BeginLoad(QObject* Context, OpenedHandler Done)
     auto ask = AskFromOfficeThread();
     const RegisterPlace place(*param_);
     // A copy of the program that is closing is waited for: the window says so meanwhile.
-    TDataBase::Waiting waiting;
-    if (waiting_)
-        waiting = [Context, life, said = waiting_](const QString& text) {
-            QMetaObject::invokeMethod(Context, [life, said, text] {
-                if (!life.expired())
-                    said(text);
-            }, Qt::QueuedConnection);
-        };
+    const TDataBase::Waiting waiting = waiting_ ? onThreadOf(Context, life, waiting_) : TDataBase::Waiting();
     const QString contract = param_->ContractTemplatePath(), score = param_->ScoreTemplatePath();
     officeThread_->Post([this, life, opening, warmup, visible, place, ask, waiting, contract, score, Context,
                          Done = std::move(Done)] {
@@ -268,19 +276,8 @@ void TSession::TakeOpened()
 void TSession::UseRegister(std::unique_ptr<TRegister> Register)
 {
     register_ = std::move(Register);
-    if (register_ && notice_ && eventsContext_) {
-        QPointer<QObject> context = eventsContext_;
-        NoticeHandler notice = notice_;
-        std::weak_ptr<int> life = life_;
-        register_->SetNotice([context, notice, life](const QString& text) {
-            if (!context)
-                return;
-            QMetaObject::invokeMethod(context.data(), [notice, life, text] {
-                if (!life.expired())
-                    notice(text);
-            }, Qt::QueuedConnection);
-        });
-    }
+    if (register_ && notice_ && eventsContext_)
+        register_->SetNotice(onThreadOf(eventsContext_, life_, notice_));
     MakeManager();
 }
 
