@@ -1,173 +1,294 @@
-// Every action that changes the register, timed from the call to its answer, at 5,000 buyers /
-// 20,000 order rows and at 20,000 buyers / 65,000 order rows: the register that answers from
-// memory and its journal (the workbook stored behind it), against the way each action used to be
-// done (the office writes the workbook and stores the whole file before the action answers).
-// Prints both times and their ratio, measured in one run.
+// What the manager waits for, from a real start of the program to the end of its process, at
+// 100 buyers / 500 order rows, 5,000 / 20,000 and 20,000 / 65,000: each run is a process of its
+// own that starts as the program does (settings, register, offices, main window offscreen), adds
+// buyers, saves and reopens orders, opens the windows, makes papers and closes. The first action of
+// a run is timed apart from the later ones. Prints the medians of a few runs and their ratios to
+// the smallest register, measured in one run of this program, with the machine's load.
 #include "BenchSupport.h"
-#include "document_generation/uDocuments.h"
-#include "orders/uOrder.h"
-#include "platform/Formats.h"
+#include "orders/OrderJournal.h"
+#include "platform/DataFolder.h"
+#include "platform/ProcessSetup.h"
 #include "register/WorkbookRegister.h"
-#include "register/uCompany.h"
-#include "session/uParam.h"
+#include "session/Session.h"
+#include "windows/AppSetup.h"
+#include "windows/ErrorBoundary.h"
+#include "windows/PaperMaker.h"
+#include "windows/Unit1.h"
+#include "windows/uCreateOrder.h"
+#include "windows/uOrders.h"
 
-#include <QCoreApplication>
-#include <QLocale>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTextStream>
+#include <QTreeView>
 
-#include <algorithm>
-#include <vector>
+#include <cstring>
+
+#include <ctime>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace bench;
 
 namespace {
 
-constexpr int kRepeats = 5;
+constexpr int kRuns = 3;
 
-// The way before: every action written into the office's workbook and the whole file stored
-// before the action answers; the rows of an order to replace found by reading its columns.
-struct OfficeWay {
-    TDataBase& db;
-    qint32 nextBuyer;
-    qint32 nextOrder;
-    explicit OfficeWay(TDataBase& d) : db(d), nextBuyer(d.FirstFreeRow(1)), nextOrder(d.FirstFreeRow(2)) {}
+qint64 monotonicNs()
+{
+    timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
-    void addBuyer(const TCompany& c)
-    {
-        db.SetRows(1, nextBuyer, 1, {c.ToRegisterRow(nextBuyer)});
-        db.Save();
-        ++nextBuyer;
+// ---- One run, in a process of its own ----
+
+// The resident memory of the processes this one started (its offices), in MiB.
+double officesMemory()
+{
+    std::map<qint64, qint64> parentOf;
+    std::map<qint64, qint64> rss;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        parentOf[pid] = fields.value(1).toLongLong();
+        rss[pid] = fields.value(21).toLongLong() * ::sysconf(_SC_PAGESIZE);
     }
-    void saveOrder(TOrder& o)
+    qint64 total = 0;
+    for (const auto& [pid, bytes] : rss) {
+        for (qint64 p = parentOf[pid]; p > 1; p = parentOf.count(p) ? parentOf[p] : 0)
+            if (p == ::getpid()) {
+                total += bytes;
+                break;
+            }
+    }
+    return total / 1048576.0;
+}
+
+struct Run {
+    explicit Run(qint64 spawnedAt) : spawnedAt_(spawnedAt) {}
+
+    void say(const char* what, double ms) { std::printf("%s\t%.2f\n", what, ms); }
+
+    template <class F>
+    void time(const char* what, F&& work)
     {
-        if (!o.Code.isEmpty()) {
-            const qint32 used = db.UsedRows(2);
-            const QStringList codes = db.GetBlockColumn(13, 1, 2, used);
-            for (qint32 r = used; r >= 1; --r)
-                if (codes[r - 1] == o.Code) {
-                    db.DeleteRows(r, 1, 2);
-                    --nextOrder;
-                }
-            db.SetCell(1, 1, 3, FormatWhole(o.Number - 1));
+        say(what, millis(work));
+    }
+
+    int go(TApplication& app)
+    {
+        const QString data = DataFolderPath();
+        PrepareDataFolder(data, ShippedDataPath());
+        TSession session(data, false);
+        TfMain main(session);
+        main.show();
+        main.WaitForRegister();
+        TRegister& reg = *session.Register();
+        reg.BuyerNames();
+        say("start", (monotonicNs() - spawnedAt_) / 1e6);
+
+        for (int i = 0; i < 3; ++i)
+            time(i == 0 ? "add buyer, first" : "add buyer, later", [&] {
+                TCompany c = makeBuyer(int(::getpid()) * 10 + i);
+                reg.FindSameBuyer(c);
+                c.AppendToDataBase(reg);
+            });
+        for (int lines : {5, 100})
+            for (int i = 0; i < 2; ++i) {
+                TOrder o = benchOrder(lines);
+                const QByteArray tag = QByteArray("save ") + QByteArray::number(lines) + " lines";
+                time((tag + (lines == 5 && i == 0 ? ", first" : ", later")).constData(),
+                     [&] { o.Save(reg, o.BuyerName, o.Date, o.ManagerNumber); });
+                time((tag + " again").constData(), [&] { o.Save(reg, o.BuyerName, o.Date, o.ManagerNumber); });
+            }
+
+        TfCreateOrder& order = main.OrderWindow();
+        for (const char* what : {"order window, first", "order window, again"}) {
+            time(what, [&] {
+                order.show();
+                QCoreApplication::processEvents();
+            });
+            order.hide();
         }
-        o.Number = db.GetCell(1, 1, 3).toUInt() + 1;
-        db.SetCell(1, 1, 3, FormatWhole(o.Number));
-        o.BuildCode();
-        QVector<QStringList> rows;
-        for (const TProduct& p : o.Products)
-            rows << o.RowOf(p);
-        db.SetRows(1, nextOrder, 2, rows);
-        db.Save();
-        nextOrder += rows.size();
+        time("order window, key in buyers' filter", [&] {
+            order.findChild<QLineEdit*>("BuyerFilter")->setText("1");
+            QCoreApplication::processEvents();
+        });
+
+        TfOrders orders(session);
+        for (const char* what : {"\"Заказы\", first", "\"Заказы\", again"}) {
+            time(what, [&] {
+                orders.Refresh();
+                orders.show();
+                QCoreApplication::processEvents();
+            });
+            if (std::strstr(what, "first"))
+                orders.hide();
+        }
+        time("\"Заказы\", key in filter", [&] {
+            orders.findChild<QLineEdit*>("Filter")->setText("1");
+            QCoreApplication::processEvents();
+        });
+        orders.hide();
+        TOrder last = benchOrder(5);
+        last.Save(reg, last.BuyerName, last.Date, last.ManagerNumber);
+        for (const char* what : {"reopen an order, first", "reopen an order, later"})
+            time(what, [&] {
+                const QVector<QStringList> rows = reg.OrderRows();
+                TOrder again = OrderFromRows(rows, last.Code, QString::number(last.Number));
+            });
+
+        for (TPaper paper : {TPaper::Score, TPaper::Contract})
+            for (int i = 0; i < 2; ++i) {
+                std::unique_ptr<office::Workbook> score;
+                std::unique_ptr<office::TextDocument> contract;
+                TCompany buyer;
+                const char* name = paper == TPaper::Score ? (i == 0 ? "invoice, first" : "invoice, later")
+                                                          : (i == 0 ? "contract, first" : "contract, later");
+                time(name, [&] { MakePaper(session, last, buyer, paper, score, contract); });
+                if (score)
+                    score->close();
+                if (contract)
+                    contract->close();
+            }
+        say("offices' memory, MiB", officesMemory());
+
+        // The close of a run whose journal is stored: the store of the burst above is waited for
+        // first (the manager who closes at once waits for it too, as the close's store).
+        if (auto* book = dynamic_cast<TWorkbookRegister*>(&reg))
+            time("store of the run's actions, behind the window", [&] { book->Settle(); });
+        // The window closes as the manager closes it; the process ends after the offices.
+        std::printf("closing\t%lld\n", static_cast<long long>(monotonicNs()));
+        std::fflush(stdout);
+        main.close();
+        app.processEvents();
+        return 0;
     }
+
+    qint64 spawnedAt_;
 };
 
-void line(const char* what, const Times& journal, const Times& office)
-{
-    std::printf("%-36s %9.2f ms %9.2f ms %12.1f ms %9.0fx\n", what, journal.mean(), journal.worst(), office.mean(),
-                office.mean() / journal.mean());
-}
+// ---- The runs, and the table ----
 
-// The manager's click on a paper: the order saved, the buyer's row found, the paper made from its
-// template in the papers' office, which already runs. The best of a few (the first warms the
-// office's caches); the paper is closed outside the clock.
-double paper(TWorkbookRegister& reg, const TPaperSources& sources, void (TDocument::*make)())
+struct Size {
+    int buyers;
+    int orderRows;
+};
+
+// A data folder whose register holds the size's rows; the register as filled is kept beside it,
+// so that every run starts from the same rows.
+QString prepare(const QString& root, const Size& size)
 {
-    double best = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        TOrder o = benchOrder(5);
-        TCompany seller = TParam::DefaultSeller();
-        TCompany buyer;
-        std::unique_ptr<TDocument> d;
-        best = std::min(best, millis([&] {
-            o.Save(reg, o.BuyerName, o.Date, o.ManagerNumber);
-            buyer = *reg.FindBuyer(o.BuyerName);
-            d = std::make_unique<TDocument>(o, seller, buyer, sources);
-            ((*d).*make)();
-        }));
-        if (d->ExcelApp)
-            d->ExcelApp->close();
-        if (d->WordApp)
-            d->WordApp->close();
+    const QString data = root + QString("/%1-%2").arg(size.buyers).arg(size.orderRows);
+    PrepareDataFolder(data, ShippedDataPath());
+    const QString path = data + "/documents/база_данных.xls";
+    auto office = office::Office::start();
+    {
+        TDataBase db(path, office);
+        fillRegister(db, size.buyers, size.orderRows);
+        db.Close();
     }
-    return best;
+    office->shutdown();
+    QFile::copy(path, data + "/filled.xls");
+    return data;
 }
 
-void run(const std::shared_ptr<office::Office>& office, const std::shared_ptr<office::Office>& oldOffice,
-         const TPaperSources& papers, int buyers, int orderRows)
+void restore(const QString& data)
 {
-    RegisterFile journalFile, officeFile;
-    TWorkbookRegister reg(std::make_unique<TDataBase>(journalFile.path, office));
-    fillRegister(reg.DataBase(), buyers, orderRows);
-    reg.Save();
-    reg.BuyerNames();  // the copy read once, as at the start
-    TDataBase old(officeFile.path, oldOffice);
-    fillRegister(old, buyers, orderRows);
-    old.Save();
-    OfficeWay before(old);
+    const QString path = data + "/documents/база_данных.xls";
+    QFile::remove(path);
+    QFile::copy(data + "/filled.xls", path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
 
-    // The register's actions back to back, as a manager's burst: each answers while the office
-    // may still be storing the ones before it. Then the same actions the old way, one office
-    // store each, once the register's office is idle.
-    Times addJ, addO;
-    Times firstJ[2], againJ[2], firstO[2], againO[2];
-    const int lineCounts[2] = {5, 100};
-    for (int i = 0; i < kRepeats; ++i)
-        addJ.ms.push_back(millis([&] { reg.AppendBuyer(makeBuyer(i)); }));
-    for (int k = 0; k < 2; ++k)
-        // Fewer of the long ones: 65,000 rows leave room for a few hundred more on an .xls sheet.
-        for (int i = 0; i < (k == 1 ? 3 : kRepeats); ++i) {
-            TOrder a = benchOrder(lineCounts[k]);
-            firstJ[k].ms.push_back(millis([&] { a.Save(reg, a.BuyerName, a.Date, a.ManagerNumber); }));
-            againJ[k].ms.push_back(millis([&] { a.Save(reg, a.BuyerName, a.Date, a.ManagerNumber); }));
-        }
-    const double behind = millis([&] { reg.Settle(); });
-    for (int i = 0; i < 2; ++i)
-        addO.ms.push_back(millis([&] { before.addBuyer(makeBuyer(i)); }));
-    for (int k = 0; k < 2; ++k)
-        for (int i = 0; i < 2; ++i) {
-            TOrder b = benchOrder(lineCounts[k]);
-            firstO[k].ms.push_back(millis([&] { before.saveOrder(b); }));
-            againO[k].ms.push_back(millis([&] { before.saveOrder(b); }));
-        }
+// One run: each figure by name, and the close, from the window's close to the process's end.
+std::map<QString, double> runOnce(const QString& self, const QString& data)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORDERDESK_HOME", data);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const qint64 spawned = monotonicNs();
+    child.start(self, {"--run", QString::number(spawned)});
+    child.waitForFinished(-1);
+    const qint64 ended = monotonicNs();
+    std::map<QString, double> figures;
+    for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split('\n')) {
+        const QStringList parts = line.split('\t');
+        if (parts.size() != 2)
+            continue;
+        if (parts[0] == "closing")
+            figures["close → process ended"] = (ended - parts[1].toLongLong()) / 1e6;
+        else
+            figures[parts[0]] = parts[1].toDouble();
+    }
+    if (child.exitCode() != 0)
+        std::fprintf(stderr, "a run ended with %d\n", child.exitCode());
+    return figures;
+}
 
-    std::printf("\nregister: %d buyers, %d order rows\n", buyers, orderRows);
-    std::printf("%-36s %12s %12s %15s %10s\n", "action (from the call to the answer)", "journal", "worst",
-                "office way", "ratio");
-    line("adding a buyer", addJ, addO);
-    line("saving a 5-line order", firstJ[0], firstO[0]);
-    line("saving it again (rows replaced)", againJ[0], againO[0]);
-    line("saving a 100-line order", firstJ[1], firstO[1]);
-    line("saving it again (rows replaced) ", againJ[1], againO[1]);
-    std::printf("the office's store of that burst, behind the window: %.0f ms\n", behind);
-
-    const double invoice = paper(reg, papers, &TDocument::MakeScore);
-    const double contract = paper(reg, papers, &TDocument::MakeContract);
-    std::printf("papers of a 5-line order, its save included: invoice %.0f ms, contract %.0f ms\n", invoice,
-                contract);
-    const double close = millis([&] { reg.Close(); });
-    std::printf("closing the register (the store under way finished, the workbook closed): %.0f ms\n", close);
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--run") == 0) {
+        TApplication app(argc, argv);
+        SetupApplication(app);
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        return Run(std::atoll(argv[2])).go(app);
+    }
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    auto office = office::Office::start();
-    // The papers are made in an office of their own, as in the program.
-    auto papersOffice = office::Office::start();
-    TPaperSources papers;
-    papers.ContractTemplate = QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/шаблон_договора.doc";
-    papers.ScoreTemplate = QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/шаблон_счёта.xls";
-    papers.Office = [papersOffice] { return papersOffice; };
-    // The old way in an office of its own, so that neither way waits for the other's stores.
-    auto oldOffice = office::Office::start();
-    run(office, oldOffice, papers, 5000, 20000);
-    run(office, oldOffice, papers, 20000, 65000);
-    oldOffice->shutdown();
-    papersOffice->shutdown();
-    office->shutdown();
+    const Size sizes[] = {{100, 500}, {5000, 20000}, {20000, 65000}};
+    QTemporaryDir root;
+    const QString self = QCoreApplication::applicationFilePath();
+    std::vector<QString> order;
+    std::map<QString, std::vector<double>> figures[3];
+    for (int s = 0; s < 3; ++s) {
+        const QString data = prepare(root.path(), sizes[s]);
+        for (int run = 0; run < kRuns; ++run) {
+            restore(data);
+            for (const auto& [name, ms] : runOnce(self, data)) {
+                if (std::find(order.begin(), order.end(), name) == order.end())
+                    order.push_back(name);
+                figures[s][name].push_back(ms);
+            }
+        }
+    }
+    QFile uptime("/proc/loadavg");
+    uptime.open(QIODevice::ReadOnly);
+    std::printf("load (1, 5, 15 min): %s", uptime.readAll().constData());
+    std::printf("medians of %d runs, ms (memory in MiB); ratios to 100 buyers / 500 order rows\n", kRuns);
+    std::printf("%-40s %10s %10s %7s %10s %7s\n", "", "100/500", "5k/20k", "ratio", "20k/65k", "ratio");
+    const char* shown[] = {"start", "add buyer, first", "add buyer, later", "save 5 lines, first",
+                           "save 5 lines again", "save 5 lines, later", "save 100 lines, later",
+                           "save 100 lines again", "reopen an order, first", "reopen an order, later",
+                           "order window, first", "order window, again", "order window, key in buyers' filter",
+                           "\"Заказы\", first", "\"Заказы\", again", "\"Заказы\", key in filter", "invoice, first",
+                           "invoice, later", "contract, first", "contract, later", "store of the run's actions, behind the window",
+                           "close → process ended", "offices' memory, MiB"};
+    for (const char* name : shown) {
+        const double small = median(figures[0][name]), mid = median(figures[1][name]), big = median(figures[2][name]);
+        std::printf("%-40s %10.1f %10.1f %6.1fx %10.1f %6.1fx\n", name, small, mid, mid / small, big, big / small);
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "office/Office.h"
 #include "orders/uOrder.h"
 #include "register/Journal.h"
+#include "register/RegisterCopy.h"
 #include "register/WorkbookRegister.h"
 #include "register/uDataBase.h"
 #include "support/TestSupport.h"
@@ -966,4 +967,175 @@ TEST_F(DataBaseOfficeTest, AChangeMadeDirectlyIsSeenByTheNextActionThatBeginsAnA
     EXPECT_EQ(order.Number, 42u);
     EXPECT_EQ(reg.LastOrderNumber(), 42);
     reg.Close();
+}
+
+// ---- The register read from its file, without an office ----
+
+namespace {
+
+void expectSameCopy(const TRegisterCopy& read, const TRegisterCopy& loaded)
+{
+    EXPECT_EQ(read.buyers, loaded.buyers);
+    EXPECT_EQ(read.orders, loaded.orders);
+    EXPECT_EQ(read.counter, loaded.counter);
+    EXPECT_EQ(read.nextBuyerRow, loaded.nextBuyerRow);
+    EXPECT_EQ(read.nextOrderRow, loaded.nextOrderRow);
+    EXPECT_EQ(read.rowLimit, loaded.rowLimit);
+}
+
+}  // namespace
+
+// What the program reads of the file itself is what the office reads: thousands of rows (the
+// shared texts then span many records, a long Cyrillic text split between two of them), texts
+// the office could take for numbers, formulas or dates, empty cells and an empty row in between.
+TEST_F(DataBaseTest, TheRegistersFileReadsAsTheOfficeReadsIt)
+{
+    {
+        const std::optional<TRegisterCopy> read = TRegisterCopy::Read(copy.path);
+        ASSERT_TRUE(read.has_value());
+        expectSameCopy(*read, TRegisterCopy::Load(*db));
+    }
+    const QStringList odd = {"007", "=1+1", "48500,50", "17.12.2026", "'в кавычке", " пробелы ", "строка\nвторая",
+                             "TRUE", "1E5", "Latin only", "Ёлка ёж", QString(9000, QChar(0x0416)), "€ ™ ©"};
+    QVector<QStringList> buyers;
+    for (int i = 0; i < 4000; ++i) {
+        QStringList row;
+        for (int c = 0; c < 20; ++c)
+            row << ((i + c) % 5 == 0 ? QString() : (i * 20 + c) % 97 == 0 ? odd[(i + c) % odd.size()]
+                                                                            : QString("Покупатель %1 · %2").arg(i).arg(c));
+        row[0] = QString::number(i + 1);
+        buyers << row;
+    }
+    buyers[1500] = QStringList(20);  // an empty row between
+    db->SetRows(1, 1, 1, buyers);
+    QVector<QStringList> orders;
+    for (int i = 0; i < 6000; ++i) {
+        QStringList row;
+        for (int c = 0; c < 13; ++c)
+            row << (c % 4 == 3 ? QString() : QString("%1-%2").arg(i % 700).arg(c));
+        row[12] = QString("1%1").arg(i / 3, 6, 10, QChar('0'));
+        orders << row;
+    }
+    db->SetRows(1, 1, 2, orders);
+    db->SetCell(1, 1, 3, "2000");
+    db->Save();
+    const std::optional<TRegisterCopy> read = TRegisterCopy::Read(copy.path);
+    ASSERT_TRUE(read.has_value());
+    expectSameCopy(*read, TRegisterCopy::Load(*db));
+}
+
+// A cell that only the office can show as it shows it (a fraction, a number or date in a format,
+// a formula) makes the program leave the reading to the office; a whole number in the General
+// format, or anything outside the register's columns, does not.
+TEST(RegisterFileTest, CellsOnlyTheOfficeCanShowLeaveTheReadingToIt)
+{
+    const QString cellOfNumber = R"(<table:table-cell office:value-type="float" office:value="%1"/>)";
+    struct Case {
+        const char* what;
+        QString cells;  // row 1 of the buyers' sheet, after its first cell
+        bool read;
+    } cases[] = {
+        {"a whole number", cellOfNumber.arg(7), true},
+        {"a negative whole number", cellOfNumber.arg(-12), true},
+        {"a fraction", cellOfNumber.arg("48500.5"), false},
+        {"a number formatted 0.00", R"(<table:table-cell table:style-name="ce1" office:value-type="float" office:value="3"/>)",
+         false},
+        {"a date", R"(<table:table-cell table:style-name="ce2" office:value-type="date" office:date-value="2026-12-17"/>)",
+         false},
+        {"a formula", R"(<table:table-cell table:formula="of:=1+1" office:value-type="float" office:value="2"/>)", false},
+        {"a formula past the register's columns",
+         R"(<table:table-cell table:number-columns-repeated="25"/><table:table-cell table:formula="of:=1+1" office:value-type="float" office:value="2"/>)",
+         true},
+    };
+    const QString fods = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"
+ xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+ <office:automatic-styles>
+  <number:number-style style:name="N2"><number:number number:decimal-places="2" number:min-integer-digits="1"/></number:number-style>
+  <number:date-style style:name="D1"><number:day number:style="long"/><number:text>.</number:text><number:month number:style="long"/><number:text>.</number:text><number:year/></number:date-style>
+  <style:style style:name="ce1" style:family="table-cell" style:data-style-name="N2"/>
+  <style:style style:name="ce2" style:family="table-cell" style:data-style-name="D1"/>
+ </office:automatic-styles>
+ <office:body><office:spreadsheet>
+  <table:table table:name="Компании"><table:table-row><table:table-cell office:value-type="string"><text:p>1</text:p></table:table-cell>%1</table:table-row></table:table>
+  <table:table table:name="Заказы"><table:table-row><table:table-cell/></table:table-row></table:table>
+  <table:table table:name="Счётчик"><table:table-row><table:table-cell office:value-type="float" office:value="12"/></table:table-row></table:table>
+ </office:spreadsheet></office:body>
+</office:document>
+)");
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = dir.filePath("база.fods"), path = dir.filePath("база.xls");
+        QFile::remove(path);
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(fods.arg(c.cells).toUtf8());
+        f.close();
+        SharedOffice()->convert(source, path, "MS Excel 97");
+        const std::optional<TRegisterCopy> read = TRegisterCopy::Read(path);
+        EXPECT_EQ(read.has_value(), c.read);
+        if (read) {
+            TDataBase db(path, SharedOffice());
+            expectSameCopy(*read, TRegisterCopy::Load(db));
+        }
+    }
+    // Not an .xls workbook at all.
+    EXPECT_FALSE(TRegisterCopy::Read(dir.filePath("база.fods")).has_value());
+}
+
+// The "Заказы" entries kept up to date with each change say what a summary of every row says:
+// new orders, an order saved again (it moves first), one deleted, a cancelled action, an order
+// whose rows are written again without its old ones deleted.
+TEST_F(DataBaseTest, TheOrdersEntriesKeptUpToDateAgreeWithTheRows)
+{
+    TWorkbookRegister reg(std::move(db));
+    const auto texts = [](const QVector<TOrderSummary>& entries) {
+        QStringList out;
+        for (const TOrderSummary& o : entries)
+            out << QString("%1|%2|%3|%4|%5|%6|%7")
+                       .arg(o.Number, o.Date, o.Buyer, o.Code)
+                       .arg(o.Lines)
+                       .arg(o.Total)
+                       .arg(o.TotalKnown);
+        return out;
+    };
+    const auto rowsOf = [](const QString& number, const QString& code, int lines, const QString& price) {
+        QVector<QStringList> rows;
+        for (int i = 0; i < lines; ++i)
+            rows << QStringList{number, "17.12.2026", "ООО Покупатель " + number, "", "Котёл", "", "", "2", "шт.", price,
+                                "0", "", code};
+        return rows;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"three orders", [&] {
+             reg.WriteOrderRows(rowsOf("1", "11", 2, "100,5"));
+             reg.WriteOrderRows(rowsOf("2", "12", 1, "200"));
+             reg.WriteOrderRows(rowsOf("3", "13", 3, "цена?"));
+         }},
+        {"the first saved again", [&] {
+             TRegisterAction action(reg);
+             reg.DeleteOrderRows("11", "1");
+             reg.WriteOrderRows(rowsOf("1", "11", 4, "50"));
+             action.Commit();
+         }},
+        {"the second deleted", [&] { reg.DeleteOrderRows("12", "2"); }},
+        {"a cancelled action", [&] {
+             TRegisterAction action(reg);
+             reg.DeleteOrderRows("13", "3");
+             reg.WriteOrderRows(rowsOf("4", "14", 1, "1"));
+         }},
+        {"rows of an order there already", [&] { reg.WriteOrderRows(rowsOf("3", "13", 1, "7")); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(texts(reg.OrderSummaries()), texts(SummarizeOrders(reg.OrderRows())));
+    }
+    EXPECT_EQ(reg.OrderSummaries().size(), 2);
 }

@@ -70,7 +70,12 @@ TEST_P(KillTest, EveryActionThatAnsweredIsThereAtTheNextStart)
         if (GetParam().killOffice) {
             start(p, round, 40);
             ASSERT_TRUE(waitForActions(1 + random.bounded(12), 60000));
-            const QList<qint64> offices = OfficeProcessesOf(p.processId());
+            // The actions answer before the register's office has started: it is waited for.
+            QList<qint64> offices;
+            QElapsedTimer started;
+            started.start();
+            while ((offices = OfficeProcessesOf(p.processId())).isEmpty() && started.elapsed() < 60000)
+                QThread::msleep(20);
             ASSERT_FALSE(offices.isEmpty());
             for (qint64 pid : offices)
                 ::kill(pid_t(pid), SIGKILL);

@@ -175,7 +175,9 @@ TEST(MainWindow, TheWindowIsUpAtOnceWhileTheRegisterOpensBehindIt)
         ASSERT_EQ(boxes.boxes.size(), 1);
         EXPECT_TRUE(boxes.boxes[0].second.contains("company.ini")) << boxes.boxes[0].second.toStdString();
         EXPECT_TRUE(w.findChild<QPlainTextEdit*>("Memo1")->toPlainText().contains("company.ini"));
-        // The office's lock names who holds the register, for anyone opening it by hand.
+        // The office's lock names who holds the register, for anyone opening it by hand, once its
+        // office has opened it behind the window.
+        static_cast<TWorkbookRegister*>(session.Register())->Settle();
         QFile lock(office::Office::lockFilePath(dir.filePath("documents/база_данных.xls")));
         ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
         const QString lockText = QString::fromUtf8(lock.readAll());

@@ -51,10 +51,8 @@ private:
 
 std::unique_ptr<TWorkbookRegister> open(const QString& path)
 {
-    TWorkbookRegister::Options options;
-    options.reopen = [path] { return std::make_unique<TDataBase>(path, QString("Проверка")); };
-    return std::make_unique<TWorkbookRegister>(std::make_unique<TDataBase>(path, QString("Проверка")),
-                                               std::move(options));
+    // As the program opens it: read from the file, its office starting behind it.
+    return TWorkbookRegister::Open(path, QString("Проверка"), {}, {});
 }
 
 int act(const QString& path, const QString& logPath, const QString& round, int count)

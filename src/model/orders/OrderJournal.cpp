@@ -4,16 +4,11 @@
 #include "platform/Formats.h"
 #include "register/RegisterCopy.h"
 
-#include <QHash>
-#include <algorithm>
 #include <optional>
 
 namespace {
 
 constexpr int kCodeColumn = TRegisterCopy::kCodeColumn;
-
-// An order is its code and number.
-std::pair<QString, QString> keyOf(const QStringList& row) { return {row.value(kCodeColumn - 1), row.value(0)}; }
 
 quint32 wholeOf(const QString& text)
 {
@@ -59,45 +54,6 @@ std::optional<Unreadable> readStoredLine(const QStringList& row, TProduct& line)
 }
 
 }  // namespace
-
-QVector<TOrderSummary> SummarizeOrders(const QVector<QStringList>& Rows)
-{
-    QVector<TOrderSummary> orders;
-    QHash<std::pair<QString, QString>, int> at;  // key → index in orders
-    QVector<int> lastRow;
-    for (int r = 0; r < Rows.size(); ++r) {
-        const QStringList& row = Rows[r];
-        if (row.value(kCodeColumn - 1).isEmpty())
-            continue;
-        const auto key = keyOf(row);
-        auto found = at.find(key);
-        if (found == at.end()) {
-            found = at.insert(key, orders.size());
-            orders.push_back({row.value(0), ShownDate(row.value(1)), row.value(2), row.value(kCodeColumn - 1), 0, 0});
-            lastRow.push_back(r);
-        }
-        TOrderSummary& o = orders[found.value()];
-        ++o.Lines;
-        // Only what the total needs is read here: the list reads every row of the register.
-        qint32 amount = 0;
-        double price = 0;
-        if (ParseWhole(row.value(7), amount) && amount >= 0 && ParseReal(row.value(9), price))
-            o.Total += double(amount) * price;
-        else
-            o.TotalKnown = false;
-        lastRow[found.value()] = r;
-    }
-    // Saved last, first: an order saved again stands at the end of the sheet.
-    QVector<int> order(orders.size());
-    for (int i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return lastRow[a] > lastRow[b]; });
-    QVector<TOrderSummary> sorted;
-    sorted.reserve(orders.size());
-    for (int i : order)
-        sorted.push_back(orders[i]);
-    return sorted;
-}
 
 TOrder OrderFromRows(const QVector<QStringList>& Rows, const QString& Code, const QString& Number)
 {

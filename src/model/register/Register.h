@@ -1,6 +1,7 @@
 #pragma once
 
 #include "register/BuyerSearch.h"
+#include "register/OrderSummary.h"
 #include "register/uCompany.h"
 
 #include <QString>
@@ -40,6 +41,8 @@ public:
     virtual void WriteOrderRows(const QVector<QStringList>& Rows) = 0;
     // Every order row (13 texts each, as the orders sheet keeps them), top to bottom.
     virtual QVector<QStringList> OrderRows() = 0;
+    // One entry per saved order, the one saved last first.
+    virtual QVector<TOrderSummary> OrderSummaries() { return SummarizeOrders(OrderRows()); }
     // Deletes the rows of one order: those whose code is exactly Code and whose number is Number.
     virtual void DeleteOrderRows(const QString& Code, const QString& Number) = 0;
 

@@ -2,6 +2,7 @@
 
 #include "platform/Formats.h"
 #include "register/uDataBase.h"
+#include "platform/XlsSheets.h"
 
 #include <algorithm>
 
@@ -32,6 +33,22 @@ TRegisterCopy TRegisterCopy::Load(TDataBase& db)
     copy.nextOrderRow = db.NextOrderRow > 0 ? db.NextOrderRow : firstEmpty(copy.orders);
     db.NextCompanyRow = 0;
     db.NextOrderRow = 0;
+    return copy;
+}
+
+std::optional<TRegisterCopy> TRegisterCopy::Read(const QString& Path)
+{
+    const xls::Reading reading = xls::ReadSheets(Path, {kBuyerColumns, kOrderColumns, 1});
+    if (!reading.refused.isEmpty())
+        return std::nullopt;
+    TRegisterCopy copy;
+    copy.rowLimit = TDataBase::XlsRows;
+    copy.buyers = reading.sheets[kBuyersSheet - 1].rows;
+    copy.orders = reading.sheets[kOrdersSheet - 1].rows;
+    const auto& counterRows = reading.sheets[kCounterSheet - 1].rows;
+    copy.counter = counterRows.isEmpty() ? QString() : counterRows.front().value(0);
+    copy.nextBuyerRow = firstEmpty(copy.buyers);
+    copy.nextOrderRow = firstEmpty(copy.orders);
     return copy;
 }
 

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 class TDataBase;
 
 // What the program reads of the register workbook, kept in memory: the buyers' rows, the orders'
@@ -34,6 +36,9 @@ public:
 
     // Reads the workbook in a few block calls.
     static TRegisterCopy Load(TDataBase& DataBase);
+    // Reads an .xls workbook's file without an office; nothing when only the office can read it
+    // as it shows it.
+    static std::optional<TRegisterCopy> Read(const QString& Path);
 
     // What applying a record does to the workbook: the order rows to delete (first row and count,
     // from the bottom up) and the row where rows are written.

@@ -27,12 +27,11 @@ void WriteWorkbookRegister(const TRegisterSheets& Sheets, const QString& Path, c
         throw AppError(QString("Файл «%1» уже есть. Укажите имя нового файла: существующий не заменяется.").arg(Path));
     if (!office::Workbook::CanSaveAs(Path))
         throw AppError(QString("Укажите файл .xls, .xlsx или .ods, а не «%1».").arg(Path));
-    constexpr qsizetype kXlsRows = 65536;
     const qsizetype most = std::max(Sheets.buyers.size(), Sheets.orders.size());
-    if (most > kXlsRows && target.suffix().compare("xls", Qt::CaseInsensitive) == 0)
+    if (most > TDataBase::XlsRows && target.suffix().compare("xls", Qt::CaseInsensitive) == 0)
         throw AppError(QString("В базе %1 строк на одном листе, а лист файла .xls вмещает не больше %2. Укажите "
                                "файл .ods или .xlsx.")
-                           .arg(FormatWhole(most), FormatWhole(kXlsRows)));
+                           .arg(FormatWhole(most), FormatWhole(TDataBase::XlsRows)));
     if (!QFileInfo(EmptyRegister).isFile())
         throw AppError(QString("Не найдена пустая база «%1», из которой делается новая книга.").arg(EmptyRegister));
     // Written beside the target under a passing name and renamed when whole: a failure leaves

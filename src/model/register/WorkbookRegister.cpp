@@ -4,6 +4,7 @@
 #include "platform/Formats.h"
 #include "register/OrderCounter.h"
 #include "register/uDataBase.h"
+#include "office/Office.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -27,13 +28,20 @@ QString replayQuestion(const QString& workbook, const TJournal& journal, qsizety
 
 }  // namespace
 
-TWorkbookRegister::TWorkbookRegister(std::unique_ptr<TDataBase> DataBase, Options Options) : path_(DataBase->Path())
+TWorkbookRegister::TWorkbookRegister(std::unique_ptr<TDataBase> DataBase, Options Options)
+    : TWorkbookRegister(QString(), std::move(DataBase), TRegisterCopy(), std::move(Options))
+{
+}
+
+TWorkbookRegister::TWorkbookRegister(const QString& Path, std::unique_ptr<TDataBase> DataBase, TRegisterCopy Read,
+                                     Options Options)
+    : path_(DataBase ? DataBase->Path() : Path)
 {
     auto journal = std::make_unique<TJournal>(path_);
     QVector<TJournal::Record> pending = journal->Read();
     // Said once the windows can hear it.
     damage_ = journal->DamageReport();
-    TRegisterCopy mirror = TRegisterCopy::Load(*DataBase);
+    TRegisterCopy mirror = DataBase ? TRegisterCopy::Load(*DataBase) : std::move(Read);
     if (!pending.isEmpty()) {
         // A journal for the workbook as it stands is applied without a word; one whose workbook
         // changed behind its back (restored from a copy, edited by hand) only when the manager
@@ -49,12 +57,39 @@ TWorkbookRegister::TWorkbookRegister(std::unique_ptr<TDataBase> DataBase, Option
                 pending.clear();
             }
         }
-        for (const TJournal::Record& r : pending)
-            TWorkbookWriter::Apply(*DataBase, mirror, r, true);
+        for (const TJournal::Record& r : pending) {
+            if (DataBase)
+                TWorkbookWriter::Apply(*DataBase, mirror, r, true);
+            else
+                mirror.Apply(r, true);  // the office applies them when it has the workbook
+        }
     }
     copy_ = mirror;
-    writer_ = std::make_unique<TWorkbookWriter>(std::move(DataBase), std::move(mirror), std::move(journal),
+    // Made here, behind the window, rather than at the first opening of the orders' list.
+    summaries_.Reset(copy_.orders);
+    summariesValid_ = true;
+    writer_ = std::make_unique<TWorkbookWriter>(path_, std::move(DataBase), std::move(mirror), std::move(journal),
                                                 std::move(pending), std::move(Options.reopen));
+}
+
+std::unique_ptr<TWorkbookRegister> TWorkbookRegister::Open(const QString& Path, const QString& Holder,
+                                                           const TRegisterLock::Waiting& Waiting, Options Options)
+{
+    const QString problem = TDataBase::FileProblem(Path);
+    if (!problem.isEmpty())
+        throw office::OfficeError(problem);
+    auto lock = std::make_shared<TRegisterLock>(Path, Holder, Waiting);
+    // The office that stores the register, and any that replaces it, works under this lock.
+    Options.reopen = [Path, Holder, lock] { return std::make_unique<TDataBase>(Path, lock, Holder); };
+    std::optional<TRegisterCopy> read;
+    // A workbook that another office holds could be read, but never stored: the office's own
+    // opening says who holds it.
+    office::Office::removeStaleLock(Path);
+    if (Path.endsWith(".xls", Qt::CaseInsensitive) && office::Office::lockHolder(Path).isEmpty())
+        read = TRegisterCopy::Read(Path);
+    if (!read)
+        return std::make_unique<TWorkbookRegister>(Options.reopen(), std::move(Options));
+    return std::unique_ptr<TWorkbookRegister>(new TWorkbookRegister(Path, nullptr, std::move(*read), std::move(Options)));
 }
 
 TWorkbookRegister::~TWorkbookRegister() = default;
@@ -80,6 +115,7 @@ TRegisterCopy& TWorkbookRegister::Copy()
     if (stale_ && depth_ == 0) {
         copy_ = writer_->Reread();
         stale_ = false;
+        summariesValid_ = false;
     }
     return copy_;
 }
@@ -95,20 +131,37 @@ void TWorkbookRegister::CheckRoom(qint32 lastRow, const char* what)
                        .arg(path_, what, FormatWhole(limit), FormatWhole(lastRow)));
 }
 
+void TWorkbookRegister::Apply(const TJournal::Record& r)
+{
+    copy_.Apply(r, false);
+    if (!summariesValid_)
+        return;
+    if (r.kind == Kind::OrderRowsWritten)
+        summaries_.Written(r.rows);
+    else if (r.kind == Kind::OrderRowsDeleted)
+        summaries_.Deleted(r.code, r.number);
+}
+
+void TWorkbookRegister::PutBack(TRegisterCopy before)
+{
+    copy_ = std::move(before);
+    summariesValid_ = false;
+}
+
 void TWorkbookRegister::Record(const TJournal::Record& r)
 {
     if (depth_ > 0) {
-        copy_.Apply(r, false);
+        Apply(r);
         action_ << r;
         return;
     }
     TRegisterCopy before = copy_;
-    copy_.Apply(r, false);
+    Apply(r);
     try {
         writer_->Commit({r});
     } catch (...) {
         // Not in the journal, not done.
-        copy_ = std::move(before);
+        PutBack(std::move(before));
         throw;
     }
 }
@@ -135,7 +188,7 @@ void TWorkbookRegister::CommitAction()
         writer_->Commit(action);
     } catch (...) {
         // Not in the journal, not done: the copy is as the action found it.
-        copy_ = std::move(*before_);
+        PutBack(std::move(*before_));
         before_.reset();
         throw;
     }
@@ -146,7 +199,7 @@ void TWorkbookRegister::CancelAction()
 {
     if (depth_ == 0 || --depth_ > 0)
         return;
-    copy_ = std::move(*before_);
+    PutBack(std::move(*before_));
     before_.reset();
     action_.clear();
 }
@@ -173,6 +226,16 @@ std::optional<TKnownBuyer> TWorkbookRegister::FindSameBuyer(const TCompany& Buye
 }
 
 QVector<QStringList> TWorkbookRegister::OrderRows() { return Copy().orders; }
+
+QVector<TOrderSummary> TWorkbookRegister::OrderSummaries()
+{
+    const TRegisterCopy& copy = Copy();
+    if (!summariesValid_) {
+        summaries_.Reset(copy.orders);
+        summariesValid_ = true;
+    }
+    return summaries_.Latest();
+}
 
 TRegisterSheets TWorkbookRegister::Sheets()
 {

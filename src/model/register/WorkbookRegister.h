@@ -2,6 +2,7 @@
 
 #include "register/Register.h"
 #include "register/RegisterCopy.h"
+#include "register/RegisterLock.h"
 #include "register/WorkbookWriter.h"
 
 #include <functional>
@@ -28,11 +29,20 @@ public:
     explicit TWorkbookRegister(std::unique_ptr<TDataBase> DataBase, Options Options = {});
     ~TWorkbookRegister() override;
 
+    // Opens the register in the workbook at Path for the manager named by Holder. The program
+    // reads the file itself, so the register answers at once, and its office starts behind it:
+    // actions made meanwhile wait in the journal. A file that only the office can read (a formula
+    // or a formatted number in the register's cells, another format) is opened in the office
+    // first, as it always was. Options.reopen is made here.
+    static std::unique_ptr<TWorkbookRegister> Open(const QString& Path, const QString& Holder,
+                                                   const TRegisterLock::Waiting& Waiting, Options Options);
+
     qint32 AppendBuyer(const TCompany& Buyer) override;
     QStringList BuyerNames() override;
     std::optional<TCompany> FindBuyer(const QString& Name) override;
     std::optional<TKnownBuyer> FindSameBuyer(const TCompany& Buyer) override;
     QVector<QStringList> OrderRows() override;
+    QVector<TOrderSummary> OrderSummaries() override;
     qint32 LastOrderNumber() override;
     qint32 TakeOrderNumber() override;
     qint32 GiveBackOrderNumber() override;
@@ -54,8 +64,15 @@ public:
     void Settle();
 
 private:
+    // Path's workbook as read (by the office when DataBase is given, else from its file), with
+    // the journal a killed run left.
+    TWorkbookRegister(const QString& Path, std::unique_ptr<TDataBase> DataBase, TRegisterCopy Read, Options Options);
     TRegisterCopy& Copy();
     qint32 Counter(qint32 emptyValue);
+    // Applies a record to the copy and the orders' entries.
+    void Apply(const TJournal::Record& Record);
+    // The copy as it was before what failed or was cancelled.
+    void PutBack(TRegisterCopy Before);
     // Applies a record to the copy; outside an action it is committed at once.
     void Record(const TJournal::Record& Record);
     // Raises AppError saying that the register is full when lastRow is past what the file keeps.
@@ -67,6 +84,10 @@ private:
     bool stale_ = false;  // the workbook was used directly: read the copy again
     int depth_ = 0;       // nested BeginAction calls
     std::optional<TRegisterCopy> before_;  // the copy as the open action found it
+    // The orders' entries, kept up to date with the copy's changes; made again from the copy when
+    // the copy was put back or read anew.
+    TOrderSummaries summaries_;
+    bool summariesValid_ = false;
     QVector<TJournal::Record> action_;
     std::unique_ptr<TWorkbookWriter> writer_;
 };

@@ -52,19 +52,20 @@ void TWorkbookWriter::Apply(TDataBase& db, TRegisterCopy& mirror, const TJournal
     }
 }
 
-TWorkbookWriter::TWorkbookWriter(std::unique_ptr<TDataBase> DataBase, TRegisterCopy Mirror,
+TWorkbookWriter::TWorkbookWriter(const QString& Path, std::unique_ptr<TDataBase> DataBase, TRegisterCopy Mirror,
                                  std::unique_ptr<TJournal> Journal, QVector<TJournal::Record> Pending, Reopen Reopen)
     : db_(std::move(DataBase)),
       mirror_(std::move(Mirror)),
       reopen_(std::move(Reopen)),
-      path_(db_->Path()),
+      path_(Path),
       journal_(std::move(Journal)),
       records_(std::move(Pending)),
       thread_(std::make_unique<TWorkerThread>())
 {
     applied_ = records_.size();
     unstored_ = !records_.isEmpty();
-    if (unstored_) {
+    // The office opens the workbook behind the windows, which already answer from the copy.
+    if (unstored_ || !db_) {
         drainPosted_ = true;
         thread_->Post([this] { Drain(); });
     }

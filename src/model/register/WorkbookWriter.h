@@ -25,10 +25,11 @@ public:
     // A failure, or its end, in words for the manager; called on the worker's thread.
     using Notice = std::function<void(const QString& Text)>;
 
-    // DataBase: the open workbook, with Mirror as read from it and the journal's Pending records
-    // already applied to both (they still wait for a store).
-    TWorkbookWriter(std::unique_ptr<TDataBase> DataBase, TRegisterCopy Mirror, std::unique_ptr<TJournal> Journal,
-                    QVector<TJournal::Record> Pending, Reopen Reopen);
+    // DataBase: Path's workbook open, with Mirror as read from it and the journal's Pending
+    // records already applied to both (they still wait for a store). Without it, the workbook is
+    // opened through Reopen at once, on the worker's thread, and Pending applied to it there.
+    TWorkbookWriter(const QString& Path, std::unique_ptr<TDataBase> DataBase, TRegisterCopy Mirror,
+                    std::unique_ptr<TJournal> Journal, QVector<TJournal::Record> Pending, Reopen Reopen);
     // Ends the worker; a store not done stays in the journal for the next start.
     ~TWorkbookWriter();
     TWorkbookWriter(const TWorkbookWriter&) = delete;

@@ -1,12 +1,10 @@
 #include "register/uDataBase.h"
 
 #include "office/Office.h"
-#include "platform/FileLock.h"
 #include "platform/Formats.h"
 #include "platform/SystemError.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,30 +22,30 @@ constexpr int kLargestBlock = 8192;
 // Rows of the used area read per call by FindText.
 constexpr int kFindBlock = 4096;
 
-QString programLockPath(const QString& path)
-{
-    const QFileInfo fi(path);
-    return fi.absoluteDir().filePath("." + fi.fileName() + ".orderdesk-lock");
-}
-
 }  // namespace
 
 TDataBase::TDataBase(const QString& Path, const QString& Holder, Waiting Waiting) : ownsOffice_(true)
 {
-    Open(Path, Holder, Waiting);
+    if (FileProblem(Path).isEmpty())
+        lock_ = std::make_shared<TRegisterLock>(Path, Holder, Waiting);
+    Open(Path, Holder);
 }
 
 TDataBase::TDataBase(const QString& Path, std::shared_ptr<office::Office> Office, Waiting Waiting)
     : office_(std::move(Office)), ownsOffice_(false)
 {
-    Open(Path, QString(), Waiting);
+    if (FileProblem(Path).isEmpty())
+        lock_ = std::make_shared<TRegisterLock>(Path, QString(), Waiting);
+    Open(Path, QString());
 }
 
-namespace {
+TDataBase::TDataBase(const QString& Path, std::shared_ptr<TRegisterLock> Lock, const QString& Holder)
+    : ownsOffice_(true), lock_(std::move(Lock))
+{
+    Open(Path, Holder);
+}
 
-// Why the register cannot be used, found before any office starts; empty when nothing is wrong
-// that can be seen from here.
-QString fileProblem(const QString& path)
+QString TDataBase::FileProblem(const QString& path)
 {
     const QFileInfo fi(path);
     if (fi.isDir())
@@ -68,6 +66,8 @@ QString fileProblem(const QString& path)
     return QString();
 }
 
+namespace {
+
 // A store the office did not finish (it was killed) leaves its temporary copy, lu….tmp, beside the
 // register. Only old ones go: another office may be storing a file of this folder right now.
 void removeAbandonedTemporaryFiles(const QString& path)
@@ -79,82 +79,22 @@ void removeAbandonedTemporaryFiles(const QString& path)
             QFile::remove(f.absoluteFilePath());
 }
 
-// "менеджер «…», с 17.12.2026 10:15" from what the holding copy wrote into its lock.
-QString copyHolder(const QString& lockPath)
-{
-    const QStringList lines = QString::fromUtf8(FileLock::readInfo(lockPath)).split('\n');
-    const QString who = lines.value(0).trimmed();
-    const QDateTime since = QDateTime::fromString(lines.value(1).trimmed(), Qt::ISODate);
-    QStringList parts;
-    if (!who.isEmpty())
-        parts << QString("её держит «%1»").arg(who);
-    if (since.isValid())
-        parts << QString("с %1").arg(RussianFormats().toString(since, "dd.MM.yyyy HH:mm"));
-    return parts.isEmpty() ? QString() : " (" + parts.join(", ") + ")";
-}
-
-}  // namespace
-
-namespace {
-
-// The third line of a holder's lock says it is closing (storing for the last time).
-const QByteArray kClosing("closing");
-// How long a start waits for a closing copy: its last store takes seconds, tens at 20,000 buyers.
-constexpr int kClosingWaitMs = 180000;
-
-bool holderClosing(const QString& lockPath)
-{
-    return FileLock::readInfo(lockPath).split('\n').value(2).trimmed() == kClosing;
-}
-
-// Waits, bounded, for a closing holder to let go of the lock.
-bool waitForClosingHolder(FileLock& lock, const QString& lockPath)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < kClosingWaitMs) {
-        if (lock.tryLock())
-            return true;
-        if (!holderClosing(lockPath))
-            return false;  // a holder that works on, not one that closes
-        ::usleep(100 * 1000);
-    }
-    return lock.tryLock();
-}
-
 }  // namespace
 
 void TDataBase::MarkClosing()
 {
-    if (lock_ && lock_->isLocked())
-        lock_->writeInfo(lockInfo_ + kClosing + "\n");
+    if (lock_)
+        lock_->MarkClosing();
 }
 
-void TDataBase::Open(const QString& Path, const QString& Holder, const Waiting& Waiting)
+void TDataBase::Open(const QString& Path, const QString& Holder)
 {
     NextCompanyRow = 0;
     NextOrderRow = 0;
     try {
-        const QString problem = fileProblem(Path);
+        const QString problem = FileProblem(Path);
         if (!problem.isEmpty())
             throw office::OfficeError(problem);
-        // A second copy of the program would work on its own copy of the workbook and one of
-        // the two would lose its changes: refuse to open instead.
-        const QString lockPath = programLockPath(Path);
-        lock_ = std::make_unique<FileLock>(lockPath);
-        bool locked = lock_->tryLock();
-        if (!locked && holderClosing(lockPath)) {
-            if (Waiting)
-                Waiting(QString("Другая копия программы закрывается и записывает базу данных «%1»%2. Жду, пока она "
-                                "закончит…")
-                            .arg(Path, copyHolder(lockPath)));
-            locked = waitForClosingHolder(*lock_, lockPath);
-        }
-        if (!locked)
-            throw RegisterCopyOpenError(
-                QString("База данных «%1» уже открыта другой копией программы%2.").arg(Path, copyHolder(lockPath)));
-        lockInfo_ = (Holder + "\n" + QDateTime::currentDateTime().toString(Qt::ISODate) + "\n").toUtf8();
-        lock_->writeInfo(lockInfo_);
         office::Office::removeStaleLock(Path);
         removeAbandonedTemporaryFiles(Path);
         if (!office_) {
@@ -305,10 +245,9 @@ void TDataBase::DeleteRows(qint32 Row, qint32 Count, quint8 Sheet)
 
 qint32 TDataBase::RowLimit()
 {
-    constexpr qint32 kXlsRows = 65536;
     if (book_ && book_->path().endsWith(".xls", Qt::CaseInsensitive))
-        return std::min(kXlsRows, book_->maxRows());
-    return book_ ? book_->maxRows() : kXlsRows;
+        return std::min(XlsRows, book_->maxRows());
+    return book_ ? book_->maxRows() : XlsRows;
 }
 
 qint32 TDataBase::UsedRows(quint8 Sheet) { return book_->usedExtent(Sheet - 1).rows; }

@@ -7,20 +7,12 @@
 #include <functional>
 #include <memory>
 
-#include "office/OfficeError.h"
+#include "register/RegisterLock.h"
 
-class FileLock;
 namespace office {
 class Office;
 class Workbook;
 }
-
-// The register is held by another copy of this program (the one case in which the old notice
-// about an open copy is true).
-class RegisterCopyOpenError : public office::DocumentInUseError {
-public:
-    using office::DocumentInUseError::DocumentInUseError;
-};
 
 // The register workbook: buyers on sheet 1, order lines on sheet 2, the order counter on sheet 3.
 // Cells are texts in and out; sheets, rows and columns count from 1, and the column comes before
@@ -33,10 +25,15 @@ public:
     // that a second copy or another office can say who holds the file.
     // A copy of the program that is closing holds the register until its last store is done: the
     // opening waits for it (up to a few minutes), and says so once through Waiting.
-    using Waiting = std::function<void(const QString& Text)>;
+    using Waiting = TRegisterLock::Waiting;
     explicit TDataBase(const QString& Path, const QString& Holder = QString(), Waiting Waiting = {});
     // The same on an office that the caller keeps running (tests, benchmarks).
     TDataBase(const QString& Path, std::shared_ptr<office::Office> Office, Waiting Waiting = {});
+    // The same for a register that already holds its lock.
+    TDataBase(const QString& Path, std::shared_ptr<TRegisterLock> Lock, const QString& Holder);
+
+    // Why the register's file cannot be used, seen without an office; empty when nothing is.
+    static QString FileProblem(const QString& Path);
     // Saves, closes the workbook and ends the office it started. Never throws; a failed save is
     // lost here: call Close first to hear of it.
     virtual ~TDataBase();
@@ -86,6 +83,8 @@ public:
     // The office that holds the workbook still runs (it may have died or been stopped for a hang).
     bool OfficeAlive() const;
 
+    // The rows a sheet of an .xls file keeps: more would be cut off when it is stored.
+    static constexpr qint32 XlsRows = 65536;
     // The longest text a cell of the file keeps; a longer one would be cut when it is stored.
     static constexpr int MaxCellText = 32767;
 
@@ -102,7 +101,7 @@ public:
     void MarkClosing();
 
 private:
-    void Open(const QString& Path, const QString& Holder, const Waiting& Waiting);
+    void Open(const QString& Path, const QString& Holder);
     // Saves, closes and ends the office; gives the reason when the save failed.
     QString TearDown();
     // Reads column Column of a sheet downwards from Row in blocks; gives the first empty row.
@@ -110,8 +109,7 @@ private:
 
     std::shared_ptr<office::Office> office_;
     bool ownsOffice_ = false;
-    std::unique_ptr<FileLock> lock_;
-    QByteArray lockInfo_;  // what the lock says of this copy
+    std::shared_ptr<TRegisterLock> lock_;
     std::unique_ptr<office::Workbook> book_;
     // Something was written since the last store: closing stores only then.
     bool unstored_ = false;

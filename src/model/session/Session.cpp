@@ -43,12 +43,8 @@ std::unique_ptr<TRegister> makeRegister(const RegisterPlace& place, std::functio
     if (!place.connection.isEmpty())
         return std::make_unique<TServerRegister>(place.connection);
     TWorkbookRegister::Options options;
-    // A dead office is replaced on the register's own worker thread, which lives as long as the
-    // register.
-    options.reopen = [path = place.path, holder = place.holder] { return std::make_unique<TDataBase>(path, holder); };
     options.askReplay = std::move(ask);
-    return std::make_unique<TWorkbookRegister>(std::make_unique<TDataBase>(place.path, place.holder, waiting),
-                                               std::move(options));
+    return TWorkbookRegister::Open(place.path, place.holder, waiting, std::move(options));
 }
 
 Opened openRegister(const RegisterPlace& place, std::function<bool(const QString&)> ask,

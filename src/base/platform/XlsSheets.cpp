@@ -1,0 +1,523 @@
+#include "platform/XlsSheets.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace xls {
+
+namespace {
+
+// Raised inside the reading; becomes Reading::refused.
+struct Refused {
+    QString why;
+};
+
+[[noreturn]] void refuse(const QString& why) { throw Refused{why}; }
+
+quint16 u16(const char* p)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return quint16(b[0] | (b[1] << 8));
+}
+
+quint32 u32(const char* p)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return quint32(b[0]) | (quint32(b[1]) << 8) | (quint32(b[2]) << 16) | (quint32(b[3]) << 24);
+}
+
+// ---- The compound file that holds the workbook stream ----
+
+constexpr quint32 kEndOfChain = 0xFFFFFFFE;
+constexpr quint32 kMaxRegularSector = 0xFFFFFFFA;
+
+class CompoundFile {
+public:
+    explicit CompoundFile(const QByteArray& file) : file_(file)
+    {
+        static const char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+        if (file_.size() < 512 || std::memcmp(file_.constData(), kSignature, 8) != 0)
+            refuse("файл не в формате книги Excel 97–2003");
+        const char* h = file_.constData();
+        sectorShift_ = u16(h + 0x1E);
+        miniShift_ = u16(h + 0x20);
+        if ((sectorShift_ != 9 && sectorShift_ != 12) || miniShift_ != 6)
+            refuse("необычное устройство файла");
+        miniCutoff_ = u32(h + 0x38);
+        readFat(h);
+    }
+
+    // The stream with this name (any letter case) in the root storage; empty when there is none.
+    std::optional<QByteArray> stream(const QString& name)
+    {
+        const QByteArray dir = chain(u32(file_.constData() + 0x30), std::numeric_limits<qint64>::max());
+        QByteArray rootStream;
+        bool rootRead = false;
+        for (qsizetype at = 0; at + 128 <= dir.size(); at += 128) {
+            const char* e = dir.constData() + at;
+            const quint8 type = quint8(e[0x42]);
+            if (type == 5 && !rootRead) {
+                rootStart_ = u32(e + 0x74);
+                rootSize_ = u32(e + 0x78);
+                rootRead = true;
+                continue;
+            }
+            if (type != 2)
+                continue;
+            const int nameBytes = std::min<int>(u16(e + 0x40), 64);
+            QString entry;
+            for (int i = 0; i + 1 < nameBytes; i += 2)
+                if (const quint16 c = u16(e + i))
+                    entry += QChar(c);
+            if (entry.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            const quint32 start = u32(e + 0x74);
+            const qint64 size = u32(e + 0x78);
+            if (size >= miniCutoff_)
+                return chain(start, size);
+            if (!rootRead)
+                refuse("необычное устройство файла");
+            rootStream = chain(rootStart_, rootSize_);
+            return miniChain(rootStream, start, size);
+        }
+        return std::nullopt;
+    }
+
+private:
+    qint64 sectorSize() const { return qint64(1) << sectorShift_; }
+
+    const char* sector(quint32 n) const
+    {
+        const qint64 at = (qint64(n) + 1) * sectorSize();
+        if (n > kMaxRegularSector || at + sectorSize() > file_.size())
+            refuse("файл обрезан или повреждён");
+        return file_.constData() + at;
+    }
+
+    void readFat(const char* h)
+    {
+        QVector<quint32> fatSectors;
+        const quint32 fatCount = u32(h + 0x2C);
+        for (int i = 0; i < 109 && quint32(fatSectors.size()) < fatCount; ++i)
+            fatSectors << u32(h + 0x4C + 4 * i);
+        quint32 difat = u32(h + 0x44);
+        const int perDifat = int(sectorSize() / 4) - 1;
+        for (int guard = 0; difat <= kMaxRegularSector && quint32(fatSectors.size()) < fatCount; ++guard) {
+            if (guard > 1 << 20)
+                refuse("файл повреждён");
+            const char* s = sector(difat);
+            for (int i = 0; i < perDifat && quint32(fatSectors.size()) < fatCount; ++i)
+                fatSectors << u32(s + 4 * i);
+            difat = u32(s + 4 * perDifat);
+        }
+        const int perSector = int(sectorSize() / 4);
+        fat_.reserve(fatSectors.size() * perSector);
+        for (quint32 n : fatSectors) {
+            const char* s = sector(n);
+            for (int i = 0; i < perSector; ++i)
+                fat_ << u32(s + 4 * i);
+        }
+        const quint32 miniFatStart = u32(h + 0x3C);
+        if (miniFatStart <= kMaxRegularSector) {
+            const QByteArray bytes = chain(miniFatStart, std::numeric_limits<qint64>::max());
+            for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4)
+                miniFat_ << u32(bytes.constData() + i);
+        }
+    }
+
+    // The sectors of a chain, in order, cut at size bytes.
+    QByteArray chain(quint32 start, qint64 size) const
+    {
+        QByteArray out;
+        quint32 n = start;
+        for (qint64 guard = 0; n != kEndOfChain; ++guard) {
+            if (guard > fat_.size() || n >= quint32(fat_.size()))
+                refuse("файл повреждён");
+            out.append(sector(n), sectorSize());
+            if (out.size() >= size)
+                break;
+            n = fat_[n];
+        }
+        if (size != std::numeric_limits<qint64>::max()) {
+            if (out.size() < size)
+                refuse("файл обрезан или повреждён");
+            out.truncate(size);
+        }
+        return out;
+    }
+
+    QByteArray miniChain(const QByteArray& ministream, quint32 start, qint64 size) const
+    {
+        const qint64 miniSize = qint64(1) << miniShift_;
+        QByteArray out;
+        quint32 n = start;
+        for (qint64 guard = 0; out.size() < size; ++guard) {
+            if (n == kEndOfChain || guard > miniFat_.size() || n >= quint32(miniFat_.size()) ||
+                (qint64(n) + 1) * miniSize > ministream.size())
+                refuse("файл повреждён");
+            out.append(ministream.constData() + qint64(n) * miniSize, miniSize);
+            n = miniFat_[n];
+        }
+        out.truncate(size);
+        return out;
+    }
+
+    const QByteArray& file_;
+    int sectorShift_ = 9;
+    int miniShift_ = 6;
+    qint64 miniCutoff_ = 4096;
+    quint32 rootStart_ = kEndOfChain;
+    qint64 rootSize_ = 0;
+    QVector<quint32> fat_;
+    QVector<quint32> miniFat_;
+};
+
+// ---- The workbook stream: records of type, length and body ----
+
+namespace rec {
+constexpr quint16 kBof = 0x0809, kEof = 0x000A, kBoundSheet = 0x0085, kSst = 0x00FC, kContinue = 0x003C,
+                  kXf = 0x00E0, kFormat = 0x041E, kFilePass = 0x002F, kLabelSst = 0x00FD, kLabel = 0x0204, kRString = 0x00D6,
+                  kNumber = 0x0203, kRk = 0x027E, kMulRk = 0x00BD, kFormula = 0x0006, kBoolErr = 0x0205;
+}
+
+struct Record {
+    quint16 type = 0;
+    const char* body = nullptr;
+    int length = 0;
+};
+
+class Records {
+public:
+    Records(const QByteArray& stream, qint64 at) : stream_(stream), at_(at) {}
+    bool next(Record& r)
+    {
+        if (at_ + 4 > stream_.size())
+            return false;
+        const char* p = stream_.constData() + at_;
+        r.type = u16(p);
+        r.length = u16(p + 2);
+        if (at_ + 4 + r.length > stream_.size())
+            refuse("файл обрезан или повреждён");
+        r.body = p + 4;
+        at_ += 4 + r.length;
+        return true;
+    }
+    // The record that follows, without taking it.
+    quint16 peekType() const { return at_ + 2 <= stream_.size() ? u16(stream_.constData() + at_) : 0; }
+
+private:
+    const QByteArray& stream_;
+    qint64 at_;
+};
+
+// Reads across a record and its CONTINUE records as one run of bytes; the characters of a text
+// split between two records go on after a byte that says how the rest is written.
+class Segments {
+public:
+    void add(const char* body, int length) { parts_.push_back({body, length}); }
+
+    QString text(int chars, bool wide)
+    {
+        QString out;
+        out.reserve(chars);
+        while (chars > 0) {
+            if (at_ == parts_[part_].length) {
+                nextPart();
+                wide = (byte() & 0x01) != 0;
+            }
+            const int width = wide ? 2 : 1;
+            const int here = std::min(chars, (parts_[part_].length - at_) / width);
+            if (here == 0)
+                refuse("повреждена таблица текстов книги");
+            const char* p = parts_[part_].body + at_;
+            if (wide) {
+                for (int i = 0; i < here; ++i)
+                    out += QChar(u16(p + 2 * i));
+            } else {
+                for (int i = 0; i < here; ++i)
+                    out += QChar(quint8(p[i]));
+            }
+            at_ += here * width;
+            chars -= here;
+        }
+        return out;
+    }
+    quint8 byte() { return quint8(take(1)[0]); }
+    quint16 word() { return u16(take(2)); }
+    quint32 dword() { return u32(take(4)); }
+    void skip(qint64 bytes)
+    {
+        while (bytes > 0) {
+            if (at_ == parts_[part_].length)
+                nextPart();
+            const qint64 here = std::min<qint64>(bytes, parts_[part_].length - at_);
+            at_ += int(here);
+            bytes -= here;
+        }
+    }
+
+private:
+    struct Part {
+        const char* body;
+        int length;
+    };
+    void nextPart()
+    {
+        if (++part_ >= parts_.size())
+            refuse("повреждена таблица текстов книги");
+        at_ = 0;
+    }
+    // A few bytes that the writer never splits between records.
+    const char* take(int bytes)
+    {
+        if (at_ == parts_[part_].length)
+            nextPart();
+        if (at_ + bytes > parts_[part_].length)
+            refuse("повреждена таблица текстов книги");
+        const char* p = parts_[part_].body + at_;
+        at_ += bytes;
+        return p;
+    }
+
+    QVector<Part> parts_;
+    int part_ = 0;
+    int at_ = 0;
+};
+
+// A text whose length, flags and characters follow one another.
+QString unicodeString(Segments& s)
+{
+    const int chars = s.word();
+    const quint8 flags = s.byte();
+    int runs = 0;
+    quint32 extended = 0;
+    if (flags & 0x08)
+        runs = s.word();
+    if (flags & 0x04)
+        extended = s.dword();
+    QString text = s.text(chars, (flags & 0x01) != 0);
+    s.skip(qint64(runs) * 4 + extended);
+    return text;
+}
+
+QString unicodeStringIn(const Record& r, int at)
+{
+    if (at > r.length)
+        refuse("повреждена ячейка книги");
+    Segments s;
+    s.add(r.body + at, r.length - at);
+    return unicodeString(s);
+}
+
+// The number an RK value holds.
+double rkValue(quint32 rk)
+{
+    double value;
+    if (rk & 0x02) {
+        value = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFC) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return (rk & 0x01) ? value / 100 : value;
+}
+
+struct Globals {
+    QVector<qint64> sheetAt;  // where each sheet's records begin
+    QVector<QString> strings; // the shared texts
+    QVector<quint16> formatOfXf;
+    QSet<quint16> generalFormats{0};  // the General format's number, and those the file defines as it
+};
+
+Globals readGlobals(const QByteArray& stream)
+{
+    Globals g;
+    Records records(stream, 0);
+    Record r;
+    if (!records.next(r) || r.type != rec::kBof || r.length < 4)
+        refuse("файл не в формате книги Excel 97–2003");
+    if (u16(r.body) != 0x0600)
+        refuse("книга старого формата Excel");
+    while (records.next(r) && r.type != rec::kEof) {
+        switch (r.type) {
+        case rec::kFilePass:
+            refuse("книга защищена паролем");
+        case rec::kBoundSheet:
+            if (r.length < 6)
+                refuse("повреждён список листов книги");
+            g.sheetAt << u32(r.body);
+            break;
+        case rec::kFormat:
+            // The office writes the General format as a format of its own.
+            if (r.length >= 5 && unicodeStringIn(r, 2).compare("General", Qt::CaseInsensitive) == 0)
+                g.generalFormats << u16(r.body);
+            break;
+        case rec::kXf:
+            if (r.length < 4)
+                refuse("повреждены форматы ячеек книги");
+            g.formatOfXf << u16(r.body + 2);
+            break;
+        case rec::kSst: {
+            if (r.length < 8)
+                refuse("повреждена таблица текстов книги");
+            Segments s;
+            s.add(r.body + 8, r.length - 8);
+            while (records.peekType() == rec::kContinue) {
+                Record c;
+                records.next(c);
+                s.add(c.body, c.length);
+            }
+            const quint32 unique = u32(r.body + 4);
+            if (unique > quint32(stream.size()))
+                refuse("повреждена таблица текстов книги");
+            g.strings.reserve(int(unique));
+            for (quint32 i = 0; i < unique; ++i)
+                g.strings << unicodeString(s);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return g;
+}
+
+// What one cell shows, or nothing when only the office could say.
+struct Cell {
+    bool shown = true;
+    QString text;
+};
+
+Cell numberCell(const Globals& g, quint16 xf, double value)
+{
+    // A whole number in the General format reads as its digits whatever the locale; any other
+    // number (a fraction, a date, a format of its own) would need the office's formatting.
+    constexpr double kLargest = 1e9;
+    if (xf >= g.formatOfXf.size() || !g.generalFormats.contains(g.formatOfXf[xf]) || !std::isfinite(value) || std::floor(value) != value ||
+        std::fabs(value) >= kLargest)
+        return {false, QString()};
+    return {true, QString::number(qint64(value))};
+}
+
+Sheet readSheet(const QByteArray& stream, const Globals& g, qint64 at, int columns, int index)
+{
+    Sheet sheet;
+    Records records(stream, at);
+    Record r;
+    if (!records.next(r) || r.type != rec::kBof || r.length < 4 || u16(r.body + 2) != 0x0010)
+        refuse(QString("лист %1 — не таблица").arg(index + 1));
+    int lastRow = -1;
+    auto place = [&](int row, int column, Cell cell) {
+        lastRow = std::max(lastRow, row);
+        if (column >= columns || (cell.shown && cell.text.isEmpty()))
+            return;
+        if (!cell.shown)
+            refuse(QString("на листе %1 в строке %2, столбце %3 формула, дата или число в особом формате")
+                       .arg(index + 1)
+                       .arg(row + 1)
+                       .arg(column + 1));
+        while (sheet.rows.size() <= row)
+            sheet.rows << QStringList();
+        QStringList& line = sheet.rows[row];
+        while (line.size() < columns)
+            line << QString();
+        line[column] = cell.text;
+    };
+    int depth = 1;
+    while (depth > 0 && records.next(r)) {
+        if (r.type == rec::kBof) {
+            ++depth;  // a chart or another object inside the sheet
+            continue;
+        }
+        if (r.type == rec::kEof) {
+            --depth;
+            continue;
+        }
+        if (depth > 1)
+            continue;
+        if (r.length < 6)
+            continue;
+        const int row = u16(r.body), column = u16(r.body + 2);
+        const quint16 xf = u16(r.body + 4);
+        switch (r.type) {
+        case rec::kLabelSst: {
+            if (r.length < 10)
+                refuse("повреждена ячейка книги");
+            const quint32 i = u32(r.body + 6);
+            if (i >= quint32(g.strings.size()))
+                refuse("повреждена таблица текстов книги");
+            place(row, column, {true, g.strings[int(i)]});
+            break;
+        }
+        case rec::kLabel:
+        case rec::kRString:
+            place(row, column, {true, unicodeStringIn(r, 6)});
+            break;
+        case rec::kNumber: {
+            if (r.length < 14)
+                refuse("повреждена ячейка книги");
+            double value;
+            std::memcpy(&value, r.body + 6, sizeof value);
+            place(row, column, numberCell(g, xf, value));
+            break;
+        }
+        case rec::kRk:
+            if (r.length < 10)
+                refuse("повреждена ячейка книги");
+            place(row, column, numberCell(g, xf, rkValue(u32(r.body + 6))));
+            break;
+        case rec::kMulRk: {
+            const int count = (r.length - 6) / 6;
+            for (int i = 0; i < count; ++i)
+                place(row, column + i, numberCell(g, u16(r.body + 4 + 6 * i), rkValue(u32(r.body + 6 + 6 * i))));
+            break;
+        }
+        case rec::kFormula:
+        case rec::kBoolErr:
+            place(row, column, {false, QString()});
+            break;
+        default:
+            break;
+        }
+    }
+    // Rows that hold something only beyond the columns asked for, or only empty texts, count.
+    while (sheet.rows.size() <= lastRow)
+        sheet.rows << QStringList();
+    for (QStringList& line : sheet.rows)
+        while (line.size() < columns)
+            line << QString();
+    return sheet;
+}
+
+}  // namespace
+
+Reading ReadSheets(const QString& Path, const QVector<int>& Columns)
+{
+    Reading reading;
+    try {
+        QFile f(Path);
+        if (!f.open(QIODevice::ReadOnly))
+            refuse(f.errorString());
+        const QByteArray file = f.readAll();
+        CompoundFile compound(file);
+        const std::optional<QByteArray> stream = compound.stream("Workbook");
+        if (!stream)
+            refuse("в файле нет книги Excel 97–2003");
+        const Globals globals = readGlobals(*stream);
+        if (globals.sheetAt.size() < Columns.size())
+            refuse(QString("в книге %1 листа, нужно %2").arg(globals.sheetAt.size()).arg(Columns.size()));
+        for (int i = 0; i < Columns.size(); ++i)
+            reading.sheets << readSheet(*stream, globals, globals.sheetAt[i], Columns[i], i);
+    } catch (const Refused& r) {
+        reading.sheets.clear();
+        reading.refused = r.why;
+    }
+    return reading;
+}
+
+}  // namespace xls

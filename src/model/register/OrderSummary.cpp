@@ -1,0 +1,73 @@
+#include "register/OrderSummary.h"
+
+#include "platform/Formats.h"
+#include "register/RegisterCopy.h"
+
+QVector<TOrderSummary> SummarizeOrders(const QVector<QStringList>& Rows)
+{
+    TOrderSummaries summaries;
+    summaries.Reset(Rows);
+    return summaries.Latest();
+}
+
+void TOrderSummaries::Reset(const QVector<QStringList>& Rows)
+{
+    byPlace_.clear();
+    placeOf_.clear();
+    next_ = 0;
+    for (const QStringList& row : Rows)
+        Add(row);
+}
+
+void TOrderSummaries::Written(const QVector<QStringList>& Rows)
+{
+    for (const QStringList& row : Rows)
+        Add(row);
+}
+
+void TOrderSummaries::Deleted(const QString& Code, const QString& Number)
+{
+    const auto found = placeOf_.find({Code, Number});
+    if (found == placeOf_.end())
+        return;
+    byPlace_.remove(found.value());
+    placeOf_.erase(found);
+}
+
+void TOrderSummaries::Add(const QStringList& row)
+{
+    const QString& code = row.value(TRegisterCopy::kCodeColumn - 1);
+    if (code.isEmpty())
+        return;
+    const Key key{code, row.value(0)};
+    auto found = placeOf_.find(key);
+    TOrderSummary* o = nullptr;
+    if (found == placeOf_.end()) {
+        placeOf_.insert(key, next_);
+        o = &byPlace_.insert(next_++, {row.value(0), ShownDate(row.value(1)), row.value(2), code, 0, 0}).value();
+    } else if (found.value() == next_ - 1) {
+        o = &byPlace_[found.value()];  // the order's rows follow one another: it stays last
+    } else {
+        // An order saved again stands at the end of the sheet: its entry moves to the end.
+        TOrderSummary moved = byPlace_.take(found.value());
+        found.value() = next_;
+        o = &byPlace_.insert(next_++, moved).value();
+    }
+    ++o->Lines;
+    // Only what the total needs is read here: the list reads every row of the register.
+    qint32 amount = 0;
+    double price = 0;
+    if (ParseWhole(row.value(7), amount) && amount >= 0 && ParseReal(row.value(9), price))
+        o->Total += double(amount) * price;
+    else
+        o->TotalKnown = false;
+}
+
+QVector<TOrderSummary> TOrderSummaries::Latest() const
+{
+    QVector<TOrderSummary> latest;
+    latest.reserve(byPlace_.size());
+    for (auto it = byPlace_.cend(); it != byPlace_.cbegin();)
+        latest.push_back(*--it);
+    return latest;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <utility>
+
+// The saved orders as the orders sheet keeps them, one entry per order: what the "Заказы" window
+// lists, filters and opens again.
+struct TOrderSummary {
+    QString Number;
+    QString Date;
+    QString Buyer;
+    QString Code;
+    int Lines = 0;
+    double Total = 0;
+    // False when a line's quantity or price cannot be read: Total then leaves it out.
+    bool TotalKnown = true;
+};
+
+// One entry per order (its code and number), the one saved last first.
+QVector<TOrderSummary> SummarizeOrders(const QVector<QStringList>& Rows);
+
+// The same entries kept up to date as orders are written and deleted, so that the list is not made
+// again from every row of the register at each opening.
+class TOrderSummaries {
+public:
+    // From the whole orders sheet.
+    void Reset(const QVector<QStringList>& Rows);
+    // An order's rows were put after the last row (rows of an order already there join it).
+    void Written(const QVector<QStringList>& Rows);
+    // The order's rows were deleted.
+    void Deleted(const QString& Code, const QString& Number);
+    // Saved last, first.
+    QVector<TOrderSummary> Latest() const;
+
+private:
+    using Key = std::pair<QString, QString>;  // code and number
+    // Adds one row to its order's entry, the entry moved to the end when the row comes last.
+    void Add(const QStringList& Row);
+
+    qint64 next_ = 0;                  // the place the next entry takes
+    QMap<qint64, TOrderSummary> byPlace_;  // entries by the place of their last row
+    QHash<Key, qint64> placeOf_;
+};
