@@ -149,6 +149,9 @@ struct Run {
                 TOrder again = OrderFromRows(rows, last.Code, QString::number(last.Number));
             });
 
+        // The papers' office was started and warmed behind the window at the start; what is left
+        // of that, timed apart, is what a paper asked for this early would wait for first.
+        time("papers' office ready (what the start left to wait)", [&] { session.DocumentsOffice(); });
         for (TPaper paper : {TPaper::Score, TPaper::Contract})
             for (int i = 0; i < 2; ++i) {
                 std::unique_ptr<office::Workbook> score;
@@ -283,7 +286,7 @@ int main(int argc, char** argv)
                            "save 5 lines again", "save 5 lines, later", "save 100 lines, later",
                            "save 100 lines again", "reopen an order, first", "reopen an order, later",
                            "order window, first", "order window, again", "order window, key in buyers' filter",
-                           "\"Заказы\", first", "\"Заказы\", again", "\"Заказы\", key in filter", "invoice, first",
+                           "\"Заказы\", first", "\"Заказы\", again", "\"Заказы\", key in filter", "papers' office ready (what the start left to wait)", "invoice, first",
                            "invoice, later", "contract, first", "contract, later", "store of the run's actions, behind the window",
                            "close → process ended", "offices' memory, MiB"};
     for (const char* name : shown) {

@@ -1139,3 +1139,69 @@ TEST_F(DataBaseTest, TheOrdersEntriesKeptUpToDateAgreeWithTheRows)
     }
     EXPECT_EQ(reg.OrderSummaries().size(), 2);
 }
+
+// An action taken back leaves the register's copy as it found it, row for row: rows deleted from
+// the middle and from the end, rows written over an empty row left between orders, a buyer, the
+// counter.
+TEST_F(DataBaseTest, AnActionTakenBackLeavesTheCopyAsItWas)
+{
+    const auto rowsOf = [](const QString& number, const QString& code, int lines) {
+        QVector<QStringList> rows;
+        for (int i = 0; i < lines; ++i)
+            rows << QStringList{number, "17.12.2026", "ООО " + number, "", QString("Котёл %1").arg(i), "", "", "1",
+                                "шт.", "10", "0", "", code};
+        return rows;
+    };
+    QVector<QStringList> orders = rowsOf("1", "11", 2) + rowsOf("2", "12", 3) + rowsOf("1", "11", 1);
+    orders << QStringList(13) << rowsOf("3", "13", 2);
+    db->SetRows(1, 1, 2, orders);
+    db->SetRows(1, 1, 1, {QStringList{"1", "ООО Первый"} + QStringList(18)});
+    db->SetCell(1, 1, 3, "3");
+    TWorkbookRegister reg(std::move(db));
+    const auto state = [&] {
+        const TRegisterSheets s = reg.Sheets();
+        return std::make_tuple(s.buyers, s.orders, s.counter);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"an order saved again, its rows in two places", [&] {
+             reg.DeleteOrderRows("11", "1");
+             reg.WriteOrderRows(rowsOf("1", "11", 4));
+         }},
+        {"an order deleted at the end", [&] { reg.DeleteOrderRows("13", "3"); }},
+        {"a new order with a number taken", [&] {
+             reg.TakeOrderNumber();
+             reg.WriteOrderRows(rowsOf("4", "14", 3));
+         }},
+        {"a buyer", [&] { reg.AppendBuyer(TCompany{}); }},
+        {"all of it", [&] {
+             reg.AppendBuyer(TCompany{});
+             reg.DeleteOrderRows("12", "2");
+             reg.DeleteOrderRows("11", "1");
+             reg.GiveBackOrderNumber();
+             reg.WriteOrderRows(rowsOf("5", "15", 2));
+         }},
+    };
+    const auto before = state();
+    const QStringList entries = [&] {
+        QStringList out;
+        for (const TOrderSummary& o : reg.OrderSummaries())
+            out << o.Code + "/" + QString::number(o.Lines);
+        return out;
+    }();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            TRegisterAction action(reg);
+            c.change();
+            EXPECT_NE(state(), before);
+        }
+        EXPECT_EQ(state(), before);
+        QStringList now;
+        for (const TOrderSummary& o : reg.OrderSummaries())
+            now << o.Code + "/" + QString::number(o.Lines);
+        EXPECT_EQ(now, entries);
+    }
+}

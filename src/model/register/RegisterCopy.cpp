@@ -52,12 +52,22 @@ std::optional<TRegisterCopy> TRegisterCopy::Read(const QString& Path)
     return copy;
 }
 
-TRegisterCopy::Change TRegisterCopy::Apply(const TJournal::Record& r, bool replaying)
+TRegisterCopy::Change TRegisterCopy::Apply(const TJournal::Record& r, bool replaying, Undo* undo)
 {
     using Kind = TJournal::Record::Kind;
+    if (undo) {
+        undo->counter = counter;
+        undo->nextBuyerRow = nextBuyerRow;
+        undo->nextOrderRow = nextOrderRow;
+        undo->buyers = buyers.size();
+    }
     Change change;
     switch (r.kind) {
     case Kind::BuyerAdded:
+        if (undo) {
+            undo->buyerRow = r.row;
+            undo->buyerBefore = buyers.value(r.row - 1);
+        }
         while (buyers.size() < r.row)
             buyers << QStringList(kBuyerColumns);
         buyers[r.row - 1] = r.cells;
@@ -69,7 +79,7 @@ TRegisterCopy::Change TRegisterCopy::Apply(const TJournal::Record& r, bool repla
     case Kind::OrderRowsDeleted:
     case Kind::OrderRowsWritten: {
         if (r.kind == Kind::OrderRowsWritten && !replaying) {
-            change.writtenAt = Append(r.rows);
+            change.writtenAt = Append(r.rows, undo);
             break;
         }
         // From the bottom, so the rows still to delete keep their places; neighbouring rows go
@@ -86,16 +96,44 @@ TRegisterCopy::Change TRegisterCopy::Apply(const TJournal::Record& r, bool repla
                 --top;
             const qint32 count = row - top + 1;
             change.deleted.push_back({top, count});
+            if (undo)
+                undo->deleted.push_back({top, orders.mid(top - 1, count)});
             orders.remove(top - 1, count);
             nextOrderRow = std::max(1, nextOrderRow - count);
             row = top - 1;
         }
         if (r.kind == Kind::OrderRowsWritten)
-            change.writtenAt = Append(r.rows);
+            change.writtenAt = Append(r.rows, undo);
+        else if (undo)
+            undo->ordersBeforeAppend = orders.size();
         break;
     }
     }
     return change;
+}
+
+void TRegisterCopy::Revert(const Undo& u)
+{
+    if (u.writtenAt > 0) {
+        for (qint32 i = 0; i < u.overwritten.size(); ++i)
+            orders[u.writtenAt - 1 + i] = u.overwritten[i];
+    }
+    if (orders.size() > u.ordersBeforeAppend && (u.writtenAt > 0 || !u.deleted.isEmpty()))
+        orders.resize(u.ordersBeforeAppend);
+    for (qsizetype i = u.deleted.size() - 1; i >= 0; --i) {
+        const auto& [top, rows] = u.deleted[i];
+        orders.insert(top - 1, rows.size(), QStringList());
+        for (qint32 k = 0; k < rows.size(); ++k)
+            orders[top - 1 + k] = rows[k];
+    }
+    if (u.buyerRow > 0) {
+        if (u.buyerRow <= u.buyers)
+            buyers[u.buyerRow - 1] = u.buyerBefore;
+        buyers.resize(u.buyers);
+    }
+    counter = u.counter;
+    nextBuyerRow = u.nextBuyerRow;
+    nextOrderRow = u.nextOrderRow;
 }
 
 bool TRegisterCopy::HasOrder(const QString& Code, const QString& Number) const
@@ -106,11 +144,17 @@ bool TRegisterCopy::HasOrder(const QString& Code, const QString& Number) const
     return false;
 }
 
-qint32 TRegisterCopy::Append(const QVector<QStringList>& rows)
+qint32 TRegisterCopy::Append(const QVector<QStringList>& rows, Undo* undo)
 {
+    if (undo)
+        undo->ordersBeforeAppend = orders.size();
     if (rows.isEmpty())
         return 0;
     const qint32 at = nextOrderRow;
+    if (undo) {
+        undo->writtenAt = at;
+        undo->overwritten = orders.mid(at - 1, std::max<qsizetype>(0, std::min<qsizetype>(rows.size(), orders.size() - (at - 1))));
+    }
     while (orders.size() < at - 1 + rows.size())
         orders << QStringList(kOrderColumns);
     for (qint32 i = 0; i < rows.size(); ++i)

@@ -46,10 +46,27 @@ public:
         QVector<QPair<qint32, qint32>> deleted;
         qint32 writtenAt = 0;
     };
+    // What applying one record changed, kept so that it can be taken back: an action that fails
+    // puts the copy back by what it changed, not by keeping a copy of the whole register.
+    struct Undo {
+        QString counter;
+        qint32 nextBuyerRow = 1;
+        qint32 nextOrderRow = 1;
+        qint32 buyers = 0;                     // rows on sheet 1 before
+        qint32 buyerRow = 0;                   // the row a buyer was put in, with what it held
+        QStringList buyerBefore;
+        QVector<QPair<qint32, QVector<QStringList>>> deleted;  // first row and rows, as deleted
+        qint32 ordersBeforeAppend = 0;         // rows on sheet 2 after the deletions
+        qint32 writtenAt = 0;                  // where rows were put, with what they replaced
+        QVector<QStringList> overwritten;
+    };
     // Applies one record: a buyer goes to its recorded row, an order's rows after the last row.
     // Replaying a journal after a death, an order's rows first go wherever they stand, so that a
-    // record applied twice gives what applying it once gives.
-    Change Apply(const TJournal::Record& Record, bool Replaying);
+    // record applied twice gives what applying it once gives. Undo, when given, receives what
+    // Revert needs to take it back.
+    Change Apply(const TJournal::Record& Record, bool Replaying, Undo* Undo = nullptr);
+    // Takes back one Apply; several go back last first.
+    void Revert(const Undo& Undo);
 
     // Sheet 1's rows, 20 texts each, as far as the sheet is used.
     QVector<QStringList> buyers;
@@ -66,5 +83,5 @@ public:
 
 private:
     // Puts order rows at the next row; gives where (0 for none).
-    qint32 Append(const QVector<QStringList>& Rows);
+    qint32 Append(const QVector<QStringList>& Rows, Undo* Undo);
 };

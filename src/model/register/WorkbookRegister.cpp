@@ -131,9 +131,9 @@ void TWorkbookRegister::CheckRoom(qint32 lastRow, const char* what)
                        .arg(path_, what, FormatWhole(limit), FormatWhole(lastRow)));
 }
 
-void TWorkbookRegister::Apply(const TJournal::Record& r)
+void TWorkbookRegister::Apply(const TJournal::Record& r, TRegisterCopy::Undo& undo)
 {
-    copy_.Apply(r, false);
+    copy_.Apply(r, false, &undo);
     if (!summariesValid_)
         return;
     if (r.kind == Kind::OrderRowsWritten)
@@ -142,26 +142,27 @@ void TWorkbookRegister::Apply(const TJournal::Record& r)
         summaries_.Deleted(r.code, r.number);
 }
 
-void TWorkbookRegister::PutBack(TRegisterCopy before)
+void TWorkbookRegister::PutBack(const QVector<TRegisterCopy::Undo>& undo)
 {
-    copy_ = std::move(before);
+    for (qsizetype i = undo.size() - 1; i >= 0; --i)
+        copy_.Revert(undo[i]);
     summariesValid_ = false;
 }
 
 void TWorkbookRegister::Record(const TJournal::Record& r)
 {
     if (depth_ > 0) {
-        Apply(r);
+        Apply(r, undo_.emplace_back());
         action_ << r;
         return;
     }
-    TRegisterCopy before = copy_;
-    Apply(r);
+    QVector<TRegisterCopy::Undo> undo(1);
+    Apply(r, undo.front());
     try {
         writer_->Commit({r});
     } catch (...) {
         // Not in the journal, not done.
-        PutBack(std::move(before));
+        PutBack(undo);
         throw;
     }
 }
@@ -172,7 +173,7 @@ void TWorkbookRegister::BeginAction()
         // Read again before the action counts as begun: inside one, the copy is never read anew,
         // and a change made through DataBase() would be missed.
         Copy();
-        before_ = copy_;
+        undo_.clear();
         action_.clear();
     }
     ++depth_;
@@ -188,19 +189,17 @@ void TWorkbookRegister::CommitAction()
         writer_->Commit(action);
     } catch (...) {
         // Not in the journal, not done: the copy is as the action found it.
-        PutBack(std::move(*before_));
-        before_.reset();
+        PutBack(std::exchange(undo_, {}));
         throw;
     }
-    before_.reset();
+    undo_.clear();
 }
 
 void TWorkbookRegister::CancelAction()
 {
     if (depth_ == 0 || --depth_ > 0)
         return;
-    PutBack(std::move(*before_));
-    before_.reset();
+    PutBack(std::exchange(undo_, {}));
     action_.clear();
 }
 

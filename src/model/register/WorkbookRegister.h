@@ -70,9 +70,9 @@ private:
     TRegisterCopy& Copy();
     qint32 Counter(qint32 emptyValue);
     // Applies a record to the copy and the orders' entries.
-    void Apply(const TJournal::Record& Record);
-    // The copy as it was before what failed or was cancelled.
-    void PutBack(TRegisterCopy Before);
+    void Apply(const TJournal::Record& Record, TRegisterCopy::Undo& Undo);
+    // Takes back what failed or was cancelled, last first.
+    void PutBack(const QVector<TRegisterCopy::Undo>& Undo);
     // Applies a record to the copy; outside an action it is committed at once.
     void Record(const TJournal::Record& Record);
     // Raises AppError saying that the register is full when lastRow is past what the file keeps.
@@ -83,7 +83,8 @@ private:
     TRegisterCopy copy_;
     bool stale_ = false;  // the workbook was used directly: read the copy again
     int depth_ = 0;       // nested BeginAction calls
-    std::optional<TRegisterCopy> before_;  // the copy as the open action found it
+    // What the open action changed in the copy, in order, to take it back.
+    QVector<TRegisterCopy::Undo> undo_;
     // The orders' entries, kept up to date with the copy's changes; made again from the copy when
     // the copy was put back or read anew.
     TOrderSummaries summaries_;
