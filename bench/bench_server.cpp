@@ -9,7 +9,15 @@
 #include "register/WorkbookRegister.h"
 #include "support/LocalServer.h"
 
-#include <QCoreApplication>
+#include "platform/DataFolder.h"
+#include "platform/IniFile.h"
+#include "session/Session.h"
+#include "windows/uAddCompany.h"
+#include "windows/uCreateOrder.h"
+#include "windows/uOrders.h"
+
+#include <QApplication>
+#include <QLineEdit>
 #include <QLocale>
 
 #include <algorithm>
@@ -36,17 +44,68 @@ Figures measure(TRegister& reg, int repeats)
     }
     for (int i = 0; i < std::min(repeats, 5); ++i)
         f.buyerNames.ms.push_back(millis([&] { reg.BuyerNames(); }));
-    // The "Заказы" window: opened the first time, again after an order was saved twice (its
-    // old rows replaced), and again with nothing changed.
-    f.firstRead.ms.push_back(millis([&] { reg.OrderRows(); }));
+    // What the "Заказы" window reads: the rows and the orders' entries, the first time, again
+    // after an order was saved twice (its old rows replaced), and again with nothing changed.
+    const auto read = [&] {
+        reg.OrderRows();
+        reg.OrderSummaries();
+    };
+    f.firstRead.ms.push_back(millis(read));
     for (int i = 0; i < 5; ++i) {
         TOrder o = benchOrder(100);
         o.Save(reg, o.BuyerName, o.Date, o.ManagerNumber);
         o.Save(reg, o.BuyerName, o.Date, o.ManagerNumber);
-        f.afterChange.ms.push_back(millis([&] { reg.OrderRows(); }));
-        f.unchanged.ms.push_back(millis([&] { reg.OrderRows(); }));
+        f.afterChange.ms.push_back(millis(read));
+        f.unchanged.ms.push_back(millis(read));
     }
     return f;
+}
+
+// The windows on the register: "Заказы" opened (the first time, then after an order was saved
+// elsewhere, then again), a key typed in its filter, and the order window with its buyers.
+void windows(TRegister& changes, const QString& conninfo)
+{
+    // A run whose settings name the server, opened as the program opens it.
+    QTemporaryDir settings;
+    PrepareDataFolder(settings.path(), ShippedDataPath());
+    TIniFile(settings.filePath("options.ini")).WriteString("register", "connection", conninfo);
+    TSession session(settings.path());
+    const double start = millis([&] { session.Load(); });
+    TfOrders orders(session);
+    const auto open = [&] {
+        return millis([&] {
+            orders.Refresh();
+            orders.show();
+            QCoreApplication::processEvents();
+        });
+    };
+    const double first = open();
+    orders.hide();
+    TOrder o = benchOrder(5);
+    o.Save(changes, o.BuyerName, o.Date, o.ManagerNumber);
+    const double changed = open();
+    orders.hide();
+    const double again = open();
+    const double key = millis([&] {
+        orders.findChild<QLineEdit*>("Filter")->setText("1");
+        QCoreApplication::processEvents();
+    });
+    orders.hide();
+    TfAddCompany company(session);
+    TfCreateOrder order(session, [&]() -> TfAddCompany& { return company; });
+    const double orderWindow = millis([&] {
+        order.show();
+        QCoreApplication::processEvents();
+    });
+    order.hide();
+    const double orderAgain = millis([&] {
+        order.show();
+        QCoreApplication::processEvents();
+    });
+    std::printf("opened in %.0f ms (behind the window); \"Заказы\" window: first %.1f ms, after another manager's save %.1f ms, again %.1f ms, a key in "
+                "its filter %.1f ms; the order window %.1f ms, again %.1f ms\n",
+                start, first, changed, again, key, orderWindow, orderAgain);
+    session.End();
 }
 
 void line(const char* what, const Times& server, const Times& book)
@@ -59,7 +118,8 @@ void line(const char* what, const Times& server, const Times& book)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     constexpr int kBuyers = 5000;
 
@@ -68,11 +128,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(server.error()));
         return 1;
     }
-    TServerRegister onServer(server.NewDatabase());
+    const QString conninfo = server.NewDatabase();
+    TServerRegister onServer(conninfo);
     // The same rows the workbook benchmark writes, 100,000 order rows of them.
     const TRegisterSheets sheets = benchSheets(kBuyers, 100000);
     const double filled = millis([&] { onServer.Fill(sheets); });
     const Figures s = measure(onServer, 20);
+    std::printf("server, 100,000 order rows: ");
+    windows(onServer, conninfo);
     onServer.Close();
 
     RegisterFile file;
@@ -93,7 +156,7 @@ int main(int argc, char** argv)
     line("saving a 100-line order", s.save, w.save);
     line("saving it again", s.saveAgain, w.saveAgain);
     line("the buyers' names (order window)", s.buyerNames, w.buyerNames);
-    line("every order row, first read", s.firstRead, w.firstRead);
+    line("\"Заказы\" rows and entries, first read", s.firstRead, w.firstRead);
     line("  again after an order saved twice", s.afterChange, w.afterChange);
     line("  again, nothing changed", s.unchanged, w.unchanged);
     std::printf("the workbook's office still stored for %.0f ms after its last answer\n", behind);

@@ -1092,16 +1092,6 @@ TEST(RegisterFileTest, CellsOnlyTheOfficeCanShowLeaveTheReadingToIt)
 TEST_F(DataBaseTest, TheOrdersEntriesKeptUpToDateAgreeWithTheRows)
 {
     TWorkbookRegister reg(std::move(db));
-    const auto texts = [](const QVector<TOrderSummary>& entries) {
-        QStringList out;
-        for (const TOrderSummary& o : entries)
-            out << QString("%1|%2|%3|%4|%5|%6|%7")
-                       .arg(o.Number, o.Date, o.Buyer, o.Code)
-                       .arg(o.Lines)
-                       .arg(o.Total)
-                       .arg(o.TotalKnown);
-        return out;
-    };
     const auto rowsOf = [](const QString& number, const QString& code, int lines, const QString& price) {
         QVector<QStringList> rows;
         for (int i = 0; i < lines; ++i)
@@ -1135,7 +1125,7 @@ TEST_F(DataBaseTest, TheOrdersEntriesKeptUpToDateAgreeWithTheRows)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.change();
-        EXPECT_EQ(texts(reg.OrderSummaries()), texts(SummarizeOrders(reg.OrderRows())));
+        EXPECT_EQ(SummaryTexts(reg.OrderSummaries()), SummaryTexts(SummarizeOrders(reg.OrderRows())));
     }
     EXPECT_EQ(reg.OrderSummaries().size(), 2);
 }

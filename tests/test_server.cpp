@@ -293,6 +293,7 @@ TEST_F(ServerTest, OrderRowsReadAgainMatchAFreshRead)
         {"a row changed by hand", [&] { query("UPDATE order_lines SET price = '99' WHERE article = 'Б-1'"); }},
         {"a row deleted by hand", [&] { query("DELETE FROM order_lines WHERE article = 'А-1'"); }},
         {"saved by this program itself", [&] { second.Save(mine, "ООО \"Тепло\"", QDate(2026, 12, 17), 1); }},
+        {"an order deleted whole by hand", [&] { query("DELETE FROM order_lines WHERE article = 'Б-1'"); }},
         {"every row emptied by hand", [&] { query("TRUNCATE order_lines"); }},
         {"saved after that", [&] { first.Save(other, "ООО \"Тепло\"", QDate(2026, 12, 17), 2); }},
     };
@@ -300,6 +301,8 @@ TEST_F(ServerTest, OrderRowsReadAgainMatchAFreshRead)
         s.change();
         TServerRegister fresh(conninfo);
         EXPECT_EQ(mine.OrderRows(), fresh.OrderRows()) << s.step;
+        // The "Заказы" entries kept up to date say what entries made from every row say.
+        EXPECT_EQ(SummaryTexts(mine.OrderSummaries()), SummaryTexts(SummarizeOrders(fresh.OrderRows()))) << s.step;
     }
     EXPECT_EQ(mine.OrderRows().size(), 2);
 }

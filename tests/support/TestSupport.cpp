@@ -156,6 +156,18 @@ void LayOutProgramFolder(const QString& folder)
     PrepareDataFolder(folder, QDir::cleanPath(QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/.."));
 }
 
+QStringList SummaryTexts(const QVector<TOrderSummary>& entries)
+{
+    QStringList out;
+    for (const TOrderSummary& o : entries)
+        out << QString("%1|%2|%3|%4|%5|%6|%7")
+                   .arg(o.Number, o.Date, o.Buyer, o.Code)
+                   .arg(o.Lines)
+                   .arg(o.Total)
+                   .arg(o.TotalKnown);
+    return out;
+}
+
 QString EmptyRegister() { return QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/база_данных.xls"; }
 
 RegisterCopy::RegisterCopy() : path(dir.filePath("база_данных.xls"))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "register/OrderSummary.h"
 #include "session/Session.h"
 #include "session/uParam.h"
 #include "windows/Modal.h"
@@ -54,6 +55,9 @@ void EndSharedOffice();
 int OwnOfficeProcessCount();
 // The process ids of the offices that the program with process id `pid` started.
 QList<qint64> OfficeProcessesOf(qint64 pid);
+
+// The "Заказы" entries as texts, one an entry, to compare.
+QStringList SummaryTexts(const QVector<TOrderSummary>& Entries);
 
 // The empty register made by the build.
 QString EmptyRegister();

@@ -7,30 +7,32 @@ namespace {
 const char* const kHeaders[] = {"№", "Код", "Дата", "Покупатель", "Строк", "Сумма"};
 }
 
-void TOrdersModel::SetOrders(QVector<TOrderSummary> Orders)
+bool TOrdersModel::SetOrders(QVector<TOrderSummary> Orders)
 {
+    // The register hands out the same list while nothing changed: the view keeps what it shows.
+    if (Orders.isSharedWith(orders_) && !orders_.isEmpty())
+        return false;
     beginResetModel();
     orders_ = std::move(Orders);
-    keys_.clear();  // made at the first key typed, not at every opening
     shown_.resize(orders_.size());
     for (int i = 0; i < shown_.size(); ++i)
         shown_[i] = i;
+    filter_.clear();
     endResetModel();
+    return true;
 }
 
 void TOrdersModel::SetFilter(const QString& Filter)
 {
     const QString wanted = SearchKey(Filter);
-    if (!wanted.isEmpty() && keys_.size() != orders_.size()) {
-        keys_.reserve(orders_.size());
-        for (const TOrderSummary& o : orders_)
-            keys_ << SearchKey(o.Buyer);
-    }
+    if (wanted == filter_)
+        return;  // shown as asked already
+    filter_ = wanted;
     beginResetModel();
     shown_.clear();
     for (int i = 0; i < orders_.size(); ++i) {
         const TOrderSummary& o = orders_[i];
-        if (wanted.isEmpty() || keys_[i].contains(wanted) || o.Code.contains(wanted) || o.Date.contains(wanted))
+        if (wanted.isEmpty() || o.BuyerKey.contains(wanted) || o.Code.contains(wanted) || o.Date.contains(wanted))
             shown_ << i;
     }
     endResetModel();

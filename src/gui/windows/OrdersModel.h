@@ -12,8 +12,9 @@ class TOrdersModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // The entries, the one saved last first; every one shown.
-    void SetOrders(QVector<TOrderSummary> Orders);
+    // The entries, the one saved last first; every one shown. False when they are the list
+    // shown already (the register handed out the same one: nothing changed).
+    bool SetOrders(QVector<TOrderSummary> Orders);
     // Shows the entries whose buyer, code or date holds Filter (letter case and "ё"/"е" do not
     // matter); all of them for an empty one.
     void SetFilter(const QString& Filter);
@@ -27,6 +28,6 @@ public:
 
 private:
     QVector<TOrderSummary> orders_;
-    QVector<QString> keys_;  // each entry's buyer as the filter compares it, once a filter was typed
     QVector<int> shown_;     // entries shown, in order
+    QString filter_;         // what they are narrowed by, as compared
 };

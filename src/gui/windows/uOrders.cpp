@@ -71,11 +71,12 @@ void TfOrders::Refresh()
     rows_ = session_.Register()->OrderRows();
     const QSignalBlocker quiet(filter_);  // one showing below, not one for the cleared filter too
     filter_->clear();
-    model_->SetOrders(session_.Register()->OrderSummaries());
+    const bool changed = model_->SetOrders(session_.Register()->OrderSummaries());
     ShowOrders();
     // Sized once to what the whole list holds; a key typed narrows it without measuring again.
-    for (int c : {0, 1, 2, 4, 5})
-        list_->resizeColumnToContents(c);
+    if (changed)
+        for (int c : {0, 1, 2, 4, 5})
+            list_->resizeColumnToContents(c);
 }
 
 void TfOrders::showEvent(QShowEvent* event)

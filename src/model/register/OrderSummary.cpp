@@ -1,6 +1,7 @@
 #include "register/OrderSummary.h"
 
 #include "platform/Formats.h"
+#include "register/BuyerSearch.h"
 #include "register/RegisterCopy.h"
 
 QVector<TOrderSummary> SummarizeOrders(const QVector<QStringList>& Rows)
@@ -15,6 +16,7 @@ void TOrderSummaries::Reset(const QVector<QStringList>& Rows)
     byPlace_.clear();
     placeOf_.clear();
     next_ = 0;
+    latestKnown_ = false;
     for (const QStringList& row : Rows)
         Add(row);
 }
@@ -30,6 +32,7 @@ void TOrderSummaries::Deleted(const QString& Code, const QString& Number)
     const auto found = placeOf_.find({Code, Number});
     if (found == placeOf_.end())
         return;
+    latestKnown_ = false;
     byPlace_.remove(found.value());
     placeOf_.erase(found);
 }
@@ -40,11 +43,14 @@ void TOrderSummaries::Add(const QStringList& row)
     if (code.isEmpty())
         return;
     const Key key{code, row.value(0)};
+    latestKnown_ = false;
     auto found = placeOf_.find(key);
     TOrderSummary* o = nullptr;
     if (found == placeOf_.end()) {
         placeOf_.insert(key, next_);
-        o = &byPlace_.insert(next_++, {row.value(0), ShownDate(row.value(1)), row.value(2), code, 0, 0}).value();
+        o = &byPlace_.insert(next_++, {row.value(0), ShownDate(row.value(1)), row.value(2), code, 0, 0, true,
+                                       SearchKey(row.value(2))})
+                 .value();
     } else if (found.value() == next_ - 1) {
         o = &byPlace_[found.value()];  // the order's rows follow one another: it stays last
     } else {
@@ -65,9 +71,18 @@ void TOrderSummaries::Add(const QStringList& row)
 
 QVector<TOrderSummary> TOrderSummaries::Latest() const
 {
-    QVector<TOrderSummary> latest;
-    latest.reserve(byPlace_.size());
+    if (latestKnown_)
+        return latest_;
+    latest_.clear();
+    latest_.reserve(byPlace_.size());
     for (auto it = byPlace_.cend(); it != byPlace_.cbegin();)
-        latest.push_back(*--it);
-    return latest;
+        latest_.push_back(*--it);
+    latestKnown_ = true;
+    return latest_;
+}
+
+int TOrderSummaries::Lines(const QString& Code, const QString& Number) const
+{
+    const auto found = placeOf_.find({Code, Number});
+    return found == placeOf_.end() ? 0 : byPlace_.value(found.value()).Lines;
 }

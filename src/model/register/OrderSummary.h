@@ -19,6 +19,8 @@ struct TOrderSummary {
     double Total = 0;
     // False when a line's quantity or price cannot be read: Total then leaves it out.
     bool TotalKnown = true;
+    // The buyer as the list's filter compares it (letter case and "ё" do not count).
+    QString BuyerKey;
 };
 
 // One entry per order (its code and number), the one saved last first.
@@ -34,8 +36,10 @@ public:
     void Written(const QVector<QStringList>& Rows);
     // The order's rows were deleted.
     void Deleted(const QString& Code, const QString& Number);
-    // Saved last, first.
+    // Saved last, first. The same list (shared) while nothing changed.
     QVector<TOrderSummary> Latest() const;
+    // The rows the order has (0 for an order not there).
+    int Lines(const QString& Code, const QString& Number) const;
 
 private:
     using Key = std::pair<QString, QString>;  // code and number
@@ -45,4 +49,6 @@ private:
     qint64 next_ = 0;                  // the place the next entry takes
     QMap<qint64, TOrderSummary> byPlace_;  // entries by the place of their last row
     QHash<Key, qint64> placeOf_;
+    mutable QVector<TOrderSummary> latest_;  // as last handed out
+    mutable bool latestKnown_ = false;
 };

@@ -263,6 +263,14 @@ QVector<QStringList> TServerRegister::OrderRows()
     return orders_.rows;
 }
 
+QVector<TOrderSummary> TServerRegister::OrderSummaries()
+{
+    if (depth_ > 0)
+        return SummarizeOrders(OrderRows());
+    InSnapshot([&] { ReadOrderChanges(); });
+    return summaries_.Latest();
+}
+
 void TServerRegister::ReadOrderChanges()
 {
     const QStringList state = conn_->Query("SELECT revision, reload_from FROM order_lines_state").value(0);
@@ -284,6 +292,7 @@ void TServerRegister::ReadOrderChanges()
     if (orders_.revision < 0 || state.value(1).toLongLong() > orders_.revision) {
         take(conn_->Query("SELECT " + columns + " FROM order_lines ORDER BY position"), now.positions, now.rows);
         orders_ = std::move(now);
+        summaries_.Reset(orders_.rows);
         return;
     }
     // Rows are numbered in the order their actions commit: what is new stands after the last row
@@ -310,6 +319,20 @@ void TServerRegister::ReadOrderChanges()
          freshPositions, freshRows);
     QVector<qint64>& positions = orders_.positions;
     QVector<QStringList>& rows = orders_.rows;
+    // The orders' entries follow the usual change, orders deleted whole and rows put at the end
+    // (an order saved, saved again, deleted); anything else has them made again.
+    QHash<std::pair<QString, QString>, int> droppedLines;
+    for (qsizetype i = 0; i < positions.size(); ++i)
+        if (changed.contains(positions[i]))
+            ++droppedLines[{rows[i].value(TRegisterCopy::kCodeColumn - 1), rows[i].value(0)}];
+    bool entriesFollow = freshPositions.isEmpty() || positions.isEmpty() || freshPositions.front() > positions.back();
+    for (auto it = droppedLines.cbegin(); entriesFollow && it != droppedLines.cend(); ++it)
+        entriesFollow = it.key().first.isEmpty() || summaries_.Lines(it.key().first, it.key().second) == it.value();
+    if (entriesFollow) {
+        for (auto it = droppedLines.cbegin(); it != droppedLines.cend(); ++it)
+            summaries_.Deleted(it.key().first, it.key().second);
+        summaries_.Written(freshRows);
+    }
     if (!changed.isEmpty()) {
         // The rows deleted or changed, dropped from the first of them on: an order saved again
         // had its old rows near the end, so little is moved.
@@ -341,6 +364,8 @@ void TServerRegister::ReadOrderChanges()
         }
         orders_ = std::move(now);
     }
+    if (!entriesFollow)
+        summaries_.Reset(orders_.rows);
     orders_.revision = revision;
 }
 

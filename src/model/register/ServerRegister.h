@@ -29,6 +29,7 @@ public:
     qint32 GiveBackOrderNumber() override;
     void WriteOrderRows(const QVector<QStringList>& Rows) override;
     QVector<QStringList> OrderRows() override;
+    QVector<TOrderSummary> OrderSummaries() override;
     void DeleteOrderRows(const QString& Code, const QString& Number) override;
     void BeginAction() override;
     void CommitAction() override;
@@ -81,4 +82,6 @@ private:
         QVector<QStringList> rows;
     };
     OrderRowsRead orders_;
+    // The orders' entries of those rows, kept up to date with what changed.
+    TOrderSummaries summaries_;
 };

@@ -53,6 +53,13 @@ Opened openRegister(const RegisterPlace& place, std::function<bool(const QString
     Opened result;
     try {
         result.reg = makeRegister(place, std::move(ask), waiting);
+        // The orders' list is made here, behind the window: read from a server at 100,000 rows it
+        // took most of a second at the first opening of "Заказы". What fails here is said when
+        // the list is opened.
+        try {
+            result.reg->OrderSummaries();
+        } catch (const AppError&) {
+        }
     } catch (const RegisterCopyOpenError& e) {
         result.error = e.text();
         result.copyOpen = true;
