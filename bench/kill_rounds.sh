@@ -41,6 +41,8 @@ for round in $(seq 1 "$rounds"); do
         if (( $(offices_of "$pid") > 0 )); then stray=$((stray + 1)); echo "round $round: an office outlived its program"; fi
     else
         office_rounds=$((office_rounds + 1))
+        # The actions answer before the register's office has started: it is waited for.
+        for _ in $(seq 1 3000); do (( $(offices_of "$pid") > 0 )) && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
         for p in $(office_pids "$pid"); do
             kill -KILL "$p" 2>/dev/null
         done

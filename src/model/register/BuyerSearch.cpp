@@ -51,10 +51,19 @@ std::optional<TCompany> FindBuyerIn(const QVector<QStringList>& Rows, const QStr
 
 std::optional<TKnownBuyer> FindSameBuyerIn(const QVector<QStringList>& Rows, const TCompany& Buyer)
 {
+    // Only the fields that tell a buyer are read of each row: at 20,000 buyers a whole record a
+    // row took as long as the rest of the action.
+    static const int nameAt = TCompany::RegisterIndexOf(&TCompany::name);
+    static const int innAt = TCompany::RegisterIndexOf(&TCompany::inn);
+    static const int kppAt = TCompany::RegisterIndexOf(&TCompany::kpp);
     for (qsizetype i = 0; i < Rows.size(); ++i) {
         TCompany known;
-        known.FromRegisterRow(Rows[i]);
-        if (!known.name.isEmpty() && SameBuyer(Buyer, known))
+        known.name = Rows[i].value(nameAt);
+        if (known.name.isEmpty())
+            continue;
+        known.inn = Rows[i].value(innAt);
+        known.kpp = Rows[i].value(kppAt);
+        if (SameBuyer(Buyer, known))
             return TKnownBuyer{qint32(i + 1), known.name};
     }
     return std::nullopt;

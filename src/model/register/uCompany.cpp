@@ -47,6 +47,16 @@ void TCompany::FromRegisterRow(const QStringList& Row)
     maker = Row.value(19);
 }
 
+int TCompany::RegisterIndexOf(QString TCompany::*Member)
+{
+    const QStringList probe = [&] {
+        TCompany marked;
+        marked.*Member = QStringLiteral("\x01");
+        return marked.ToRegisterRow(0);
+    }();
+    return int(probe.indexOf(QStringLiteral("\x01")));
+}
+
 void TCompany::AppendToDataBase(TRegister& Register) const { Register.AppendBuyer(*this); }
 
 void TCompany::LoadFromIni(const QString& Path)

@@ -44,6 +44,8 @@ public:
     QStringList ToRegisterRow(qint32 Id) const;
     // The reverse of ToRegisterRow, from the 20 texts of a register row (the id is not kept).
     void FromRegisterRow(const QStringList& Row);
+    // The index in a register row of the field kept in Member (the name's is 1).
+    static int RegisterIndexOf(QString TCompany::*Member);
 
     bool operator==(const TCompany& other) const;
 };
