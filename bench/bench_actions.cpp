@@ -76,7 +76,7 @@ double officesMemory()
 }
 
 struct Run {
-    explicit Run(qint64 spawnedAt) : spawnedAt_(spawnedAt) {}
+    Run(qint64 spawnedAt, bool closeAtOnce) : spawnedAt_(spawnedAt), closeAtOnce_(closeAtOnce) {}
 
     void say(const char* what, double ms) { std::printf("%s\t%.2f\n", what, ms); }
 
@@ -97,6 +97,14 @@ struct Run {
         TRegister& reg = *session.Register();
         reg.BuyerNames();
         say("start", (monotonicNs() - spawnedAt_) / 1e6);
+        if (closeAtOnce_) {
+            // Opened by mistake and closed at once: nothing to store.
+            std::printf("closing\t%lld\n", static_cast<long long>(monotonicNs()));
+            std::fflush(stdout);
+            main.close();
+            app.processEvents();
+            return 0;
+        }
 
         for (int i = 0; i < 3; ++i)
             time(i == 0 ? "add buyer, first" : "add buyer, later", [&] {
@@ -180,6 +188,7 @@ struct Run {
     }
 
     qint64 spawnedAt_;
+    bool closeAtOnce_;
 };
 
 // ---- The runs, and the table ----
@@ -216,7 +225,7 @@ void restore(const QString& data)
 }
 
 // One run: each figure by name, and the close, from the window's close to the process's end.
-std::map<QString, double> runOnce(const QString& self, const QString& data)
+std::map<QString, double> runOnce(const QString& self, const QString& data, bool closeAtOnce = false)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -225,7 +234,7 @@ std::map<QString, double> runOnce(const QString& self, const QString& data)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const qint64 spawned = monotonicNs();
-    child.start(self, {"--run", QString::number(spawned)});
+    child.start(self, {closeAtOnce ? "--close-at-once" : "--run", QString::number(spawned)});
     child.waitForFinished(-1);
     const qint64 ended = monotonicNs();
     std::map<QString, double> figures;
@@ -253,11 +262,11 @@ double median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--run") == 0) {
+    if (argc == 3 && (std::strcmp(argv[1], "--run") == 0 || std::strcmp(argv[1], "--close-at-once") == 0)) {
         TApplication app(argc, argv);
         SetupApplication(app);
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
-        return Run(std::atoll(argv[2])).go(app);
+        return Run(std::atoll(argv[2]), std::strcmp(argv[1], "--close-at-once") == 0).go(app);
     }
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -275,6 +284,10 @@ int main(int argc, char** argv)
                     order.push_back(name);
                 figures[s][name].push_back(ms);
             }
+            restore(data);
+            const auto atOnce = runOnce(self, data, true);
+            figures[s]["closed at once after the start → process ended"].push_back(
+                atOnce.count("close → process ended") ? atOnce.at("close → process ended") : 0);
         }
     }
     QFile uptime("/proc/loadavg");
@@ -288,7 +301,8 @@ int main(int argc, char** argv)
                            "order window, first", "order window, again", "order window, key in buyers' filter",
                            "\"Заказы\", first", "\"Заказы\", again", "\"Заказы\", key in filter", "papers' office ready (what the start left to wait)", "invoice, first",
                            "invoice, later", "contract, first", "contract, later", "store of the run's actions, behind the window",
-                           "close → process ended", "offices' memory, MiB"};
+                           "close → process ended", "closed at once after the start → process ended",
+                           "offices' memory, MiB"};
     for (const char* name : shown) {
         const double small = median(figures[0][name]), mid = median(figures[1][name]), big = median(figures[2][name]);
         std::printf("%-40s %10.1f %10.1f %6.1fx %10.1f %6.1fx\n", name, small, mid, mid / small, big, big / small);

@@ -123,7 +123,8 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     constexpr int kBuyers = 5000;
 
-    LocalServer server;
+    // Commits synced to the disk, as on a real server.
+    LocalServer server(true);
     if (!server.error().isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(server.error()));
         return 1;

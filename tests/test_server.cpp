@@ -25,6 +25,14 @@
 #include <QSet>
 #include <QThread>
 
+#include "windows/ServerWait.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -438,6 +446,94 @@ TEST_F(ServerTest, LostConnectionFailsTheActionItMetAndTheNextReconnects)
     EXPECT_EQ(query("SELECT count(*) FROM order_lines WHERE number = '2'"), server::Connection::Rows({{"3"}}));
 }
 
+// A server that stops answering (its process for this connection stopped) holds the manager for
+// a bounded time: the window is painted meanwhile and says so after a second, and the action
+// then fails in words; the server back, the next action connects again.
+TEST_F(ServerTest, AServerThatStopsAnsweringHoldsTheManagerForABoundedTime)
+{
+    TServerRegister reg(conninfo);
+    reg.AppendBuyer(buyer("ООО \"Тепло\""));
+    const server::Connection::Rows backend =
+        query("SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
+              "AND backend_type = 'client backend'");
+    ASSERT_EQ(backend.size(), 1);
+    const pid_t pid = pid_t(backend[0][0].toLongLong());
+    ShowServerWaits();
+    QString said;
+    // Fires inside the wait: the server stays stopped until the call has returned.
+    QTimer::singleShot(1500, [&] {
+        if (QWidget* notice = ServerWaitNotice(); notice && notice->isVisible())
+            said = static_cast<QLabel*>(notice)->text();
+    });
+    ::kill(pid, SIGSTOP);
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        reg.TakeOrderNumber();
+        ADD_FAILURE() << "a stopped server answered";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.text().contains("не отвечает")) << e.text().toStdString();
+    }
+    const qint64 ms = waited.elapsed();
+    ::kill(pid, SIGCONT);
+    server::Connection::SetWaitHook({});
+    EXPECT_LT(ms, server::Connection::kAnswerLimitMs + 5000);
+    EXPECT_TRUE(said.startsWith("Сервер не отвечает…")) << said.toStdString();
+    EXPECT_EQ(ServerWaitNotice(), nullptr);
+    EXPECT_EQ(reg.TakeOrderNumber(), 1);
+}
+
+// A program frozen in the middle of an action (its counter row locked) no longer blocks the other
+// managers: the server ends its session within seconds and the next manager's action goes on.
+TEST_F(ServerTest, AProgramFrozenInsideAnActionReleasesWhatItHeld)
+{
+    TServerRegister frozen(conninfo);
+    TServerRegister other(conninfo);
+    QElapsedTimer waited;
+    {
+        TRegisterAction action(frozen);
+        EXPECT_EQ(frozen.TakeOrderNumber(), 1);
+        // Nothing more comes from it while the other manager works.
+        waited.start();
+        EXPECT_EQ(other.TakeOrderNumber(), 1);
+    }
+    EXPECT_LT(waited.elapsed(), 15000);
+    // The frozen program, going on, hears that its action was lost and works on afterwards.
+    EXPECT_EQ(frozen.TakeOrderNumber(), 2);
+}
+
+// What libpq says reaches the manager in Russian, and its reasons the manager never saw (they went
+// to the standard error) are in the message: a password file that others may read is not used.
+TEST_F(ServerTest, TheServersRefusalsSayTheirReasonInRussian)
+{
+    try {
+        server::Connection nobody("host=/nonexistent dbname=register");
+        FAIL() << "connected to no server";
+    } catch (const server::ServerError& e) {
+        EXPECT_TRUE(e.text().contains("Сервер действительно работает")) << e.text().toStdString();
+        EXPECT_FALSE(e.text().contains("Is the server running")) << e.text().toStdString();
+    }
+    server().RequirePassword("kassir", "секрет1");
+    QTemporaryDir home;
+    const QString passwords = home.filePath("pgpass");
+    QFile file(passwords);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("*:*:*:kassir:секрет1\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    qputenv("PGPASSFILE", QFile::encodeName(passwords));
+    const QString asKassir = conninfo + " user=kassir";
+    try {
+        server::Connection refused(asKassir);
+        ADD_FAILURE() << "a password file others may read was used";
+    } catch (const server::ServerError& e) {
+        EXPECT_TRUE(e.text().contains("chmod 600 " + passwords)) << e.text().toStdString();
+    }
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_NO_THROW(server::Connection{asKassir});
+    qunsetenv("PGPASSFILE");
+}
+
 TEST_F(ServerTest, SettingsChooseTheServerAndCarryNoPassword)
 {
     const struct {
@@ -448,6 +544,7 @@ TEST_F(ServerTest, SettingsChooseTheServerAndCarryNoPassword)
         {"host=db.firm.local dbname=orderdesk user=ivanov sslmode=verify-full", false},
         {"postgresql://ivanov@db.firm.local/orderdesk", false},
         {"host=db.firm.local password=secret", true},
+        {"host=db.firm.local sslkey=/home/ivanov/.postgresql/key.pem sslpassword=secret", true},
         {"postgresql://ivanov:secret@db.firm.local/orderdesk", true},
         {"host='unclosed", true},
     };

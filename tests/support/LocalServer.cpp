@@ -24,7 +24,7 @@ QString serverPrograms()
 
 }  // namespace
 
-LocalServer::LocalServer()
+LocalServer::LocalServer(bool Durable) : durable_(Durable)
 {
     bin_ = serverPrograms();
     if (bin_.isEmpty()) {
@@ -68,11 +68,12 @@ bool LocalServer::Run(const QStringList& command, QString* output)
 
 bool LocalServer::Start()
 {
-    // No TCP at all: the socket in the folder is the only way in. fsync off: a test's data need
-    // not outlive the machine.
+    // No TCP at all: the socket in the folder is the only way in. fsync off for tests: their data
+    // need not outlive the machine.
     return Run({bin_ + "/pg_ctl", "-D", data_, "-l", dir_.filePath("server.log"), "-o",
-                QString("-k %1 -c listen_addresses='' -c fsync=off -c max_connections=50").arg(dir_.path()), "-w",
-                "start"});
+                QString("-k %1 -c listen_addresses='' -c fsync=%2 -c max_connections=50")
+                    .arg(dir_.path(), durable_ ? "on" : "off"),
+                "-w", "start"});
 }
 
 void LocalServer::Stop() { Run({bin_ + "/pg_ctl", "-D", data_, "-m", "fast", "-w", "stop"}); }
@@ -81,6 +82,22 @@ void LocalServer::Restart()
 {
     Stop();
     Start();
+}
+
+void LocalServer::RequirePassword(const QString& Role, const QString& Password)
+{
+    server::Connection c(ConnInfo("postgres"));
+    c.Execute(QString("CREATE ROLE %1 LOGIN").arg(Role));
+    c.Execute("SELECT set_config('password_encryption', 'scram-sha-256', false)");
+    c.Execute(QString("ALTER ROLE %1 PASSWORD '%2'").arg(Role, Password));
+    QFile hba(data_ + "/pg_hba.conf");
+    hba.open(QIODevice::ReadOnly);
+    const QByteArray rest = hba.readAll();
+    hba.close();
+    hba.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    hba.write(QString("local all %1 scram-sha-256\n").arg(Role).toUtf8() + rest);
+    hba.close();
+    c.Execute("SELECT pg_reload_conf()");
 }
 
 QString LocalServer::Log() const

@@ -8,7 +8,9 @@
 // cluster belongs to the system's postgres account (the server refuses to run as root).
 class LocalServer {
 public:
-    LocalServer();
+    // Durable: the server syncs its commits to the disk, as a real one does (benchmarks); tests
+    // run without.
+    explicit LocalServer(bool Durable = false);
     ~LocalServer();
     LocalServer(const LocalServer&) = delete;
     LocalServer& operator=(const LocalServer&) = delete;
@@ -24,6 +26,9 @@ public:
     // What the server wrote to its log so far.
     QString Log() const;
 
+    // A role that logs in only with Password (every other one is trusted, as before).
+    void RequirePassword(const QString& Role, const QString& Password);
+
     // The server stopped the quick way (every client cut off) and started again.
     void Restart();
     void Stop();
@@ -37,4 +42,5 @@ private:
     QString data_;
     QString error_;
     int databases_ = 0;
+    bool durable_ = false;
 };

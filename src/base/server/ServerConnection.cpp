@@ -2,8 +2,18 @@
 
 #include <libpq-fe.h>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <clocale>
+#include <locale.h>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <poll.h>
+#include <sys/stat.h>
 
 namespace server {
 
@@ -32,6 +42,12 @@ std::optional<QVector<QPair<QByteArray, QString>>> parseConnInfo(const QString& 
     return set;
 }
 
+// Keys whose values are secrets: a file anyone may read is no place for them.
+bool isSecret(const QByteArray& key)
+{
+    return key == "password" || key == "sslpassword";
+}
+
 // What a connection string says, without its secrets: fit for a message, where the server is
 // named first.
 QString describeConnInfo(const QString& connInfo)
@@ -43,7 +59,7 @@ QString describeConnInfo(const QString& connInfo)
     QStringList leading(first.size());
     QStringList rest;
     for (const auto& [key, value] : *set) {
-        if (key == "password" || key == "sslpassword")
+        if (isSecret(key))
             continue;
         const QString part = QString("%1=%2").arg(QString::fromUtf8(key), value);
         const qsizetype at = first.indexOf(key);
@@ -63,7 +79,114 @@ bool lostCode(const QString& state)
     return state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03";
 }
 
+std::mutex hookMutex;
+Connection::WaitHook& waitHook()
+{
+    static Connection::WaitHook hook;
+    return hook;
+}
+
+void callHook(int waitedMs)
+{
+    Connection::WaitHook hook;
+    {
+        std::lock_guard<std::mutex> lock(hookMutex);
+        hook = waitHook();
+    }
+    if (hook)
+        hook(waitedMs);
+}
+
+qint64 nowMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+// The hook hears that the wait is over however the call ends.
+struct WaitEnds {
+    bool waited = false;
+    ~WaitEnds()
+    {
+        if (waited)
+            callHook(-1);
+    }
+};
+
+// libpq's own words (a refused connection, a lost one) in Russian, as the messages around them,
+// whatever language the machine is set to, when the system has the Russian locale.
+class RussianMessages {
+public:
+    RussianMessages()
+    {
+        static const locale_t russian = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "ru_RU.UTF-8", locale_t(0));
+        if (russian)
+            previous_ = uselocale(russian);
+    }
+    ~RussianMessages()
+    {
+        if (previous_)
+            uselocale(previous_);
+    }
+    RussianMessages(const RussianMessages&) = delete;
+    RussianMessages& operator=(const RussianMessages&) = delete;
+
+private:
+    locale_t previous_ = locale_t(0);
+};
+
+// libpq says "no password supplied" when it skipped a password file that others may read, and
+// says why only on the standard error, which the manager never sees.
+QString passwordFileProblem()
+{
+    const QByteArray set = qgetenv("PGPASSFILE");
+    const QString path = set.isEmpty() ? QDir::homePath() + "/.pgpass" : QString::fromLocal8Bit(set);
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QString();
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+        return QString();
+    return QString("\n\nФайл паролей «%1» могут читать другие пользователи этого компьютера, поэтому пароль из него "
+                   "не берётся. Оставьте его только владельцу: chmod 600 %1")
+        .arg(path);
+}
+
 }  // namespace
+
+void Connection::SetWaitHook(WaitHook Hook)
+{
+    std::lock_guard<std::mutex> lock(hookMutex);
+    waitHook() = std::move(Hook);
+}
+
+bool Connection::Await(short events, qint64 startedMs, int limitMs)
+{
+    for (;;) {
+        const qint64 waited = nowMs() - startedMs;
+        if (waited >= limitMs)
+            return false;
+        pollfd p{PQsocket(conn_), events, 0};
+        const int ready = ::poll(&p, 1, int(std::min<qint64>(100, limitMs - waited)));
+        if (ready > 0 || (ready < 0 && errno != EINTR) || p.fd < 0)
+            return true;  // ready, or an error libpq will name
+        callHook(int(nowMs() - startedMs));
+    }
+}
+
+void Connection::GiveUp(const QString& What, int limitMs)
+{
+    PQfinish(conn_);
+    conn_ = nullptr;
+    throw ServerError(QString("Сервер базы данных %1 не отвечает: %2 за %3 с. Действие не выполнено; при следующем "
+                              "действии программа подключится заново.")
+                          .arg(Describe(), What)
+                          .arg(limitMs / 1000),
+                      true, QString(), true);
+}
 
 QString Connection::Refusal(const QString& ConnInfo)
 {
@@ -72,9 +195,10 @@ QString Connection::Refusal(const QString& ConnInfo)
     if (!set)
         return QString("строка подключения не читается: %1").arg(why);
     for (const auto& [key, value] : *set)
-        if (key == "password")
-            return "в строке подключения записан пароль. Уберите его оттуда: пароль хранят в файле ~/.pgpass "
-                   "(или в файле служб ~/.pg_service.conf), где его видит только владелец";
+        if (isSecret(key))
+            return QString("в строке подключения записан %1. Уберите его оттуда: пароли хранят в файле ~/.pgpass "
+                           "(или в файле служб ~/.pg_service.conf), где их видит только владелец")
+                .arg(key == "password" ? QString("пароль") : QString("секрет (%1)").arg(QString::fromUtf8(key)));
     return QString();
 }
 
@@ -101,17 +225,32 @@ QString Connection::Describe() const
 void Connection::Open()
 {
     // Our defaults first, so that the manager's string overrides them; the text encoding last,
-    // since every text here is UTF-8 whatever the string says.
+    // since every text here is UTF-8 whatever the string says. A network that stops answering is
+    // noticed within seconds (keepalives, the TCP user timeout), not hours.
     const QByteArray info = connInfo_.toUtf8();
-    const char* keys[] = {"connect_timeout", "application_name", "keepalives_idle", "keepalives_interval",
-                          "keepalives_count", "dbname", "client_encoding", nullptr};
-    const char* values[] = {"10", "orderdesk", "30", "10", "3", info.constData(), "UTF8", nullptr};
-    conn_ = PQconnectdbParams(keys, values, 1);
+    const char* keys[] = {"connect_timeout", "application_name", "keepalives",      "keepalives_idle",
+                          "keepalives_interval", "keepalives_count", "tcp_user_timeout", "dbname",
+                          "client_encoding", nullptr};
+    const char* values[] = {"10", "orderdesk", "1", "5", "2", "3", "10000", info.constData(), "UTF8", nullptr};
+    const RussianMessages russian;
+    WaitEnds ends;
+    const qint64 started = nowMs();
+    conn_ = PQconnectStartParams(keys, values, 1);
     if (!conn_)
         throw ServerError(QString("Не удалось подключиться к серверу базы данных %1: не хватило памяти.").arg(Describe()),
                           true);
+    // Polled rather than waited for, so that the window stays painted and the wait is bounded.
+    PostgresPollingStatusType polling = PQstatus(conn_) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    while (polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
+        ends.waited = true;
+        if (!Await(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT, started, kConnectLimitMs))
+            GiveUp("соединение не установлено", kConnectLimitMs);
+        polling = PQconnectPoll(conn_);
+    }
     if (PQstatus(conn_) != CONNECTION_OK) {
-        const QString why = trimmed(PQerrorMessage(conn_));
+        QString why = trimmed(PQerrorMessage(conn_));
+        if (why.contains("no password supplied"))
+            why += passwordFileProblem();
         PQfinish(conn_);
         conn_ = nullptr;
         throw ServerError(QString("Не удалось подключиться к серверу базы данных %1: %2\n\nПроверьте, что сервер "
@@ -120,9 +259,12 @@ void Connection::Open()
                               .arg(Describe(), why),
                           true);
     }
-    // Another manager's action holds what this one needs for milliseconds; a wait much longer
-    // than that means something is stuck, and the manager hears of it instead of a frozen window.
-    Query("SET lock_timeout = '20s'");
+    // Another manager's action holds what this one needs for milliseconds. A program frozen
+    // inside a transaction loses its session after 10 s, which frees what it held; a manager
+    // waiting behind it hears why after 12 s at the most, and no statement runs longer than 15 s.
+    Query("SET lock_timeout = '12s'");
+    Query("SET idle_in_transaction_session_timeout = '10s'");
+    Query("SET statement_timeout = '15s'");
 }
 
 void Connection::Transaction(const std::function<void()>& Body)
@@ -141,8 +283,11 @@ void Connection::Rollback() noexcept
 {
     if (Broken())
         return;
-    PGresult* result = PQexec(conn_, "ROLLBACK");
-    PQclear(result);
+    try {
+        Query("ROLLBACK");
+    } catch (const ServerError&) {
+        // Nothing to keep: a connection that failed here is gone, and its transaction with it.
+    }
 }
 
 bool Connection::Broken() const { return !conn_ || PQstatus(conn_) != CONNECTION_OK; }
@@ -169,9 +314,38 @@ Connection::Rows Connection::Query(const QString& Sql, const QStringList& Params
         values.push_back(bytes.back().constData());
     }
     const QByteArray sql = Sql.toUtf8();
-    std::unique_ptr<PGresult, void (*)(PGresult*)> result(
-        PQexecParams(conn_, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0),
-        PQclear);
+    const RussianMessages russian;
+    if (!PQsendQueryParams(conn_, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0))
+        Fail(trimmed(PQerrorMessage(conn_)), QString());
+    // The answer is polled for, bounded, the hook called meanwhile; the last result is the
+    // statement's, as a blocking call would give it.
+    WaitEnds ends;
+    const qint64 started = nowMs();
+    for (int flushed; (flushed = PQflush(conn_)) == 1;) {
+        ends.waited = true;
+        if (!Await(POLLIN | POLLOUT, started, kAnswerLimitMs))
+            GiveUp("ответа нет", kAnswerLimitMs);
+    }
+    std::unique_ptr<PGresult, void (*)(PGresult*)> result(nullptr, PQclear);
+    for (;;) {
+        while (PQisBusy(conn_)) {
+            ends.waited = true;
+            if (!Await(POLLIN, started, kAnswerLimitMs))
+                GiveUp("ответа нет", kAnswerLimitMs);
+            if (!PQconsumeInput(conn_))
+                break;  // the connection failed: PQgetResult says how
+        }
+        PGresult* next = PQgetResult(conn_);
+        if (!next)
+            break;
+        // An error is kept over what follows it: the statement failed.
+        if (!result || PQresultStatus(result.get()) != PGRES_FATAL_ERROR)
+            result.reset(next);
+        else
+            PQclear(next);
+        if (PQstatus(conn_) == CONNECTION_BAD)
+            break;
+    }
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         const QString state = result ? QString::fromLatin1(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) : QString();

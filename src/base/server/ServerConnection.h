@@ -16,17 +16,20 @@ namespace server {
 // (server restarted, network down); the next use connects again.
 class ServerError : public AppError {
 public:
-    ServerError(const QString& Text, bool Lost, const QString& SqlState = QString())
-        : AppError(Text), lost_(Lost), sqlState_(SqlState)
+    ServerError(const QString& Text, bool Lost, const QString& SqlState = QString(), bool Unanswered = false)
+        : AppError(Text), lost_(Lost), sqlState_(SqlState), unanswered_(Unanswered)
     {
     }
     bool Lost() const { return lost_; }
+    // The server did not answer in time (the connection was given up, so Lost is true too).
+    bool Unanswered() const { return unanswered_; }
     // The server's five-character code of the failure; empty when it gave none.
     const QString& SqlState() const { return sqlState_; }
 
 private:
     bool lost_;
     QString sqlState_;
+    bool unanswered_;
 };
 
 // One connection to a PostgreSQL server, texts in and out. Parameters are always bound, never
@@ -61,11 +64,26 @@ public:
     QString Describe() const;
 
     // Why a connection string cannot be used ("" when it can): it does not parse, or it carries
-    // a password.
+    // a password or another secret.
     static QString Refusal(const QString& ConnInfo);
+
+    // Called while a call waits for the server, about ten times a second, with how long it has
+    // waited, on the thread that waits; once more with -1 when the wait is over. The windows' hook
+    // keeps them painted and says that the server does not answer. One for the process.
+    using WaitHook = std::function<void(int WaitedMs)>;
+    static void SetWaitHook(WaitHook Hook);
+    // How long a call waits for the server's answer, and a connection for the server, before
+    // the connection is given up and the action fails.
+    static constexpr int kAnswerLimitMs = 20000;
+    static constexpr int kConnectLimitMs = 10000;
 
 private:
     void Open();
+    // Waits until the server's socket is ready for Events, calling the hook; false when the
+    // limit passed first.
+    bool Await(short Events, qint64 StartedMs, int LimitMs);
+    // The server did not answer in time: the connection is dropped, the action fails.
+    [[noreturn]] void GiveUp(const QString& What, int LimitMs);
     [[noreturn]] void Fail(const QString& What, const QString& SqlState);
 
     QString connInfo_;

@@ -1,5 +1,7 @@
 #include "windows/AppSetup.h"
 
+#include "windows/ServerWait.h"
+
 #include "platform/ProcessSetup.h"
 #include "platform/ProgramName.h"
 
@@ -25,6 +27,7 @@ void SetupApplication(QApplication& app)
     QApplication::setApplicationDisplayName(ProgramDisplayName());
     QApplication::setDesktopFileName("orderdesk");
     QApplication::setWindowIcon(QIcon(":/orderdesk.svg"));
+    ShowServerWaits();
 }
 
 bool PapersShownInWindows()

@@ -121,8 +121,9 @@ void TServerRegister::Begin(const char* Statement)
         try {
             conn_->Execute(Statement);
         } catch (const ServerError& e) {
-            // Lost before anything was asked: once more on a new connection.
-            if (!e.Lost())
+            // Lost before anything was asked: once more on a new connection. A server that did
+            // not answer at all is not asked again: the manager has waited long enough.
+            if (!e.Lost() || e.Unanswered())
                 throw;
             conn_->Reconnect();
             conn_->Execute(Statement);
