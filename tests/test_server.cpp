@@ -319,13 +319,14 @@ namespace {
 
 // The copies of the helper that save orders, started to begin at one moment.
 struct Savers {
-    Savers(const QString& conninfo, const QList<int>& managers, int count, int lines)
+    // PauseAt: each copy stops inside the save of that order (0: none).
+    Savers(const QString& conninfo, const QList<int>& managers, int count, int lines, int pauseAt = 0)
     {
         const qint64 start = QDateTime::currentMSecsSinceEpoch() + 1500;
         for (int manager : managers) {
             auto* p = new QProcess;
             p->start(SERVER_ORDERS, {conninfo, QString::number(manager), QString::number(count),
-                                     QString::number(lines), QString::number(start)});
+                                     QString::number(lines), QString::number(start), QString::number(pauseAt)});
             processes << p;
         }
     }
@@ -378,10 +379,12 @@ TEST_F(ServerTest, ProgramKilledInTheMiddleOfASaveLeavesWholeOrders)
     const qsizetype torn = server().Log().count("open transaction");
     qint64 answered = 0;
     for (int round = 0; round < 5; ++round) {
-        Savers savers(conninfo, {round + 1}, 0, 100);
+        // Killed inside the save of its first, second, … order: said by the saver itself.
+        Savers savers(conninfo, {round + 1}, 0, 100, round % 3 + 1);
         QProcess* p = savers.processes.front();
         ASSERT_TRUE(p->waitForStarted());
-        QThread::msleep(1500 + QRandomGenerator::global()->bounded(100, 600));
+        while (!p->peek(p->bytesAvailable()).contains("inside"))
+            ASSERT_TRUE(p->waitForReadyRead(60000)) << "the saver did not reach the middle of a save";
         ::kill(p->processId(), SIGKILL);
         p->waitForFinished();
         const auto saved = savers.done();
@@ -392,8 +395,12 @@ TEST_F(ServerTest, ProgramKilledInTheMiddleOfASaveLeavesWholeOrders)
                 << "an order that answered is not whole: " << s.first.toStdString();
     }
     EXPECT_GT(answered, 0) << "no save answered before the kills";
-    // The server saw connections end with a save under way: the kills met saves, not the gaps.
-    EXPECT_GT(server().Log().count("open transaction"), torn);
+    // The server saw every connection end with a save under way (it says so as it notices).
+    QElapsedTimer logged;
+    logged.start();
+    while (server().Log().count("open transaction") < torn + 5 && logged.elapsed() < 30000)
+        QThread::msleep(50);
+    EXPECT_EQ(server().Log().count("open transaction"), torn + 5);
     EXPECT_EQ(query("SELECT count(*) FROM (SELECT code FROM order_lines GROUP BY code HAVING count(*) <> 100) torn"),
               server::Connection::Rows({{"0"}}));
     const auto numbers = query("SELECT count(DISTINCT number), coalesce(max(number::int), 0) FROM order_lines").front();

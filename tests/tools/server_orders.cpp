@@ -1,11 +1,13 @@
 // Saves orders into a register on the server the way a manager does, for the tests of several
 // managers at once and of a client killed in the middle of a save.
 //
-//   server_orders CONNINFO MANAGER COUNT LINES START
+//   server_orders CONNINFO MANAGER COUNT LINES START [PAUSE_AT]
 //
 // Waits until the wall clock reaches START (milliseconds since the epoch), so that several copies
 // begin at one moment, then saves COUNT orders of LINES lines each (0: until killed) and prints
-// "done CODE NUMBER" once each save answered.
+// "done CODE NUMBER" once each save answered. With PAUSE_AT, the save of that order (counted
+// from 1) stops inside its transaction, its rows written and not committed, after printing
+// "inside", and waits there to be killed.
 #include "orders/uOrder.h"
 #include "platform/AppError.h"
 #include "platform/ProcessSetup.h"
@@ -18,6 +20,46 @@
 #include <QThread>
 
 #include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// The register, with a save that stops inside its transaction when asked to.
+class PausingRegister : public TRegister {
+public:
+    PausingRegister(TServerRegister& Register, int PauseAt) : reg_(Register), pauseAt_(PauseAt) {}
+    qint32 AppendBuyer(const TCompany& Buyer) override { return reg_.AppendBuyer(Buyer); }
+    QStringList BuyerNames() override { return reg_.BuyerNames(); }
+    std::optional<TCompany> FindBuyer(const QString& Name) override { return reg_.FindBuyer(Name); }
+    std::optional<TKnownBuyer> FindSameBuyer(const TCompany& Buyer) override { return reg_.FindSameBuyer(Buyer); }
+    qint32 LastOrderNumber() override { return reg_.LastOrderNumber(); }
+    qint32 TakeOrderNumber() override { return reg_.TakeOrderNumber(); }
+    qint32 GiveBackOrderNumber() override { return reg_.GiveBackOrderNumber(); }
+    QVector<QStringList> OrderRows() override { return reg_.OrderRows(); }
+    void DeleteOrderRows(const QString& Code, const QString& Number) override { reg_.DeleteOrderRows(Code, Number); }
+    void BeginAction() override { reg_.BeginAction(); }
+    void CommitAction() override { reg_.CommitAction(); }
+    void CancelAction() override { reg_.CancelAction(); }
+    void Save() override { reg_.Save(); }
+    void Close() override { reg_.Close(); }
+    void WriteOrderRows(const QVector<QStringList>& Rows) override
+    {
+        reg_.WriteOrderRows(Rows);
+        if (++written_ != pauseAt_)
+            return;
+        std::printf("inside\n");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    }
+
+private:
+    TServerRegister& reg_;
+    int pauseAt_;
+    int written_ = 0;
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,12 +67,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     const QStringList args = app.arguments();
-    if (args.size() != 6) {
-        std::fprintf(stderr, "usage: server_orders CONNINFO MANAGER COUNT LINES START\n");
+    if (args.size() != 6 && args.size() != 7) {
+        std::fprintf(stderr, "usage: server_orders CONNINFO MANAGER COUNT LINES START [PAUSE_AT]\n");
         return 2;
     }
     try {
-        TServerRegister reg(args[1]);
+        TServerRegister server(args[1]);
+        PausingRegister reg(server, args.value(6).toInt());
         const quint32 manager = args[2].toUInt();
         const int count = args[3].toInt();
         const int lines = args[4].toInt();
