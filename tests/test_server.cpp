@@ -32,6 +32,8 @@
 #include <QTimer>
 
 #include <csignal>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <gtest/gtest.h>
 
@@ -185,11 +187,11 @@ TEST_F(ServerTest, SchemaIsCreatedOnceAndVersioned)
         t.join();
     EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
     EXPECT_EQ(query("SELECT version FROM orderdesk_schema ORDER BY version"),
-              server::Connection::Rows({{"1"}, {"2"}}));
+              server::Connection::Rows({{"1"}, {"2"}, {"3"}}));
     EXPECT_EQ(query("SELECT count(*) FROM order_counter"), server::Connection::Rows({{"1"}}));
 
     // A register a newer program has changed is not touched by this one.
-    query("INSERT INTO orderdesk_schema (version) VALUES (3)");
+    query(QString("INSERT INTO orderdesk_schema (version) VALUES (%1)").arg(server_schema::kVersion + 1));
     try {
         TServerRegister reg(conninfo);
         FAIL() << "a newer schema was opened";
@@ -210,7 +212,8 @@ TEST_F(ServerTest, OlderSchemaIsBroughtUpToDateWithItsData)
         c.Execute("UPDATE order_counter SET value = '1'");
     }
     TServerRegister reg(conninfo);
-    EXPECT_EQ(query("SELECT max(version) FROM orderdesk_schema"), server::Connection::Rows({{"2"}}));
+    EXPECT_EQ(query("SELECT max(version) FROM orderdesk_schema"),
+              server::Connection::Rows({{QString::number(server_schema::kVersion)}}));
     ASSERT_EQ(reg.OrderRows().size(), 1);
     TOrder order;
     order.AddProduct("А-1", "Горелка", "", "", 1, "шт.", 100, 0, "");
@@ -539,6 +542,81 @@ TEST_F(ServerTest, TheServersRefusalsSayTheirReasonInRussian)
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_NO_THROW(server::Connection{asKassir});
     qunsetenv("PGPASSFILE");
+}
+
+namespace {
+
+// Cuts this process's connections to the test's server, as a network that breaks does.
+void cutConnectionsTo(const QString& socketFolder)
+{
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        const int n = fd.fileName().toInt();
+        sockaddr_un peer{};
+        socklen_t size = sizeof peer;
+        if (::getpeername(n, reinterpret_cast<sockaddr*>(&peer), &size) == 0 && peer.sun_family == AF_UNIX &&
+            QString::fromLocal8Bit(peer.sun_path).startsWith(socketFolder))
+            ::shutdown(n, SHUT_RDWR);
+    }
+}
+
+}  // namespace
+
+// The answer to an order's COMMIT lost: the program asks the server whether the order is there,
+// and says plainly whether it was saved; the order window's order follows. Made to happen by a
+// commit that takes two seconds (a deferred check) and a connection cut while it runs, either
+// after the server kept it (the client's side cut) or before (the server's session ended).
+TEST_F(ServerTest, AnOrderWhoseCommitLostItsAnswerIsSaidSavedOrNot)
+{
+    TServerRegister reg(conninfo);
+    query("CREATE FUNCTION slow_commit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(2); "
+          "RETURN NULL; END $$");
+    query("CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT ON actions_done DEFERRABLE INITIALLY DEFERRED "
+          "FOR EACH ROW EXECUTE FUNCTION slow_commit()");
+    const QString folder = conninfo.section("host=", 1).section(' ', 0, 0);
+    QStringList notices;
+    reg.SetNotice([&](const QString& text) { notices << text; });
+    struct Case {
+        const char* what;
+        bool serverKeepsIt;
+    } cases[] = {{"the client's side cut", true}, {"the server's session ended", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        notices.clear();
+        bool cut = false;
+        // Called while a statement waits more than 0.1 s; the cut waits for the COMMIT itself.
+        server::Connection::SetWaitHook([&](int waited) {
+            if (waited < 0 || cut)
+                return;
+            if (query("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                      "pg_backend_pid() AND backend_type = 'client backend' AND query = 'COMMIT' AND state = 'active'")
+                    .value(0)
+                    .value(0) != "1")
+                return;
+            cut = true;
+            if (c.serverKeepsIt)
+                cutConnectionsTo(folder);
+            else
+                query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                      "AND pid <> pg_backend_pid() AND backend_type = 'client backend'");
+        });
+        TOrder order;
+        order.AddProduct("А-1", "Котёл", "", "", 1, "шт.", 100, 0, "");
+        try {
+            order.Save(reg, "ООО \"Тепло\"", QDate(2026, 12, 17), 2);
+            EXPECT_TRUE(c.serverKeepsIt) << "said saved, and it is not";
+            ASSERT_EQ(notices.size(), 1);
+            EXPECT_TRUE(notices[0].contains("действие сохранено")) << notices[0].toStdString();
+            EXPECT_FALSE(order.Code.isEmpty());
+        } catch (const AppError& e) {
+            EXPECT_FALSE(c.serverKeepsIt) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains("действие не сохранено")) << e.text().toStdString();
+            EXPECT_TRUE(order.Code.isEmpty());
+        }
+        server::Connection::SetWaitHook({});
+        EXPECT_TRUE(cut);
+        EXPECT_EQ(query(QString("SELECT count(*) FROM order_lines WHERE code = '%1'").arg(order.Code)),
+                  server::Connection::Rows({{c.serverKeepsIt ? "1" : "0"}}));
+    }
 }
 
 TEST_F(ServerTest, SettingsChooseTheServerAndCarryNoPassword)

@@ -8,6 +8,7 @@
 #include "server/ServerConnection.h"
 
 #include <QSet>
+#include <QUuid>
 
 #include <algorithm>
 #include <type_traits>
@@ -75,6 +76,8 @@ TServerRegister::TServerRegister(const QString& ConnInfo)
                            "RETURNING 1) "
                            "UPDATE order_lines_state SET reload_from = greatest(reload_from, (SELECT revision FROM "
                            "horizon)) WHERE EXISTS (SELECT 1 FROM gone)");
+            // An action's id is asked about only right after it: a week of them is plenty.
+            conn_->Execute("DELETE FROM actions_done WHERE done_at < now() - interval '7 days'");
         });
     } catch (const ServerError& e) {
         throw AppError(e.text());
@@ -116,6 +119,7 @@ void TServerRegister::BeginAction()
 
 void TServerRegister::Begin(const char* Statement)
 {
+    readOnly_ = QByteArray(Statement).contains("READ ONLY");
     try {
         Reconnect();
         try {
@@ -138,19 +142,67 @@ void TServerRegister::CommitAction()
 {
     if (depth_ == 0 || --depth_ > 0)
         return;
+    // The action's id goes in with it, and the action holds a lock named by it until it ends: a
+    // COMMIT whose answer was lost is then asked about once the transaction is over, whichever
+    // way it went.
+    const QString id = readOnly_ ? QString() : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!readOnly_) {
+        try {
+            conn_->Execute("SELECT pg_advisory_xact_lock(hashtext($1))", {id});
+            conn_->Execute("INSERT INTO actions_done (id) VALUES ($1::uuid)", {id});
+        } catch (const ServerError& e) {
+            conn_->Rollback();
+            Failed(e);
+        }
+    }
     try {
         conn_->Execute("COMMIT");
     } catch (const ServerError& e) {
         conn_->Rollback();
-        if (e.Lost())
-            // The answer to COMMIT never came: the server may have kept the action or not.
+        if (!e.Lost())
+            Failed(e);
+        // The answer to COMMIT never came: the server may have kept the action or not. A reading
+        // has nothing to keep.
+        if (readOnly_)
+            Failed(e);
+        switch (Landed(id)) {
+        case Landing::Kept:
+            if (notice_)
+                notice_(e.text() + "\n\nСвязь прервалась, когда действие завершалось. Программа подключилась заново и "
+                                   "проверила: действие сохранено.");
+            return;
+        case Landing::Lost:
+            throw AppError(e.text() +
+                           "\n\nСвязь прервалась, когда действие завершалось. Программа подключилась заново и "
+                           "проверила: действие не сохранено, в базе от него ничего не осталось.");
+        case Landing::Unknown:
             throw AppError(e.text() +
                            "\n\nСвязь прервалась, когда действие завершалось: сервер мог успеть его записать. "
                            "Проверьте в окне «Заказы» или в списке покупателей, прежде чем повторять. "
                            "Следующее действие подключится к серверу заново.");
-        Failed(e);
+        }
     }
 }
+
+TServerRegister::Landing TServerRegister::Landed(const QString& id)
+{
+    try {
+        conn_->Reconnect();
+        Landing landing = Landing::Unknown;
+        conn_->Transaction([&] {
+            // Taken only once the lost action's transaction is over, committed or not.
+            conn_->Execute("SELECT pg_advisory_xact_lock(hashtext($1))", {id});
+            landing = conn_->Query("SELECT count(*) FROM actions_done WHERE id = $1::uuid", {id}).value(0).value(0) == "1"
+                          ? Landing::Kept
+                          : Landing::Lost;
+        });
+        return landing;
+    } catch (const ServerError&) {
+        return Landing::Unknown;
+    }
+}
+
+void TServerRegister::SetNotice(Notice Notice) { notice_ = std::move(Notice); }
 
 void TServerRegister::CancelAction()
 {

@@ -34,6 +34,8 @@ public:
     void BeginAction() override;
     void CommitAction() override;
     void CancelAction() override;
+    // Where an action whose COMMIT lost its answer, and was found kept, is said.
+    void SetNotice(Notice Notice) override;
     // Every action is stored when it commits: nothing is left to store.
     void Save() override {}
     void Close() override;
@@ -68,11 +70,17 @@ private:
     void SetCounter(qint32 value);
     QVector<QStringList> BuyerRows();
     QString CounterText();
+    // Whether the action with this id is in the register, asked on a new connection once its
+    // transaction is over; Unknown when the server cannot say.
+    enum class Landing { Kept, Lost, Unknown };
+    Landing Landed(const QString& Id);
     // A failure of the server turned into what it means for the manager's action.
     [[noreturn]] void Failed(const server::ServerError& e);
 
     std::unique_ptr<server::Connection> conn_;
+    Notice notice_;
     int depth_ = 0;
+    bool readOnly_ = false;  // the open transaction only reads
     // The order rows as read last, in position order, and the revision they stand at (-1: none
     // read yet). The "Заказы" window reads them often; at 100,000 rows a whole read takes most of
     // a second, a read of what changed milliseconds.

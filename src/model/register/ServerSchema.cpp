@@ -61,6 +61,11 @@ QVector<QStringList> migrations()
             "CREATE TRIGGER order_lines_log_change AFTER UPDATE OR DELETE ON order_lines "
             "FOR EACH ROW EXECUTE FUNCTION order_lines_log_change()",
         },
+        {
+            // Every action leaves its id made by the program, in its own transaction: when the
+            // answer to its COMMIT is lost, the program asks whether the action is there.
+            "CREATE TABLE actions_done (id uuid PRIMARY KEY, done_at timestamptz NOT NULL DEFAULT now())",
+        },
     };
 }
 

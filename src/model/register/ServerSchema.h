@@ -18,7 +18,7 @@ extern const QStringList kBuyerColumns;
 extern const QStringList kOrderColumns;
 
 // The schema this program works with; newer ones it refuses.
-constexpr int kVersion = 2;
+constexpr int kVersion = 3;
 
 // Creates the tables on first connection, or brings an older schema up to Version (kVersion
 // unless a test stops at an older one), in one transaction that two programs starting at once
