@@ -619,6 +619,51 @@ TEST_F(ServerTest, AnOrderWhoseCommitLostItsAnswerIsSaidSavedOrNot)
     }
 }
 
+// An account that may only read opens the register and reads it (lists, "Заказы", an order),
+// and every change is refused in words that say why; nothing of it reaches the register.
+TEST_F(ServerTest, AnAccountThatMayOnlyReadReadsAndIsToldWhyItCannotChange)
+{
+    {
+        TServerRegister owner(conninfo);
+        owner.AppendBuyer(buyer("ООО \"Тепло\""));
+        TOrder order;
+        order.AddProduct("А-1", "Котёл", "", "", 1, "шт.", 100, 0, "");
+        order.Save(owner, "ООО \"Тепло\"", QDate(2026, 12, 17), 2);
+    }
+    const QString database = conninfo.section("dbname=", 1).section(' ', 0, 0);
+    for (const QString& statement :
+         {QString("CREATE ROLE reader%1 LOGIN").arg(database),
+          QString("ALTER ROLE reader%1 SET default_transaction_read_only = on").arg(database),
+          QString("GRANT SELECT ON ALL TABLES IN SCHEMA public TO reader%1").arg(database)})
+        query(statement);
+    TServerRegister reader(conninfo + " user=reader" + database);
+    EXPECT_EQ(reader.BuyerNames(), QStringList{"ООО \"Тепло\""});
+    EXPECT_EQ(reader.OrderSummaries().size(), 1);
+    EXPECT_EQ(reader.LastOrderNumber(), 1);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"a buyer", [&] { reader.AppendBuyer(buyer("ООО \"Холод\"")); }},
+        {"an order", [&] {
+             TOrder order;
+             order.AddProduct("Б-1", "Горелка", "", "", 1, "шт.", 50, 0, "");
+             order.Save(reader, "ООО \"Тепло\"", QDate(2026, 12, 17), 3);
+         }},
+    };
+    for (const auto& c : changes) {
+        try {
+            c.change();
+            ADD_FAILURE() << c.what << " changed by an account that may only read";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.text().contains("может только читать")) << c.what << ": " << e.text().toStdString();
+        }
+    }
+    EXPECT_EQ(query("SELECT (SELECT count(*) FROM buyers), (SELECT count(*) FROM order_lines), "
+                    "(SELECT value FROM order_counter)"),
+              server::Connection::Rows({{"1", "1", "1"}}));
+}
+
 TEST_F(ServerTest, SettingsChooseTheServerAndCarryNoPassword)
 {
     const struct {

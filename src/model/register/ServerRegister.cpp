@@ -68,6 +68,10 @@ TServerRegister::TServerRegister(const QString& ConnInfo)
     try {
         conn_ = std::make_unique<server::Connection>(ConnInfo);
         server_schema::Prepare(*conn_);
+        // An account that may only read opens the register for reading: lists, "Заказы", papers.
+        readOnlyAccount_ = conn_->Query("SHOW default_transaction_read_only").value(0).value(0) == "on";
+        if (readOnlyAccount_)
+            return;
         // Changes logged long ago serve no program still running; one whose rows are older than
         // what is kept reads them whole.
         conn_->Transaction([&] {
@@ -102,6 +106,13 @@ void TServerRegister::Reconnect()
 
 void TServerRegister::Failed(const ServerError& e)
 {
+    // 25006: a change in a transaction that may only read; 42501: no right to change the table.
+    if (e.SqlState() == "25006" || e.SqlState() == "42501")
+        throw AppError(QString("Учётная запись, под которой программа подключена к серверу базы данных %1, может "
+                               "только читать базу: добавлять покупателей и сохранять заказы с ней нельзя. Действие "
+                               "не выполнено. Чтобы вносить изменения, попросите администратора сервера дать ей "
+                               "права на запись.")
+                           .arg(conn_ ? conn_->Describe() : QString()));
     if (e.Lost())
         throw AppError(e.text() +
                        "\n\nДействие не выполнено: в базе от него ничего не осталось. Следующее действие "
@@ -145,15 +156,19 @@ void TServerRegister::CommitAction()
     // The action's id goes in with it, and the action holds a lock named by it until it ends: a
     // COMMIT whose answer was lost is then asked about once the transaction is over, whichever
     // way it went.
-    const QString id = readOnly_ ? QString() : QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (!readOnly_) {
-        try {
+    // An action that changed nothing (a reading) has nothing to ask about.
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool wrote = false;
+    try {
+        wrote = !readOnly_ && !readOnlyAccount_ &&
+                conn_->Query("SELECT txid_current_if_assigned() IS NOT NULL").value(0).value(0) == "t";
+        if (wrote) {
             conn_->Execute("SELECT pg_advisory_xact_lock(hashtext($1))", {id});
             conn_->Execute("INSERT INTO actions_done (id) VALUES ($1::uuid)", {id});
-        } catch (const ServerError& e) {
-            conn_->Rollback();
-            Failed(e);
         }
+    } catch (const ServerError& e) {
+        conn_->Rollback();
+        Failed(e);
     }
     try {
         conn_->Execute("COMMIT");
@@ -163,7 +178,7 @@ void TServerRegister::CommitAction()
             Failed(e);
         // The answer to COMMIT never came: the server may have kept the action or not. A reading
         // has nothing to keep.
-        if (readOnly_)
+        if (!wrote)
             Failed(e);
         switch (Landed(id)) {
         case Landing::Kept:

@@ -80,7 +80,8 @@ private:
     std::unique_ptr<server::Connection> conn_;
     Notice notice_;
     int depth_ = 0;
-    bool readOnly_ = false;  // the open transaction only reads
+    bool readOnly_ = false;         // the open transaction only reads
+    bool readOnlyAccount_ = false;  // the account may only read the register
     // The order rows as read last, in position order, and the revision they stand at (-1: none
     // read yet). The "Заказы" window reads them often; at 100,000 rows a whole read takes most of
     // a second, a read of what changed milliseconds.
