@@ -5,7 +5,7 @@
 #include "orders/uOrder.h"
 #include "register/Register.h"
 #include "register/uCompany.h"
-#include "register/uDataBase.h"
+#include "register/workbook/uDataBase.h"
 
 #include <QElapsedTimer>
 #include <QFile>

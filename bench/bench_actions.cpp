@@ -8,7 +8,7 @@
 #include "orders/OrderJournal.h"
 #include "platform/DataFolder.h"
 #include "platform/ProcessSetup.h"
-#include "register/WorkbookRegister.h"
+#include "register/workbook/WorkbookRegister.h"
 #include "session/Session.h"
 #include "windows/AppSetup.h"
 #include "windows/ErrorBoundary.h"

@@ -5,7 +5,7 @@
 #include "BenchSupport.h"
 #include "orders/uOrder.h"
 #include "platform/Formats.h"
-#include "register/WorkbookRegister.h"
+#include "register/workbook/WorkbookRegister.h"
 
 #include <QCoreApplication>
 #include <QLocale>

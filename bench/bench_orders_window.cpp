@@ -4,7 +4,7 @@
 // 20,000 buyers. Prints the times and their ratios, measured in one run.
 #include "BenchSupport.h"
 #include "orders/OrderJournal.h"
-#include "register/WorkbookRegister.h"
+#include "register/workbook/WorkbookRegister.h"
 #include "session/Session.h"
 #include "windows/uAddCompany.h"
 #include "windows/uCreateOrder.h"

@@ -1,7 +1,7 @@
 // The register's scans against the same scans done one cell per office call, on a register of
 // 5,000 companies and 20,000 order rows. Prints both times and their ratio, measured in one run.
 #include "BenchSupport.h"
-#include "register/WorkbookRegister.h"
+#include "register/workbook/WorkbookRegister.h"
 
 #include <QCoreApplication>
 

@@ -5,8 +5,8 @@
 // first time, then only what changed). The server is a private one on
 // this machine, reached through its Unix socket, as the tests start it.
 #include "BenchSupport.h"
-#include "register/ServerRegister.h"
-#include "register/WorkbookRegister.h"
+#include "register/server/ServerRegister.h"
+#include "register/workbook/WorkbookRegister.h"
 #include "support/LocalServer.h"
 
 #include "platform/DataFolder.h"

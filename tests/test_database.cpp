@@ -1,9 +1,9 @@
 #include "office/Office.h"
 #include "orders/uOrder.h"
-#include "register/Journal.h"
-#include "register/RegisterCopy.h"
-#include "register/WorkbookRegister.h"
-#include "register/uDataBase.h"
+#include "register/workbook/Journal.h"
+#include "register/workbook/RegisterCopy.h"
+#include "register/workbook/WorkbookRegister.h"
+#include "register/workbook/uDataBase.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

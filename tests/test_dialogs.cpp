@@ -2,7 +2,7 @@
 #include "platform/IniFile.h"
 #include "windows/uAddCompany.h"
 #include "register/uCompany.h"
-#include "register/uDataBase.h"
+#include "register/workbook/uDataBase.h"
 #include "windows/fAddMeasure.h"
 #include "windows/uAddPostRepresentative.h"
 #include "windows/uEditParam.h"

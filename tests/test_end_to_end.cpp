@@ -1,12 +1,12 @@
 // The whole road of an order through the real windows, from the main window of a laid-out
 // program folder to the register and the two papers.
-#include "register/WorkbookRegister.h"
+#include "register/workbook/WorkbookRegister.h"
 #include "session/Session.h"
 #include "office/Office.h"
 #include "windows/uCreateOrder.h"
 #include "platform/AppError.h"
 #include "platform/Formats.h"
-#include "register/uDataBase.h"
+#include "register/workbook/uDataBase.h"
 #include "windows/Unit1.h"
 #include "support/TestSupport.h"
 

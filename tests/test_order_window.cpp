@@ -6,7 +6,7 @@
 #include "platform/Formats.h"
 #include "register/Register.h"
 #include "windows/uAddCompany.h"
-#include "register/uDataBase.h"
+#include "register/workbook/uDataBase.h"
 #include "windows/Unit1.h"
 #include "session/uWorker.h"
 #include "support/TestSupport.h"

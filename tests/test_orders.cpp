@@ -3,7 +3,7 @@
 #include "platform/AmountInWords.h"
 #include "platform/Formats.h"
 #include "platform/ProcessSetup.h"
-#include "register/uDataBase.h"
+#include "register/workbook/uDataBase.h"
 #include "support/TestSupport.h"
 
 #include <QLocale>

@@ -11,8 +11,8 @@
 #include "platform/Cp1251.h"
 #include "platform/DataFolder.h"
 #include "office/OfficeProcess.h"
-#include "register/WorkbookRegister.h"
-#include "register/uDataBase.h"
+#include "register/workbook/WorkbookRegister.h"
+#include "register/workbook/uDataBase.h"
 #include "session/uParam.h"
 
 #include <QDir>

@@ -11,10 +11,10 @@
 #include "orders/uOrder.h"
 #include "platform/AppError.h"
 #include "platform/ProcessSetup.h"
-#include "register/Journal.h"
-#include "register/WorkbookRegister.h"
+#include "register/workbook/Journal.h"
+#include "register/workbook/WorkbookRegister.h"
 #include "register/uCompany.h"
-#include "register/uDataBase.h"
+#include "register/workbook/uDataBase.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -11,7 +11,7 @@
 #include "orders/uOrder.h"
 #include "platform/AppError.h"
 #include "platform/ProcessSetup.h"
-#include "register/ServerRegister.h"
+#include "register/server/ServerRegister.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "windows/FieldFocus.h"
 
-#include "register/uDataBase.h"
+#include "register/workbook/uDataBase.h"
 #include "windows/uError.h"
 
 #include <QComboBox>

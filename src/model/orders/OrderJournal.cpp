@@ -2,7 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/Formats.h"
-#include "register/RegisterCopy.h"
+#include "register/workbook/RegisterCopy.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 
 #include "platform/Formats.h"
 #include "register/BuyerSearch.h"
-#include "register/RegisterCopy.h"
+#include "register/workbook/RegisterCopy.h"
 
 QVector<TOrderSummary> SummarizeOrders(const QVector<QStringList>& Rows)
 {

@@ -3,9 +3,9 @@
 #include "office/Office.h"
 #include "platform/AppError.h"
 #include "platform/Formats.h"
-#include "register/RegisterCopy.h"
-#include "register/WorkbookRegister.h"
-#include "register/uDataBase.h"
+#include "register/workbook/RegisterCopy.h"
+#include "register/workbook/WorkbookRegister.h"
+#include "register/workbook/uDataBase.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "register/ServerRegister.h"
+#include "register/server/ServerRegister.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "platform/Formats.h"
 #include "platform/IniFile.h"
 #include "register/RegisterTransfer.h"
-#include "register/ServerRegister.h"
+#include "register/server/ServerRegister.h"
 #include "session/uParam.h"
 
 #include <QFileInfo>

@@ -4,10 +4,10 @@
 #include "office/Office.h"
 #include "platform/AppError.h"
 #include "platform/WorkerThread.h"
-#include "register/ServerRegister.h"
-#include "register/WorkbookRegister.h"
+#include "register/server/ServerRegister.h"
+#include "register/workbook/WorkbookRegister.h"
 #include "register/uCompany.h"
-#include "register/uDataBase.h"
+#include "register/workbook/uDataBase.h"
 #include "session/uParam.h"
 #include "session/uWorker.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "register/Journal.h"
-#include "register/RegisterCopy.h"
+#include "register/workbook/Journal.h"
+#include "register/workbook/RegisterCopy.h"
 
 #include <QString>
 #include <QVector>

@@ -1,4 +1,4 @@
-#include "register/ServerSchema.h"
+#include "register/server/ServerSchema.h"
 
 #include "platform/AppError.h"
 #include "server/ServerConnection.h"

@@ -1,9 +1,9 @@
-#include "register/WorkbookRegister.h"
+#include "register/workbook/WorkbookRegister.h"
 
 #include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "register/OrderCounter.h"
-#include "register/uDataBase.h"
+#include "register/workbook/uDataBase.h"
 #include "office/Office.h"
 
 #include <QDateTime>

@@ -1,10 +1,10 @@
-#include "register/ServerRegister.h"
+#include "register/server/ServerRegister.h"
 
 #include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "register/OrderCounter.h"
-#include "register/RegisterCopy.h"
-#include "register/ServerSchema.h"
+#include "register/workbook/RegisterCopy.h"
+#include "register/server/ServerSchema.h"
 #include "server/ServerConnection.h"
 
 #include <QSet>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "register/Register.h"
-#include "register/RegisterCopy.h"
-#include "register/RegisterLock.h"
-#include "register/WorkbookWriter.h"
+#include "register/workbook/RegisterCopy.h"
+#include "register/workbook/RegisterLock.h"
+#include "register/workbook/WorkbookWriter.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "register/RegisterCopy.h"
+#include "register/workbook/RegisterCopy.h"
 
 #include "platform/Formats.h"
-#include "register/uDataBase.h"
+#include "register/workbook/uDataBase.h"
 #include "platform/XlsSheets.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "register/RegisterLock.h"
+#include "register/workbook/RegisterLock.h"
 
 #include "platform/FileLock.h"
 #include "platform/Formats.h"

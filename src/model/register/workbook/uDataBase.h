@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "register/RegisterLock.h"
+#include "register/workbook/RegisterLock.h"
 
 namespace office {
 class Office;

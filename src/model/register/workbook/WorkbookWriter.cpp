@@ -1,10 +1,10 @@
-#include "register/WorkbookWriter.h"
+#include "register/workbook/WorkbookWriter.h"
 
 #include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "platform/SystemError.h"
 #include "platform/WorkerThread.h"
-#include "register/uDataBase.h"
+#include "register/workbook/uDataBase.h"
 
 #include <QFile>
 #include <QFileInfo>

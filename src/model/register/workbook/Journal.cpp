@@ -1,4 +1,4 @@
-#include "register/Journal.h"
+#include "register/workbook/Journal.h"
 
 #include "platform/AppError.h"
 #include "platform/FileReplace.h"

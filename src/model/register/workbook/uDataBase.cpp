@@ -1,4 +1,4 @@
-#include "register/uDataBase.h"
+#include "register/workbook/uDataBase.h"
 
 #include "office/Office.h"
 #include "platform/Formats.h"

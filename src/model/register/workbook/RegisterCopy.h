@@ -1,6 +1,6 @@
 #pragma once
 
-#include "register/Journal.h"
+#include "register/workbook/Journal.h"
 
 #include <QString>
 #include <QStringList>
