@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QCoreApplication>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -264,6 +266,43 @@ struct SettingsTest : DialogTest {
     TfEditParam dialog{reg.session, [this]() -> TfAddCompany& { return company; }};
 };
 
+// The register in use is shown (here the workbook) and checked on request; a connection carrying a
+// secret is refused and nothing is written; another register is kept for the next start.
+TEST_F(SettingsTest, TheRegisterInUseIsShownCheckedAndChangedForTheNextStart)
+{
+    const QString before = options();
+    MessageRecorder boxes;
+    ModalScripts windows;
+    windows.then([&](QDialog& d) {
+        EXPECT_TRUE(child<QRadioButton>(d, "OnWorkbook")->isChecked());
+        EXPECT_EQ(child<QLineEdit>(d, "WorkbookPath")->text(), param().RegisterPath());
+        click(d, "CheckRegister");
+        EXPECT_TRUE(child<QLabel>(d, "RegisterChecked")->text().contains("не найден"));
+        type(d, "WorkbookPath", reg.copy.path);
+        click(d, "CheckRegister");
+        QCoreApplication::processEvents();
+        Screenshot(d, "settings");
+        const QString checked = child<QLabel>(d, "RegisterChecked")->text();
+        EXPECT_TRUE(checked.contains("Покупателей: 0, заказов: 0")) << checked.toStdString();
+
+        child<QRadioButton>(d, "OnServer")->setChecked(true);
+        type(d, "Connection", "host=db.firm.local sslpassword=secret");
+        click(d, "Button1");
+        EXPECT_EQ(options(), before);
+        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "Connection"));
+        type(d, "Connection", "service=orderdesk");
+        click(d, "Button1");
+        EXPECT_TRUE(child<QLabel>(d, "RegisterChecked")->text().contains("при следующем запуске"));
+        d.reject();
+    });
+    ShowModal(dialog);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_TRUE(boxes.boxes[0].second.contains("sslpassword")) << boxes.boxes[0].second.toStdString();
+    EXPECT_EQ(TIniFile(reg.copy.dir.filePath("options.ini")).ReadString("register", "connection", ""),
+              "service=orderdesk");
+    EXPECT_TRUE(param().RegisterOnServer());
+}
+
 TEST_F(SettingsTest, ANumberOutsideTheManagerRangeIsRefusedAndNothingIsWritten)
 {
     const QString before = options();
@@ -300,7 +339,9 @@ TEST_F(SettingsTest, ANumberOutsideTheManagerRangeIsRefusedAndNothingIsWritten)
             click(d, "Button1");
             EXPECT_EQ(child<QLabel>(d, "LabelSaved")->text(), "Настройки сохранены");
             Screenshot(d, "settings-dialog");
-            EXPECT_EQ(d.size(), QSize(539, 144));
+            // The manager's fields where they always were, the register's box below them.
+            EXPECT_EQ(d.size(), QSize(539, 348));
+            EXPECT_EQ(child<QWidget>(d, "GroupBox1")->geometry(), QRect(8, 4, 417, 98));
             EXPECT_EQ(ClippedTexts(d), QStringList());
         });
         ShowModal(dialog);

@@ -10,6 +10,7 @@
 #include "register/workbook/WorkbookRegister.h"
 #include "register/workbook/uDataBase.h"
 #include "server/ServerConnection.h"
+#include "session/RegisterCheck.h"
 #include "session/RegisterCommands.h"
 #include "session/Session.h"
 #include "support/LocalServer.h"
@@ -662,6 +663,30 @@ TEST_F(ServerTest, AnAccountThatMayOnlyReadReadsAndIsToldWhyItCannotChange)
     EXPECT_EQ(query("SELECT (SELECT count(*) FROM buyers), (SELECT count(*) FROM order_lines), "
                     "(SELECT value FROM order_counter)"),
               server::Connection::Rows({{"1", "1", "1"}}));
+}
+
+// "Проверить соединение" says in words what it found on the server: no tables yet, then the
+// account's rights, the tables' version and what the register holds; an account that may only
+// read; a server that is not there.
+TEST_F(ServerTest, TheConnectionCheckSaysWhatItFound)
+{
+    EXPECT_TRUE(CheckServerRegister(conninfo).contains("Таблиц программы на сервере ещё нет"));
+    {
+        TServerRegister reg(conninfo);
+        reg.AppendBuyer(buyer("ООО \"Тепло\""));
+    }
+    const QString said = CheckServerRegister(conninfo);
+    for (const QString& part : {QString("отвечает"), QString("«orderdesk»: чтение и запись"),
+                                QString("Версия таблиц программы: %1.").arg(server_schema::kVersion),
+                                QString("Покупателей: 1, заказов: 0.")})
+        EXPECT_TRUE(said.contains(part)) << said.toStdString();
+    const QString database = conninfo.section("dbname=", 1).section(' ', 0, 0);
+    query(QString("CREATE ROLE checker%1 LOGIN").arg(database));
+    query(QString("ALTER ROLE checker%1 SET default_transaction_read_only = on").arg(database));
+    query(QString("GRANT SELECT ON ALL TABLES IN SCHEMA public TO checker%1").arg(database));
+    EXPECT_TRUE(CheckServerRegister(conninfo + " user=checker" + database).contains("только чтение"));
+    EXPECT_TRUE(CheckServerRegister("host=/nonexistent dbname=x").contains("Не удалось подключиться"));
+    EXPECT_TRUE(CheckServerRegister(conninfo + " password=x").contains("не годится"));
 }
 
 TEST_F(ServerTest, SettingsChooseTheServerAndCarryNoPassword)

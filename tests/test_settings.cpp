@@ -61,6 +61,26 @@ TEST_F(ParamTest, FirstStartInAnEmptyFolder)
     EXPECT_TRUE(param.LastError.contains(dir.filePath("options.ini"))) << param.LastError.toStdString();
 }
 
+// A register chosen in the program's folder is kept in the settings' own form, from that folder;
+// one elsewhere is kept whole; both read back as the file chosen.
+TEST_F(ParamTest, AChosenRegisterIsKeptAsTheSettingsKeepPaths)
+{
+    const struct {
+        QString chosen;
+        QString kept;
+    } cases[] = {
+        {dir.filePath("documents/база_данных.xls"), "\\documents\\база_данных.xls"},
+        {dir.filePath("архив/2026/база.xls"), "\\архив\\2026\\база.xls"},
+        {"/srv/общая/база_данных.xls", "/srv/общая/база_данных.xls"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(param.SaveRegisterPlace(c.chosen, QString()), QString());
+        EXPECT_EQ(TIniFile(dir.filePath("options.ini")).ReadString("template", "path_database", ""), c.kept);
+        EXPECT_EQ(param.RegisterPath(), c.chosen);
+        EXPECT_FALSE(param.RegisterOnServer());
+    }
+}
+
 TEST_F(ParamTest, ResetToDefaultsWritesExactlyTheDefaultFiles)
 {
     param.ManagerName = "Старое имя";

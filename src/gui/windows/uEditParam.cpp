@@ -10,13 +10,62 @@
 #include "session/uParam.h"
 #include "ui_uEditParam.h"
 
+#include "session/RegisterCheck.h"
+
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
 TfEditParam::TfEditParam(TSession& Session, std::function<TfAddCompany&()> CompanyDialog, QWidget* parent)
     : QDialog(parent), param_(Session.Settings()), companyDialog_(std::move(CompanyDialog)), ui(new Ui::TfEditParam)
 {
     ui->setupUi(this);
-    SetupFixedWindow(this, QSize(539, 144));
+    // The register's place, under the dialog's own fields.
+    auto* place = new QGroupBox("База данных", this);
+    place->setObjectName("RegisterPlace");
+    place->setGeometry(8, 144, 523, 196);
+    auto* grid = new QGridLayout(place);
+    onWorkbook_ = new QRadioButton("Книга:", place);
+    onWorkbook_->setObjectName("OnWorkbook");
+    onServer_ = new QRadioButton("Сервер:", place);
+    onServer_->setObjectName("OnServer");
+    workbook_ = new QLineEdit(place);
+    workbook_->setObjectName("WorkbookPath");
+    connection_ = new QLineEdit(place);
+    connection_->setObjectName("Connection");
+    connection_->setPlaceholderText("host=… dbname=… user=…  (пароль — в ~/.pgpass)");
+    auto* choose = new QPushButton("Выбрать…", place);
+    choose->setObjectName("ChooseWorkbook");
+    auto* check = new QPushButton("Проверить соединение", place);
+    check->setObjectName("CheckRegister");
+    checked_ = new QLabel(place);
+    checked_->setObjectName("RegisterChecked");
+    checked_->setWordWrap(true);
+    checked_->setMinimumWidth(480);
+    checked_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(onWorkbook_, 0, 0);
+    grid->addWidget(workbook_, 0, 1);
+    grid->addWidget(choose, 0, 2);
+    grid->addWidget(onServer_, 1, 0);
+    grid->addWidget(connection_, 1, 1, 1, 2);
+    grid->addWidget(check, 2, 0, 1, 2, Qt::AlignLeft);
+    grid->addWidget(checked_, 3, 0, 1, 3, Qt::AlignTop);
+    grid->setRowStretch(3, 1);
+    grid->setColumnStretch(1, 1);
+    SetupFixedWindow(this, QSize(539, 348));
+    connect(onWorkbook_, &QRadioButton::toggled, this, [this](bool on) {
+        workbook_->setEnabled(on);
+        connection_->setEnabled(!on);
+        checked_->clear();
+    });
+    ConnectGuarded(choose, this, &TfEditParam::ChooseWorkbookClick);
+    ConnectGuarded(check, this, &TfEditParam::CheckRegisterClick);
     ConnectGuarded(ui->Button1, this, &TfEditParam::Button1Click);
     ConnectGuarded(ui->Button2, this, &TfEditParam::Button2Click);
     ConnectGuarded(ui->Button3, this, &TfEditParam::Button3Click);
@@ -39,12 +88,51 @@ void TfEditParam::FillFields()
     ui->edit1->setText(param_.ManagerName);
     ui->Edit2->setText(FormatWhole(param_.ManagerNumber));
     ui->LabelSaved->clear();
+    FillRegisterPlace();
+}
+
+void TfEditParam::FillRegisterPlace()
+{
+    workbook_->setText(param_.RegisterPath());
+    connection_->setText(param_.RegisterConnection);
+    (param_.RegisterOnServer() ? onServer_ : onWorkbook_)->setChecked(true);
+    workbook_->setEnabled(!param_.RegisterOnServer());
+    connection_->setEnabled(param_.RegisterOnServer());
+    checked_->clear();
+}
+
+bool TfEditParam::RegisterPlaceChanged() const
+{
+    if (onServer_->isChecked())
+        return connection_->text().trimmed() != param_.RegisterConnection;
+    return param_.RegisterOnServer() || workbook_->text().trimmed() != param_.RegisterPath();
 }
 
 bool TfEditParam::Unsaved() const
 {
     return param_.SellerChanged() || ui->edit1->text() != param_.ManagerName ||
-           ui->Edit2->text() != FormatWhole(param_.ManagerNumber);
+           ui->Edit2->text() != FormatWhole(param_.ManagerNumber) || RegisterPlaceChanged();
+}
+
+void TfEditParam::ChooseWorkbookClick()
+{
+    const QString chosen = QFileDialog::getOpenFileName(this, "Файл базы данных", workbook_->text(),
+                                                        "Книги (*.xls *.xlsx *.ods);;Все файлы (*)");
+    if (!chosen.isEmpty()) {
+        workbook_->setText(chosen);
+        checked_->clear();
+    }
+}
+
+void TfEditParam::CheckRegisterClick()
+{
+    checked_->setText("Проверяю…");
+    checked_->repaint();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString said = onServer_->isChecked() ? CheckServerRegister(connection_->text())
+                                                : CheckWorkbookRegister(workbook_->text().trimmed());
+    QApplication::restoreOverrideCursor();
+    checked_->setText(said);
 }
 
 bool TfEditParam::ApplyFields()
@@ -66,9 +154,21 @@ bool TfEditParam::SaveFields()
 {
     if (!ApplyFields())
         return false;
+    const bool placeChanged = RegisterPlaceChanged();
+    if (placeChanged) {
+        const QString refused = param_.SaveRegisterPlace(onServer_->isChecked() ? QString() : workbook_->text(),
+                                                         onServer_->isChecked() ? connection_->text() : QString());
+        if (!refused.isEmpty()) {
+            ShowInfo(refused);
+            FocusField(onServer_->isChecked() ? connection_ : workbook_);
+            return false;
+        }
+    }
     param_.Save();
     emit managerChanged();
     ui->LabelSaved->setText("Настройки сохранены");
+    if (placeChanged)
+        checked_->setText("Другая база данных откроется при следующем запуске программы.");
     return true;
 }
 
@@ -86,7 +186,7 @@ bool TfEditParam::ResolveUnsaved()
     case TAnswer::No:
         // What the papers of this run carry is what the next run reads.
         param_.DropUnsavedChanges();
-        FillFields();
+        FillFields();  // the register's place too: nothing of it was kept
         emit managerChanged();
         return true;
     case TAnswer::Cancel:

@@ -5,6 +5,9 @@
 
 #include <functional>
 
+class QLabel;
+class QLineEdit;
+class QRadioButton;
 class TParam;
 class TSession;
 class TfAddCompany;
@@ -13,8 +16,9 @@ namespace Ui {
 class TfEditParam;
 }
 
-// The settings dialog: the manager's name and number, the seller's data, and the reset of all
-// settings to the built-in defaults.
+// The settings dialog: the manager's name and number, the seller's data, the register in use (a
+// workbook or a server, checked on request; a change is in force at the next start), and the
+// reset of all settings to the built-in defaults.
 class TfEditParam : public QDialog {
     Q_OBJECT
 public:
@@ -37,6 +41,10 @@ public:
     void Button2Click();
     void Button3Click();
     void Button7Click();
+    // "Выбрать…": a workbook file for the register.
+    void ChooseWorkbookClick();
+    // "Проверить соединение": what the register chosen in the dialog is, in words.
+    void CheckRegisterClick();
 
     void reject() override;
 
@@ -50,7 +58,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The register's place as the dialog shows it, and whether it differs from the settings.
+    void FillRegisterPlace();
+    bool RegisterPlaceChanged() const;
+
     TParam& param_;
+    QRadioButton* onWorkbook_ = nullptr;
+    QRadioButton* onServer_ = nullptr;
+    QLineEdit* workbook_ = nullptr;
+    QLineEdit* connection_ = nullptr;
+    QLabel* checked_ = nullptr;
     std::function<TfAddCompany&()> companyDialog_;
     std::unique_ptr<Ui::TfEditParam> ui;
 };

@@ -74,8 +74,39 @@ TParam::~TParam()
 
 QString TParam::FullPath(const QString& StoredPath) const
 {
-    // The stored paths were written for Windows: "\documents\база_данных.xls".
+    // The stored paths were written for Windows, from the program's folder:
+    // "\documents\база_данных.xls". A register chosen outside that folder is kept whole.
+    if (StoredPath.startsWith('/'))
+        return StoredPath;
     return ProgramFolder + QString(StoredPath).replace('\\', '/');
+}
+
+QString TParam::StoredPathOf(const QString& FullPath) const
+{
+    const QString folder = QDir::cleanPath(ProgramFolder) + '/';
+    const QString path = QDir::cleanPath(FullPath);
+    if (path.startsWith(folder))
+        return '\\' + path.mid(folder.size()).replace('/', '\\');
+    return path;
+}
+
+QString TParam::SaveRegisterPlace(const QString& Workbook, const QString& Connection)
+{
+    const QString connection = Connection.trimmed();
+    if (!connection.isEmpty()) {
+        const QString refusal = server::Connection::Refusal(connection);
+        if (!refusal.isEmpty())
+            return "Строка подключения к серверу не годится: " + refusal + ".";
+    } else if (Workbook.trimmed().isEmpty()) {
+        return "Укажите файл базы данных или строку подключения к серверу.";
+    }
+    if (!Workbook.trimmed().isEmpty()) {
+        DataBasePath = StoredPathOf(Workbook.trimmed());
+        Options->WriteString(kTemplate, "path_database", DataBasePath);
+    }
+    RegisterConnection = connection;
+    Options->WriteString(kRegister, "connection", RegisterConnection);
+    return QString();
 }
 
 QString TParam::CompanyIniPath() const { return ProgramFolder + "/company.ini"; }

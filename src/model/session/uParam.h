@@ -30,6 +30,12 @@ public:
     bool RegisterOnServer() const { return !RegisterConnection.isEmpty(); }
     // The register file and who holds it while this program runs (written into its locks).
     QString RegisterPath() const { return FullPath(DataBasePath); }
+    // Keeps where the register is from now on (in force at the next start): the workbook's file
+    // (kept from the program's folder when it lies there) and the server's connection (empty: the
+    // workbook). Gives why it cannot, and keeps nothing then.
+    QString SaveRegisterPlace(const QString& Workbook, const QString& Connection);
+    // How a file's full path is kept in the settings.
+    QString StoredPathOf(const QString& FullPath) const;
     QString RegisterHolder() const;
     // What the manager must hear at the start although the program can work: the seller's file
     // is missing, so every paper would carry a blank seller. Empty when all is well.
