@@ -543,6 +543,15 @@ TEST_F(ServerTest, TheServersRefusalsSayTheirReasonInRussian)
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_NO_THROW(server::Connection{asKassir});
     qunsetenv("PGPASSFILE");
+
+    // A warning the server gave before it refused is in the message too.
+    server::Connection c(conninfo);
+    try {
+        c.Execute("DO $$ BEGIN RAISE WARNING 'места на диске сервера осталось мало'; RAISE EXCEPTION 'отказ'; END $$");
+        ADD_FAILURE() << "the refusal was not raised";
+    } catch (const server::ServerError& e) {
+        EXPECT_TRUE(e.text().contains("места на диске сервера осталось мало")) << e.text().toStdString();
+    }
 }
 
 namespace {

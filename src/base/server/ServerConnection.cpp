@@ -259,6 +259,9 @@ void Connection::Open()
                               .arg(Describe(), why),
                           true);
     }
+    PQsetNoticeProcessor(
+        conn_, [](void* self, const char* message) { static_cast<Connection*>(self)->notices_ << trimmed(message); },
+        this);
     // Another manager's action holds what this one needs for milliseconds. A program frozen
     // inside a transaction loses its session after 10 s, which frees what it held; a manager
     // waiting behind it hears why after 12 s at the most, and no statement runs longer than 15 s.
@@ -315,6 +318,7 @@ Connection::Rows Connection::Query(const QString& Sql, const QStringList& Params
     }
     const QByteArray sql = Sql.toUtf8();
     const RussianMessages russian;
+    notices_.clear();
     if (!PQsendQueryParams(conn_, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0))
         Fail(trimmed(PQerrorMessage(conn_)), QString());
     // The answer is polled for, bounded, the hook called meanwhile; the last result is the
@@ -366,8 +370,10 @@ Connection::Rows Connection::Query(const QString& Sql, const QStringList& Params
     return rows;
 }
 
-void Connection::Fail(const QString& What, const QString& SqlState)
+void Connection::Fail(const QString& Reason, const QString& SqlState)
 {
+    const QString What =
+        notices_.isEmpty() ? Reason : Reason + QString(" (сервер сообщил также: %1)").arg(notices_.join("; "));
     if (PQstatus(conn_) == CONNECTION_BAD || lostCode(SqlState))
         throw ServerError(QString("Связь с сервером базы данных %1 потеряна: %2").arg(Describe(), What), true, SqlState);
     if (SqlState == "55P03")

@@ -88,6 +88,9 @@ private:
 
     QString connInfo_;
     pg_conn* conn_ = nullptr;
+    // What the server or libpq said beside the answer (notices, warnings) during the last call:
+    // it goes into the message when the call fails, instead of to the standard error.
+    QStringList notices_;
 };
 
 }  // namespace server
