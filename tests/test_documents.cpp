@@ -395,3 +395,92 @@ TEST_F(DocumentTest, TemplateThatCannotBeOpenedNamesTheFileAndLeavesNothingBehin
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- VAT
+
+// Each line's VAT is rounded to kopecks half away from zero and the order's is their sum: cases
+// where rounding the total instead would differ, the half-kopeck boundaries, each rate, included
+// and on top.
+TEST(Vat, EachLineIsRoundedToKopecksAndTheOrderAddsThemUp)
+{
+    const struct {
+        const char* what;
+        QVector<double> sums;
+        std::optional<int> rate;
+        bool included;
+        QVector<qint64> lineVat;
+        qint64 vat;
+        qint64 toPay;
+    } cases[] = {
+        {"22 % included", {148500.00}, 22, true, {2677869}, 2677869, 14850000},
+        {"a kopeck, 22 % included", {0.01}, 22, true, {0}, 0, 1},
+        {"22 % on top, half a kopeck up", {0.25}, 22, false, {6}, 6, 31},
+        {"10 % on top, half a kopeck up", {0.05}, 10, false, {1}, 1, 6},
+        {"5 % on top", {0.10, 1000.00}, 5, false, {1, 5000}, 5001, 105011},
+        {"7 % included", {107.00, 53.50}, 7, true, {700, 350}, 1050, 16050},
+        {"0 %", {500.00}, 0, true, {0}, 0, 50000},
+        {"no VAT", {500.00, 0.25}, std::nullopt, true, {0, 0}, 0, 50025},
+    };
+    for (const auto& c : cases) {
+        TVatSettings settings;
+        settings.Rate = c.rate;
+        settings.Included = c.included;
+        const TVatFigures f = ReckonVat(c.sums, settings);
+        EXPECT_EQ(f.LineVat, c.lineVat) << c.what;
+        EXPECT_EQ(f.Vat, c.vat) << c.what;
+        EXPECT_EQ(f.ToPay, c.toPay) << c.what;
+    }
+    // A hundred lines of 0.25 at 22 % on top: 6 kopecks each, 6.00 in all (the total rounded once
+    // would say 5.50).
+    TVatSettings onTop;
+    onTop.Rate = 22;
+    onTop.Included = false;
+    EXPECT_EQ(ReckonVat(QVector<double>(100, 0.25), onTop).Vat, 600);
+}
+
+// The papers of a VAT payer carry the VAT where the templates ask for it; the same templates for a
+// seller without VAT say so, as they always did.
+TEST_F(DocumentTest, ThePapersCarryTheSellersVat)
+{
+    addLine("Котёл", 1, 148500);
+    const QString nbsp(QChar(0x00A0));
+    const struct {
+        const char* what;
+        std::optional<int> rate;
+        bool included;
+        QString basis;
+        QStringList contract;  // sentences the contract holds
+        QStringList invoice;   // texts among the invoice's cells
+    } cases[] = {
+        {"22 % included", 22, true, "",
+         {"Итого: 148" + nbsp + "500,00 руб., в том числе НДС 22 % — 26" + nbsp + "778,69 руб."},
+         {"В том числе НДС (22 %):", "26" + nbsp + "778,69", "148" + nbsp + "500,00"}},
+        {"22 % on top", 22, false, "",
+         {"Итого: 181" + nbsp + "170,00 руб., кроме того НДС 22 % — 32" + nbsp + "670,00 руб."},
+         {"НДС (22 %):", "32" + nbsp + "670,00", "181" + nbsp + "170,00"}},
+        {"no VAT, with its basis", std::nullopt, true, "НДС не облагается в связи с применением УСН",
+         {"Итого: 148" + nbsp + "500,00 руб., НДС не облагается в связи с применением УСН."},
+         {"Без налога (НДС)", "—"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        param.Vat.Rate = c.rate;
+        param.Vat.Included = c.included;
+        param.Vat.Basis = c.basis;
+        TDocument doc = document(order);
+        doc.MakeContract();
+        for (const QString& sentence : c.contract)
+            EXPECT_EQ(doc.WordApp->count(sentence), 1) << sentence.toStdString();
+        EXPECT_EQ(doc.WordApp->count("![^!]+!", true), 0);
+        doc.WordApp->close();
+        doc.MakeScore();
+        const auto extent = doc.ExcelApp->usedExtent(0);
+        QStringList cells;
+        for (const QStringList& row : doc.ExcelApp->readBlock(0, 0, 0, extent.columns, extent.rows))
+            cells += row;
+        for (const QString& text : c.invoice)
+            EXPECT_TRUE(cells.contains(text)) << text.toStdString();
+        EXPECT_TRUE(cells.filter(QRegularExpression("^![^!]+!$")).isEmpty());
+        doc.ExcelApp->close();
+    }
+}

@@ -126,19 +126,41 @@ TDocument::Replacements TDocument::ContractReplacements() const
     };
 }
 
-TDocument::Replacements TDocument::ContractTotalReplacements() const
+TVatFigures TDocument::Figures() const
 {
-    const double total = Order.Total();
+    QVector<double> sums;
+    for (const TProduct& p : Order.GetProducts())
+        if (!p.Deleted())
+            sums << p.Sum();
+    return ReckonVat(sums, Sources.Vat);
+}
+
+TDocument::Replacements TDocument::VatReplacements() const
+{
+    const TVatFigures f = Figures();
     return {
-        {"!сумма договора!", FormatMoney(total)},
-        {"!сумма прописью!", AmountInWords(total)},
-        {"!продавец должность!", Seller.post_representative},
-        {"!продавец имя представителя!", Seller.representative},
-        {"!продавец действующий на основании!", Seller.action_basis},
+        {"!ставка_ндс!", VatRateText(Sources.Vat)},
+        {"!сумма_ндс!", VatSumText(Sources.Vat, f.Vat)},
+        {"!ндс_итог!", VatTotalLabel(Sources.Vat)},
+        {"!ндс_договора!", VatContractSentence(Sources.Vat, f.Vat)},
     };
 }
 
-TDocument::Replacements TDocument::LineFields(const TProduct& line, int number)
+TDocument::Replacements TDocument::ContractTotalReplacements() const
+{
+    // The contract's price is what the buyer pays: with VAT on top, the goods and their VAT.
+    const double total = double(Figures().ToPay) / 100;
+    return Replacements{
+               {"!сумма договора!", FormatMoney(total)},
+               {"!сумма прописью!", AmountInWords(total)},
+               {"!продавец должность!", Seller.post_representative},
+               {"!продавец имя представителя!", Seller.representative},
+               {"!продавец действующий на основании!", Seller.action_basis},
+           } +
+           VatReplacements();
+}
+
+TDocument::Replacements TDocument::LineFields(const TProduct& line, int number, const QString& vat)
 {
     return {
         {"!строка №!", FormatWhole(number)},
@@ -151,6 +173,7 @@ TDocument::Replacements TDocument::LineFields(const TProduct& line, int number)
         {"!строка мощность!", powerWithUnit(line.Power)},
         {"!строка бункер!", line.HopperSize},
         {"!строка производитель!", line.Maker},
+        {"!строка ндс!", vat},
     };
 }
 
@@ -176,15 +199,17 @@ TDocument::Replacements TDocument::ScoreHeaderReplacements() const
 
 TDocument::Replacements TDocument::ScoreTotalReplacements(int written) const
 {
-    const double total = Order.Total();
-    return {
-        {"!итого!", FormatMoney(total)},
-        // The rows on the paper: a deleted line is no item of the invoice.
-        {"!всего_товаров!", FormatWhole(written)},
-        {"!общая_сумма_товаров!", FormatMoney(total)},
-        {"!всего_к_оплате!", FormatMoney(total)},
-        {"!сумма_прописью!", AmountInWords(total)},
-    };
+    const TVatFigures f = Figures();
+    const double goods = double(f.Goods) / 100, toPay = double(f.ToPay) / 100;
+    return Replacements{
+               {"!итого!", FormatMoney(goods)},
+               // The rows on the paper: a deleted line is no item of the invoice.
+               {"!всего_товаров!", FormatWhole(written)},
+               {"!общая_сумма_товаров!", FormatMoney(toPay)},
+               {"!всего_к_оплате!", FormatMoney(toPay)},
+               {"!сумма_прописью!", AmountInWords(toPay)},
+           } +
+           VatReplacements();
 }
 
 bool TDocument::FindAndReplace(const QString& What, const QString& With) { return WordApp->replaceAll(What, With) > 0; }
@@ -212,9 +237,10 @@ void TDocument::MakeContract()
         FindAndReplace(what, with);
     // Last, so that no text of a line is taken for a placeholder.
     QVector<Replacements> lines;
+    const TVatFigures f = Figures();
     for (const TProduct& p : Order.GetProducts())
         if (!p.Deleted())
-            lines << LineFields(p, lines.size() + 1);
+            lines << LineFields(p, lines.size() + 1, VatSumText(Sources.Vat, f.LineVat[lines.size()]));
     WordApp->fillRepeatedRows(kLineMarker, lines);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "orders/Vat.h"
+
 #include <QString>
 #include <QVector>
 
@@ -23,6 +25,8 @@ struct TPaperSources {
     QString ScoreTemplate;
     std::function<std::shared_ptr<office::Office>()> Office;
     bool Visible = false;
+    // The seller's VAT: the papers' totals and VAT placeholders follow it.
+    TVatSettings Vat;
 };
 
 // The papers of one order: the sales contract and the invoice, each a new document made from its
@@ -48,8 +52,13 @@ public:
     // What a contract carries beyond them: the order's total in figures and in words, and the
     // seller's signatory.
     Replacements ContractTotalReplacements() const;
-    // The fields of one live line for a contract's line table; `number` counts the live lines.
-    static Replacements LineFields(const TProduct& line, int number);
+    // The fields of one live line for a contract's line table; `number` counts the live lines,
+    // `vat` is the line's VAT as the papers show it.
+    static Replacements LineFields(const TProduct& line, int number, const QString& vat = QString("—"));
+    // The VAT placeholders, the same in both papers.
+    Replacements VatReplacements() const;
+    // The order's money with its VAT (live lines only).
+    TVatFigures Figures() const;
     // The invoice's header placeholders (the seller's accounts after the first twelve), and its
     // totals for `written` rows: the sum, the count, the sum to pay and the sum in words.
     Replacements ScoreHeaderReplacements() const;

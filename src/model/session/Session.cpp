@@ -320,6 +320,7 @@ TPaperSources TSession::Papers()
     sources.ScoreTemplate = param_->ScoreTemplatePath();
     sources.Office = [this] { return DocumentsOffice(); };
     sources.Visible = documentsVisible_;
+    sources.Vat = param_->Vat;
     return sources;
 }
 

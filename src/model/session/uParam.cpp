@@ -18,6 +18,7 @@ const QString kPositions = QStringLiteral("post_representative");
 const QString kMeasures = QStringLiteral("measure");
 const QString kLastOrder = QStringLiteral("last_order");
 const QString kRegister = QStringLiteral("register");
+const QString kVat = QStringLiteral("vat");
 
 }  // namespace
 
@@ -135,11 +136,42 @@ QString TParam::RegisterHolder() const { return QString("%1 (%2)").arg(ManagerNa
 
 QString TParam::SettingsWarning() const
 {
-    if (QFileInfo::exists(CompanyIniPath()))
-        return QString();
-    return QString("Файл с данными своей компании «%1» не найден: в счетах и договорах не будет данных продавца. "
-                   "Заполните их: «Настройки» → «Изменить данные о компании», затем «Сохранить».")
-        .arg(CompanyIniPath());
+    QStringList warnings;
+    if (!QFileInfo::exists(CompanyIniPath()))
+        warnings << QString("Файл с данными своей компании «%1» не найден: в счетах и договорах не будет данных "
+                            "продавца. Заполните их: «Настройки» → «Изменить данные о компании», затем «Сохранить».")
+                        .arg(CompanyIniPath());
+    if (!vatWarning_.isEmpty())
+        warnings << vatWarning_;
+    return warnings.join("\n");
+}
+
+void TParam::ReadVat()
+{
+    Vat = TVatSettings();
+    vatWarning_.clear();
+    const QString rate = Options->ReadString(kVat, "rate", QString()).trimmed().remove('%').trimmed();
+    if (!rate.isEmpty()) {
+        bool number = false;
+        const int value = rate.toInt(&number);
+        if (number && TVatSettings::Known(value))
+            Vat.Rate = value;
+        else
+            vatWarning_ = QString("В файле настроек «%1» (раздел [vat], ключ rate) ставка НДС «%2» не из известных "
+                                  "(22, 10, 7, 5 или 0): счета и договоры выйдут без НДС, пока её не исправят.")
+                              .arg(Options->FileName(), rate);
+    }
+    Vat.Included = Options->ReadString(kVat, "included", "1").trimmed() != "0";
+    Vat.Basis = Options->ReadString(kVat, "basis", QString()).trimmed();
+}
+
+void TParam::SaveVat(const TVatSettings& Settings)
+{
+    Options->WriteString(kVat, "rate", Settings.Rate ? QString::number(*Settings.Rate) : QString());
+    Options->WriteString(kVat, "included", Settings.Included ? "1" : "0");
+    Options->WriteString(kVat, "basis", Settings.Basis);
+    Vat = Settings;
+    vatWarning_.clear();
 }
 
 void TParam::ReadManager()
@@ -155,6 +187,7 @@ void TParam::LoadSettings()
     *storedSeller_ = *Company;
     DataBasePath = Options->ReadString(kTemplate, "path_database", QString());
     RegisterConnection = Options->ReadString(kRegister, "connection", QString()).trimmed();
+    ReadVat();
     ScorePath = Options->ReadString(kTemplate, "path_score", QString());
     ContractPath = Options->ReadString(kTemplate, "path_contract", QString());
     positions = ReadList(kPositions);

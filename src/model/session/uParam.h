@@ -1,5 +1,6 @@
 #pragma once
 
+#include "orders/Vat.h"
 #include "platform/AppError.h"
 
 #include <QString>
@@ -74,6 +75,10 @@ public:
     QString DataBasePath;
     // A libpq connection string or "service=…"; empty: the workbook register.
     QString RegisterConnection;
+    // The seller's VAT, section [vat] of options.ini; no section: no VAT, as before.
+    TVatSettings Vat;
+    // Writes the VAT settings to options.ini and keeps them.
+    void SaveVat(const TVatSettings& Settings);
     QString LastError;
     QStringList LastOrders;
     TCompany* Company = nullptr;
@@ -85,9 +90,11 @@ public:
 
 private:
     void ReadManager();
+    void ReadVat();
     // The in-memory list a section of options.ini is read into; null for others.
     QStringList* ListOf(const QString& Section);
 
+    QString vatWarning_;  // a rate in the file that is none of the known ones
     QStringList positions;
     QStringList measures;
     // The seller as company.ini holds it.
