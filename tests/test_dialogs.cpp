@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QRadioButton>
 #include <QLineEdit>
@@ -303,6 +305,27 @@ TEST_F(SettingsTest, TheRegisterInUseIsShownCheckedAndChangedForTheNextStart)
     EXPECT_TRUE(param().RegisterOnServer());
 }
 
+// The seller's VAT is set in the dialog, kept in options.ini and in force for the next paper.
+TEST_F(SettingsTest, TheSellersVatIsSetKeptAndInForce)
+{
+    ModalScripts windows;
+    windows.then([&](QDialog& d) {
+        auto* rate = child<QComboBox>(d, "VatRate");
+        EXPECT_EQ(rate->currentText(), "без НДС");
+        EXPECT_FALSE(child<QCheckBox>(d, "VatIncluded")->isEnabled());
+        rate->setCurrentIndex(rate->findText("22 %"));
+        child<QCheckBox>(d, "VatIncluded")->setChecked(false);
+        click(d, "Button1");
+        d.reject();
+    });
+    ShowModal(dialog);
+    const TIniFile ini(reg.copy.dir.filePath("options.ini"));
+    EXPECT_EQ(ini.ReadString("vat", "rate", ""), "22");
+    EXPECT_EQ(ini.ReadString("vat", "included", ""), "0");
+    EXPECT_EQ(reg.session.Papers().Vat.Rate, 22);
+    EXPECT_FALSE(reg.session.Papers().Vat.Included);
+}
+
 TEST_F(SettingsTest, ANumberOutsideTheManagerRangeIsRefusedAndNothingIsWritten)
 {
     const QString before = options();
@@ -339,8 +362,8 @@ TEST_F(SettingsTest, ANumberOutsideTheManagerRangeIsRefusedAndNothingIsWritten)
             click(d, "Button1");
             EXPECT_EQ(child<QLabel>(d, "LabelSaved")->text(), "Настройки сохранены");
             Screenshot(d, "settings-dialog");
-            // The manager's fields where they always were, the register's box below them.
-            EXPECT_EQ(d.size(), QSize(539, 348));
+            // The manager's fields where they always were, the register's and the VAT's boxes below.
+            EXPECT_EQ(d.size(), QSize(539, 440));
             EXPECT_EQ(child<QWidget>(d, "GroupBox1")->geometry(), QRect(8, 4, 417, 98));
             EXPECT_EQ(ClippedTexts(d), QStringList());
         });

@@ -13,7 +13,9 @@
 #include "session/RegisterCheck.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -58,7 +60,32 @@ TfEditParam::TfEditParam(TSession& Session, std::function<TfAddCompany&()> Compa
     grid->addWidget(checked_, 3, 0, 1, 3, Qt::AlignTop);
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(1, 1);
-    SetupFixedWindow(this, QSize(539, 348));
+    // The seller's VAT, under the register's box.
+    auto* vat = new QGroupBox("НДС продавца", this);
+    vat->setObjectName("VatBox");
+    vat->setGeometry(8, 346, 523, 86);
+    auto* vatGrid = new QGridLayout(vat);
+    vatRate_ = new QComboBox(vat);
+    vatRate_->setObjectName("VatRate");
+    vatRate_->addItem("без НДС");
+    for (int rate : {22, 10, 7, 5, 0})
+        vatRate_->addItem(QString("%1 %").arg(rate), rate);
+    vatIncluded_ = new QCheckBox("Цены включают НДС", vat);
+    vatIncluded_->setObjectName("VatIncluded");
+    vatBasis_ = new QLineEdit(vat);
+    vatBasis_->setObjectName("VatBasis");
+    vatBasis_->setPlaceholderText("НДС не облагается в связи с применением упрощённой системы налогообложения");
+    vatGrid->addWidget(new QLabel("Ставка:", vat), 0, 0);
+    vatGrid->addWidget(vatRate_, 0, 1);
+    vatGrid->addWidget(vatIncluded_, 0, 2);
+    vatGrid->addWidget(new QLabel("Без НДС:", vat), 1, 0);
+    vatGrid->addWidget(vatBasis_, 1, 1, 1, 2);
+    vatGrid->setColumnStretch(2, 1);
+    connect(vatRate_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        vatIncluded_->setEnabled(index > 0);
+        vatBasis_->setEnabled(index == 0);
+    });
+    SetupFixedWindow(this, QSize(539, 440));
     connect(onWorkbook_, &QRadioButton::toggled, this, [this](bool on) {
         workbook_->setEnabled(on);
         connection_->setEnabled(!on);
@@ -89,6 +116,33 @@ void TfEditParam::FillFields()
     ui->Edit2->setText(FormatWhole(param_.ManagerNumber));
     ui->LabelSaved->clear();
     FillRegisterPlace();
+    FillVat();
+}
+
+void TfEditParam::FillVat()
+{
+    const TVatSettings& vat = param_.Vat;
+    vatRate_->setCurrentIndex(vat.Rate ? std::max(0, vatRate_->findData(*vat.Rate)) : 0);
+    vatIncluded_->setChecked(vat.Included);
+    vatBasis_->setText(vat.Basis);
+    vatIncluded_->setEnabled(vat.Rate.has_value());
+    vatBasis_->setEnabled(!vat.Rate.has_value());
+}
+
+TVatSettings TfEditParam::ShownVat() const
+{
+    TVatSettings vat;
+    if (vatRate_->currentIndex() > 0)
+        vat.Rate = vatRate_->currentData().toInt();
+    vat.Included = vatIncluded_->isChecked();
+    vat.Basis = vatBasis_->text().trimmed();
+    return vat;
+}
+
+bool TfEditParam::VatChanged() const
+{
+    const TVatSettings shown = ShownVat(), kept = param_.Vat;
+    return shown.Rate != kept.Rate || shown.Included != kept.Included || shown.Basis != kept.Basis;
 }
 
 void TfEditParam::FillRegisterPlace()
@@ -111,7 +165,7 @@ bool TfEditParam::RegisterPlaceChanged() const
 bool TfEditParam::Unsaved() const
 {
     return param_.SellerChanged() || ui->edit1->text() != param_.ManagerName ||
-           ui->Edit2->text() != FormatWhole(param_.ManagerNumber) || RegisterPlaceChanged();
+           ui->Edit2->text() != FormatWhole(param_.ManagerNumber) || RegisterPlaceChanged() || VatChanged();
 }
 
 void TfEditParam::ChooseWorkbookClick()
@@ -164,6 +218,8 @@ bool TfEditParam::SaveFields()
             return false;
         }
     }
+    if (VatChanged())
+        param_.SaveVat(ShownVat());
     param_.Save();
     emit managerChanged();
     ui->LabelSaved->setText("Настройки сохранены");

@@ -3,8 +3,12 @@
 #include <memory>
 #include <QDialog>
 
+#include "orders/Vat.h"
+
 #include <functional>
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -16,9 +20,9 @@ namespace Ui {
 class TfEditParam;
 }
 
-// The settings dialog: the manager's name and number, the seller's data, the register in use (a
-// workbook or a server, checked on request; a change is in force at the next start), and the
-// reset of all settings to the built-in defaults.
+// The settings dialog: the manager's name and number, the seller's data and VAT, the register in
+// use (a workbook or a server, checked on request; a change is in force at the next start), and
+// the reset of all settings to the built-in defaults.
 class TfEditParam : public QDialog {
     Q_OBJECT
 public:
@@ -61,6 +65,10 @@ private:
     // The register's place as the dialog shows it, and whether it differs from the settings.
     void FillRegisterPlace();
     bool RegisterPlaceChanged() const;
+    // The VAT as the dialog shows it.
+    void FillVat();
+    TVatSettings ShownVat() const;
+    bool VatChanged() const;
 
     TParam& param_;
     QRadioButton* onWorkbook_ = nullptr;
@@ -68,6 +76,9 @@ private:
     QLineEdit* workbook_ = nullptr;
     QLineEdit* connection_ = nullptr;
     QLabel* checked_ = nullptr;
+    QComboBox* vatRate_ = nullptr;
+    QCheckBox* vatIncluded_ = nullptr;
+    QLineEdit* vatBasis_ = nullptr;
     std::function<TfAddCompany&()> companyDialog_;
     std::unique_ptr<Ui::TfEditParam> ui;
 };
