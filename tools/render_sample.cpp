@@ -1,7 +1,8 @@
 // Fills the invoice and the contract for a sample order on a private headless office and exports
 // them to PDF, so that a person can look at what the manager gets:
 //   render_sample OUTPUT_FOLDER [DATA_FOLDER]
-// A data folder (default: what the build ships) supplies the templates.
+// A data folder (default: what the build ships) supplies the templates and, when it holds its
+// settings, the seller and the seller's VAT, so that a VAT payer's papers can be looked at.
 #include "document_generation/uDocuments.h"
 #include "office/Office.h"
 #include "orders/uOrder.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -34,6 +36,15 @@ int main(int argc, char** argv)
     sources.Office = [office] { return office; };
 
     TCompany seller = TParam::DefaultSeller();
+    if (QFileInfo::exists(folder + "/options.ini")) {
+        TParam param(folder);
+        param.LoadSettings();
+        sources.ContractTemplate = param.ContractTemplatePath();
+        sources.ScoreTemplate = param.ScoreTemplatePath();
+        sources.Vat = param.Vat;
+        if (QFileInfo::exists(param.CompanyIniPath()))
+            seller = *param.Company;
+    }
     TCompany buyer;
     buyer.name = "ООО \"Теплый дом\"";
     buyer.representative = "Смирнова А. В.";
