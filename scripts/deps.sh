@@ -19,8 +19,11 @@ packages=(
   libreoffice-dev libreoffice-dev-common
   # the register shared by several managers: the PostgreSQL client library
   libpq-dev
-  # tests and a virtual display for machines without one
-  libgtest-dev libgmock-dev xvfb xauth
+  # the invoice's payment QR code
+  libqrencode-dev
+  # tests and a virtual display for machines without one; the invoice's QR code read back from
+  # its rendered page
+  libgtest-dev libgmock-dev xvfb xauth zbar-tools poppler-utils
   # the install test: the menu entry's and the software centre's validators, a window lister
   desktop-file-utils appstream x11-utils
 )

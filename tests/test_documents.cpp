@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -483,4 +485,46 @@ TEST_F(DocumentTest, ThePapersCarryTheSellersVat)
         EXPECT_TRUE(cells.filter(QRegularExpression("^![^!]+!$")).isEmpty());
         doc.ExcelApp->close();
     }
+}
+
+// The invoice of a seller with accounts carries the payment QR code where its template asks for
+// it: the page rendered and read back with a QR reader says exactly what was meant, Cyrillic
+// included. A seller without a settlement account gets no code and a line that says why.
+TEST_F(DocumentTest, TheInvoiceCarriesAPaymentCodeABanksAppReads)
+{
+    if (QStandardPaths::findExecutable("zbarimg").isEmpty() || QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "zbarimg and pdftoppm are needed: bash scripts/deps.sh installs them";
+    addLine("Котёл", 1, 148500);
+    param.Vat.Rate = 22;
+    TDocument doc = document(order);
+    doc.MakeScore();
+    EXPECT_TRUE(doc.Notes.isEmpty());
+    const QString pdf = dir.filePath("счёт.pdf");
+    doc.ExcelApp->exportPdf(pdf);
+    const auto extent = doc.ExcelApp->usedExtent(0);
+    QStringList cells;
+    for (const QStringList& row : doc.ExcelApp->readBlock(0, 0, 0, extent.columns, extent.rows))
+        cells += row;
+    EXPECT_FALSE(cells.filter("Отсканируйте QR-код").isEmpty());
+    EXPECT_TRUE(cells.filter("!qr_").isEmpty());
+    doc.ExcelApp->close();
+    QProcess render;
+    render.start("pdftoppm", {"-r", "300", "-png", "-f", "1", "-l", "1", pdf, dir.filePath("page")});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    QProcess read;
+    read.start("zbarimg", {"-q", "--raw", dir.filePath("page-1.png")});
+    ASSERT_TRUE(read.waitForFinished(60000));
+    // One line of plain spaces: the sum's no-break space is an ordinary one in the code.
+    EXPECT_EQ(QString::fromUtf8(read.readAllStandardOutput()).trimmed(),
+              "ST00012|Name=" + seller.name + "|PersonalAcc=" + seller.settlement_account + "|BankName=" +
+                  seller.bank_name + "|BIC=" + seller.bik + "|CorrespAcc=" + seller.ks + "|PayeeINN=" + seller.inn +
+                  "|KPP=" + seller.kpp + "|Sum=14850000|Purpose=Оплата по счёту № " + order.Code +
+                  " от 05.03.2013; В том числе НДС 22 % — 26 778,69 руб.");
+
+    seller.settlement_account.clear();
+    TDocument without = document(order);
+    without.MakeScore();
+    ASSERT_EQ(without.Notes.size(), 1);
+    EXPECT_TRUE(without.Notes[0].contains("нет расчётного счёта")) << without.Notes[0].toStdString();
+    without.ExcelApp->close();
 }

@@ -84,6 +84,8 @@ public:
     }
 };
 
+}  // namespace
+
 css::beans::PropertyValue prop(const char* name, const css::uno::Any& value)
 {
     css::beans::PropertyValue p;
@@ -96,8 +98,6 @@ QString fileUrl(const QString& path)
 {
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- OfficeCore
 

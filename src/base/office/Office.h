@@ -158,6 +158,9 @@ public:
     };
     CellInfo cellInfo(int sheet, int column, int row);
     void exportPdf(const QString& path);
+    // Puts the picture in the image file at the first cell of the sheet that holds Marker (its
+    // text removed), anchored to that cell, SizeMm square; false when no cell holds it.
+    bool placePicture(int sheet, const QString& marker, const QString& imagePath, int sizeMm);
 
 private:
     friend class Office;

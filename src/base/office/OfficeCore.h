@@ -8,6 +8,7 @@
 #include "office/UnoText.h"
 #include "office/Watchdog.h"
 
+#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/connection/XConnection.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
@@ -24,6 +25,10 @@
 namespace office {
 
 namespace css = com::sun::star;
+
+// A named argument of an office call; a file's address as the office takes it.
+css::beans::PropertyValue prop(const char* name, const css::uno::Any& value);
+QString fileUrl(const QString& path);
 
 // Raised inside a call for a request the office cannot serve; call() adds what and which file.
 struct Refusal {

@@ -8,7 +8,16 @@
 
 #include <QFileInfo>
 
+#include <com/sun/star/awt/Point.hpp>
+#include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/drawing/XShapes.hpp>
+#include <com/sun/star/drawing/XShape.hpp>
+#include <com/sun/star/graphic/GraphicProvider.hpp>
+#include <com/sun/star/graphic/XGraphic.hpp>
+#include <com/sun/star/graphic/XGraphicProvider.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
@@ -584,6 +593,46 @@ void Workbook::saveCopyAs(const QString& path)
 void Workbook::exportPdf(const QString& path)
 {
     core_->call("Сохранение в PDF", path_, [&] { OfficeCore::storeTo(doc_->component, path, "calc_pdf_Export"); });
+}
+
+bool Workbook::placePicture(int sheet, const QString& marker, const QString& imagePath, int sizeMm)
+{
+    return core_->call("Рисунок в книге", path_, [&] {
+        auto s = doc_->sheet(sheet);
+        Reference<css::util::XSearchable> searchable(s, UNO_QUERY_THROW);
+        auto descriptor = searchable->createSearchDescriptor();
+        descriptor->setSearchString(toO(marker));
+        Reference<css::beans::XPropertySet> search(descriptor, UNO_QUERY_THROW);
+        setBool(search, "SearchCaseSensitive", false);
+        setBool(search, "SearchWords", false);
+        Reference<css::table::XCellRange> found(searchable->findFirst(descriptor), UNO_QUERY);
+        if (!found.is())
+            return false;
+        Reference<css::table::XCell> cell = found->getCellByPosition(0, 0);
+        Reference<css::text::XText> text(cell, UNO_QUERY_THROW);
+        text->setString(toO(toQ(text->getString()).remove(marker, Qt::CaseInsensitive).trimmed()));
+
+        Reference<css::graphic::XGraphicProvider> provider = css::graphic::GraphicProvider::create(core_->remote);
+        const css::beans::PropertyValue source[] = {prop("URL", Any(toO(fileUrl(imagePath))))};
+        Reference<css::graphic::XGraphic> graphic = provider->queryGraphic(Sequence<css::beans::PropertyValue>(source, 1));
+        if (!graphic.is())
+            throw Refusal{QString("рисунок «%1» не читается.").arg(imagePath)};
+        Reference<css::lang::XMultiServiceFactory> factory(doc_->component, UNO_QUERY_THROW);
+        Reference<css::drawing::XShape> shape(factory->createInstance("com.sun.star.drawing.GraphicObjectShape"),
+                                              UNO_QUERY_THROW);
+        Reference<css::container::XIndexAccess> pages(
+            Reference<css::drawing::XDrawPagesSupplier>(doc_->component, UNO_QUERY_THROW)->getDrawPages(), UNO_QUERY_THROW);
+        Reference<css::drawing::XShapes>(pages->getByIndex(sheet), UNO_QUERY_THROW)->add(shape);
+        Reference<css::beans::XPropertySet> picture(shape, UNO_QUERY_THROW);
+        picture->setPropertyValue("Graphic", Any(graphic));
+        css::awt::Point at;
+        Reference<css::beans::XPropertySet>(cell, UNO_QUERY_THROW)->getPropertyValue("Position") >>= at;
+        shape->setSize(css::awt::Size(sizeMm * 100, sizeMm * 100));
+        shape->setPosition(at);
+        // Moves with its cell when rows are put in above it.
+        picture->setPropertyValue("Anchor", Any(cell));
+        return true;
+    });
 }
 
 }  // namespace office

@@ -25,5 +25,7 @@ bool MakePaper(TSession& Session, TOrder& Order, TCompany& Buyer, TPaper Paper, 
         document.MakeScore();
         Score = std::move(document.ExcelApp);
     }
+    for (const QString& note : document.Notes)
+        Session.Note(note);
     return true;
 }

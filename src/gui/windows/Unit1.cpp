@@ -62,6 +62,7 @@ void TfMain::FormCreate()
         },
         [](const QString& question) { return AskYesNo(question, TAnswer::Yes) == TAnswer::Yes; },
         [this](const QString& text) { ui->Memo1->setPlainText(text); });
+    session_.SetMemo([this](const QString& text) { ui->Memo1->appendPlainText(text); });
     try {
         session_.BeginLoad(this, [this](const QString& error, bool copyOpen) {
             Guarded([&] { RegisterOpened(error, copyOpen); });

@@ -1,13 +1,18 @@
 #include "document_generation/uDocuments.h"
 
+#include "document_generation/PaymentCode.h"
+
 #include "office/Office.h"
 #include "orders/uOrder.h"
 #include "platform/AmountInWords.h"
 #include "platform/AppError.h"
 #include "platform/Formats.h"
+#include "platform/QrCode.h"
 #include "register/uCompany.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -26,6 +31,10 @@ constexpr Span kMerged[] = {{2, 3}, {4, 7}, {8, 30}, {32, 36}, {38, 40}, {42, 48
 
 // Placeholders of a contract table row that stands for one line.
 const QString kLineMarker = QStringLiteral("!строка ");
+// Where the invoice's payment QR code goes, and its side.
+const QString kPaymentCodeMarker = QStringLiteral("!qr_оплаты!");
+constexpr int kPaymentCodeMm = 35;
+const QString kPaymentCodeCaption = QStringLiteral("!qr_подпись!");
 // About how many characters of a product name one text line of the invoice's name column holds.
 constexpr int kNameCharsPerLine = 34;
 // Height of a line row per text line, and its padding, in hundredths of a millimetre.
@@ -296,4 +305,29 @@ void TDocument::MakeScore()
     }
     for (const auto& [what, with] : ScoreTotalReplacements(lines))
         ExcelApp->replaceInCells(0, what, with);
+    PlacePaymentCode();
+}
+
+void TDocument::PlacePaymentCode()
+{
+    const TVatFigures f = Figures();
+    const TPaymentCode code = MakePaymentCode(Seller, Order.Code, Order.Date, f.ToPay,
+                                              Sources.Vat.Rate ? VatContractSentence(Sources.Vat, f.Vat) : QString());
+    ExcelApp->replaceInCells(0, kPaymentCodeCaption,
+                             code.Payload.isEmpty() ? QString()
+                                                    : QString("Отсканируйте QR-код в приложении банка: реквизиты и "
+                                                              "сумма заполнятся сами."));
+    if (code.Payload.isEmpty()) {
+        // A template without the place asks for no code, and hears nothing of it.
+        if (ExcelApp->replaceInCells(0, kPaymentCodeMarker, QString()) > 0)
+            Notes << code.Missing;
+        return;
+    }
+    QTemporaryDir folder;
+    const QString picture = folder.filePath("qr.svg");
+    QFile file(picture);
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(QrCodeSvg(code.Payload.toUtf8())) <= 0)
+        throw AppError(QString("Не удалось записать рисунок QR-кода во временную папку: %1.").arg(file.errorString()));
+    file.close();
+    ExcelApp->placePicture(0, kPaymentCodeMarker, picture, kPaymentCodeMm);
 }

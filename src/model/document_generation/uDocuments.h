@@ -3,6 +3,7 @@
 #include "orders/Vat.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -59,10 +60,16 @@ public:
     Replacements VatReplacements() const;
     // The order's money with its VAT (live lines only).
     TVatFigures Figures() const;
+    // The payment QR code where the invoice's template holds "!qr_оплаты!".
+    void PlacePaymentCode();
     // The invoice's header placeholders (the seller's accounts after the first twelve), and its
     // totals for `written` rows: the sum, the count, the sum to pay and the sum in words.
     Replacements ScoreHeaderReplacements() const;
     Replacements ScoreTotalReplacements(int written) const;
+
+    // What a paper left out and why (no payment code for a seller without accounts), for the
+    // manager's memo.
+    QStringList Notes;
 
     TOrder& Order;
     TCompany& Seller;

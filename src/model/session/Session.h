@@ -57,6 +57,14 @@ public:
     // Waiting: what the opening says while it waits for a closing copy of the program to finish
     // its last store.
     void SetRegisterEvents(QObject* Context, NoticeHandler Notice, QuestionHandler Ask, NoticeHandler Waiting = {});
+    // Where a line for the manager's memo goes (what a paper left out, and why); called on the
+    // windows' thread. None: nothing is noted.
+    void SetMemo(NoticeHandler Memo) { memo_ = std::move(Memo); }
+    void Note(const QString& Text)
+    {
+        if (memo_)
+            memo_(Text);
+    }
 
     // A register opened elsewhere (tests, tools): the session owns it from now on and makes the
     // manager from the settings.
@@ -100,6 +108,7 @@ private:
     QObject* eventsContext_ = nullptr;
     NoticeHandler notice_;
     NoticeHandler waiting_;
+    NoticeHandler memo_;
     QuestionHandler ask_;
     std::shared_ptr<Asking> asking_;
     // Gone with the session: an opening's answer that arrives after it is dropped.
