@@ -318,6 +318,19 @@ void setBool(const Reference<css::beans::XPropertySet>& props, const char* name,
     props->setPropertyValue(rtl::OUString::createFromAscii(name), Any(value));
 }
 
+// A search of a sheet's cells for a plain text, in any letter case, inside longer texts too.
+Reference<css::util::XSearchDescriptor> textSearch(const Reference<css::util::XSearchable>& searchable,
+                                                   const QString& text)
+{
+    auto descriptor = searchable->createSearchDescriptor();
+    descriptor->setSearchString(toO(text));
+    Reference<css::beans::XPropertySet> props(descriptor, UNO_QUERY_THROW);
+    setBool(props, "SearchCaseSensitive", false);
+    setBool(props, "SearchWords", false);
+    setBool(props, "SearchRegularExpression", false);
+    return descriptor;
+}
+
 }  // namespace
 
 int Workbook::replaceInCells(int sheet, const QString& what, const QString& with)
@@ -325,12 +338,7 @@ int Workbook::replaceInCells(int sheet, const QString& what, const QString& with
     return core_->call("Замена в книге", path_, [&] {
         auto s = doc_->sheet(sheet);
         Reference<css::util::XSearchable> searchable(s, UNO_QUERY_THROW);
-        auto descriptor = searchable->createSearchDescriptor();
-        descriptor->setSearchString(toO(what));
-        Reference<css::beans::XPropertySet> props(descriptor, UNO_QUERY_THROW);
-        setBool(props, "SearchCaseSensitive", false);
-        setBool(props, "SearchWords", false);  // inside longer texts too
-        setBool(props, "SearchRegularExpression", false);
+        auto descriptor = textSearch(searchable, what);
         Reference<css::container::XIndexAccess> found = searchable->findAll(descriptor);
         int changed = 0;
         if (!found.is())
@@ -600,11 +608,7 @@ bool Workbook::placePicture(int sheet, const QString& marker, const QString& ima
     return core_->call("Рисунок в книге", path_, [&] {
         auto s = doc_->sheet(sheet);
         Reference<css::util::XSearchable> searchable(s, UNO_QUERY_THROW);
-        auto descriptor = searchable->createSearchDescriptor();
-        descriptor->setSearchString(toO(marker));
-        Reference<css::beans::XPropertySet> search(descriptor, UNO_QUERY_THROW);
-        setBool(search, "SearchCaseSensitive", false);
-        setBool(search, "SearchWords", false);
+        auto descriptor = textSearch(searchable, marker);
         Reference<css::table::XCellRange> found(searchable->findFirst(descriptor), UNO_QUERY);
         if (!found.is())
             return false;
