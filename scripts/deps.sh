@@ -19,8 +19,8 @@ packages=(
   libreoffice-dev libreoffice-dev-common
   # the register shared by several managers: the PostgreSQL client library
   libpq-dev
-  # the invoice's payment QR code
-  libqrencode-dev
+  # the invoice's payment QR code; the letter with the papers opens in the manager's mail program
+  libqrencode-dev xdg-utils
   # tests and a virtual display for machines without one; the invoice's QR code read back from
   # its rendered page
   libgtest-dev libgmock-dev xvfb xauth zbar-tools poppler-utils

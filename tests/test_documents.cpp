@@ -4,12 +4,16 @@
 #include "platform/Formats.h"
 #include "register/uCompany.h"
 #include "support/TestSupport.h"
+#include "document_generation/PaperArchive.h"
+#include "windows/PaperMaker.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -527,4 +531,65 @@ TEST_F(DocumentTest, TheInvoiceCarriesAPaymentCodeABanksAppReads)
     ASSERT_EQ(without.Notes.size(), 1);
     EXPECT_TRUE(without.Notes[0].contains("нет расчётного счёта")) << without.Notes[0].toStdString();
     without.ExcelApp->close();
+}
+
+// ---------------------------------------------------------------- PDF copies and the letter
+
+// "Отправить покупателю": both papers are kept as PDF in the archive by year and the manager's
+// mail program gets a new message to the buyer with both attached; a buyer without an e-mail gets
+// a message without an address, and the memo says so.
+TEST(PapersMail, TheOrdersPapersGoAsPdfToTheBuyersMailProgram)
+{
+    ScopedSession run;
+    QDir(run.copy.dir.path()).mkpath("documents");
+    for (const QString& name : {QString("шаблон_счёта.xls"), QString("шаблон_договора.doc")})
+        QFile::copy(QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/" + name, run.copy.dir.filePath("documents/" + name));
+    QStringList memo;
+    run.session.SetMemo([&](const QString& text) { memo << text; });
+    QTemporaryDir bin;
+    const QString args = bin.filePath("args"), command = bin.filePath("mail");
+    QFile script(command);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QString("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1.part' && mv '%1.part' '%1'\n").arg(args).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("ORDERDESK_MAIL_COMMAND", QFile::encodeName(command));
+
+    const struct {
+        QString buyer;
+        QString email;
+    } cases[] = {{"ООО \"Тепло\"", "zakaz@teplo.example"}, {"ИП Ёлкин", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buyer.toStdString());
+        memo.clear();
+        QFile::remove(args);
+        TCompany buyer;
+        buyer.name = c.buyer;
+        buyer.email = c.email;
+        buyer.AppendToDataBase(run.reg());
+        TOrder order;
+        order.AddProduct("КТ-25", "Котёл", "25", "", 1, "шт.", 148500, 0, "Россия");
+        order.Save(run.reg(), c.buyer, QDate(2026, 12, 17), 7);
+        ASSERT_TRUE(SendPapers(run.session, order));
+        // The command runs on its own: its answer is waited for, bounded.
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(args) && waited.elapsed() < 30000)
+            QThread::msleep(20);
+        QFile said(args);
+        ASSERT_TRUE(said.open(QIODevice::ReadOnly));
+        QStringList got = QString::fromUtf8(said.readAll()).split(QChar(0));
+        got.removeLast();  // after the last separator
+        const QString invoice = ArchivedInvoice(run.copy.dir.path(), order),
+                      contract = ArchivedContract(run.copy.dir.path(), order);
+        EXPECT_TRUE(invoice.endsWith("documents/Архив/2026/" + order.Code + " Счёт.pdf")) << invoice.toStdString();
+        EXPECT_TRUE(QFileInfo(invoice).size() > 0 && QFileInfo(contract).size() > 0);
+        QStringList expected{"--utf8", "--subject", "Счёт и договор № " + order.Code + " от 17.12.2026", "--body"};
+        EXPECT_EQ(got.mid(0, 4), expected);
+        EXPECT_TRUE(got.value(4).endsWith("Имя менеджера")) << got.value(4).toStdString();
+        EXPECT_EQ(got.mid(5, 4), (QStringList{"--attach", invoice, "--attach", contract}));
+        EXPECT_EQ(got.mid(9), c.email.isEmpty() ? QStringList() : QStringList{c.email});
+        EXPECT_EQ(memo.filter("нет адреса e-mail").size(), c.email.isEmpty() ? 1 : 0);
+    }
+    qunsetenv("ORDERDESK_MAIL_COMMAND");
 }

@@ -7,6 +7,52 @@
 #include "session/Session.h"
 #include "session/uParam.h"
 #include "windows/uError.h"
+#include "document_generation/PaperArchive.h"
+#include "platform/AppError.h"
+#include "session/uWorker.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+
+QString ArchivedPaper(const QString& folder, const TOrder& order, TPaper paper)
+{
+    return paper == TPaper::Contract ? ArchivedContract(folder, order) : ArchivedInvoice(folder, order);
+}
+
+void Make(TDocument& document, TPaper paper)
+{
+    if (paper == TPaper::Contract)
+        document.MakeContract();
+    else
+        document.MakeScore();
+}
+
+// The paper's PDF copy in the archive, and what the paper left out, in the memo. A copy that
+// cannot be written is said there too: the paper itself is made all the same.
+void Keep(TSession& session, TDocument& document, const TOrder& order, TPaper paper)
+{
+    for (const QString& note : document.Notes)
+        session.Note(note);
+    const QString pdf = ArchivedPaper(session.Settings().ProgramFolder, order, paper);
+    try {
+        if (!QDir().mkpath(QFileInfo(pdf).path()))
+            throw AppError(QString("папку «%1» не удалось создать").arg(QFileInfo(pdf).path()));
+        if (paper == TPaper::Contract)
+            document.WordApp->exportPdf(pdf);
+        else
+            document.ExcelApp->exportPdf(pdf);
+    } catch (const AppError& e) {
+        session.Note(QString("PDF-копия «%1» не сохранена: %2").arg(pdf, e.text()));
+    }
+}
+
+}  // namespace
 
 bool MakePaper(TSession& Session, TOrder& Order, TCompany& Buyer, TPaper Paper, std::unique_ptr<office::Workbook>& Score,
                std::unique_ptr<office::TextDocument>& Contract)
@@ -18,14 +64,66 @@ bool MakePaper(TSession& Session, TOrder& Order, TCompany& Buyer, TPaper Paper, 
     }
     Buyer = *known;
     TDocument document(Order, *Session.Settings().Company, Buyer, Session.Papers());
-    if (Paper == TPaper::Contract) {
-        document.MakeContract();
+    Make(document, Paper);
+    Keep(Session, document, Order, Paper);
+    if (Paper == TPaper::Contract)
         Contract = std::move(document.WordApp);
-    } else {
-        document.MakeScore();
+    else
         Score = std::move(document.ExcelApp);
-    }
-    for (const QString& note : document.Notes)
-        Session.Note(note);
     return true;
+}
+
+bool SendPapers(TSession& Session, TOrder& Order)
+{
+    const std::optional<TCompany> buyer = Session.Register()->FindBuyer(Order.BuyerName);
+    if (!buyer) {
+        ShowInfo("Выбранная компания не найдена в базе данных");
+        return false;
+    }
+    const QString command = qEnvironmentVariable("ORDERDESK_MAIL_COMMAND", "xdg-email");
+    if (QStandardPaths::findExecutable(command).isEmpty()) {
+        ShowInfo(QString("Не найдена программа «%1», которая открывает новое письмо в почтовой программе. "
+                         "Установите пакет xdg-utils.")
+                     .arg(command));
+        return false;
+    }
+    const QString folder = Session.Settings().ProgramFolder;
+    QStringList copies;
+    for (TPaper paper : {TPaper::Score, TPaper::Contract}) {
+        const QString pdf = ArchivedPaper(folder, Order, paper);
+        if (!QFileInfo::exists(pdf)) {
+            // Made hidden for the copy alone, and closed: the manager asked for a letter.
+            TPaperSources hidden = Session.Papers();
+            hidden.Visible = false;
+            TCompany known = *buyer;
+            TDocument document(Order, *Session.Settings().Company, known, hidden);
+            Make(document, paper);
+            Keep(Session, document, Order, paper);
+            if (document.ExcelApp)
+                document.ExcelApp->close();
+            if (document.WordApp)
+                document.WordApp->close();
+            if (!QFileInfo::exists(pdf)) {
+                ShowInfo(QString("Письмо не открыто: нет PDF-копии «%1» (причина — в окне программы).").arg(pdf));
+                return false;
+            }
+        }
+        copies << pdf;
+    }
+    const TPapersMail mail = MailOfPapers(Order, *buyer, Session.Manager() ? Session.Manager()->Name : QString(), copies);
+    if (!QProcess::startDetached(command, mail.Arguments())) {
+        ShowInfo(QString("Не удалось запустить «%1», чтобы открыть новое письмо.").arg(command));
+        return false;
+    }
+    if (mail.To.isEmpty())
+        Session.Note(QString("У покупателя «%1» нет адреса e-mail в базе: письмо открыто без адресата.").arg(buyer->name));
+    return true;
+}
+
+void OpenPapersFolder(TSession& Session, const TOrder& Order)
+{
+    const QString folder = ArchiveFolder(Session.Settings().ProgramFolder, Order);
+    QDir().mkpath(folder);
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        ShowInfo(QString("Не удалось открыть папку «%1».").arg(folder));
 }

@@ -17,3 +17,11 @@ enum class TPaper { Contract, Score };
 // buyer is not in the register.
 bool MakePaper(TSession& Session, TOrder& Order, TCompany& Buyer, TPaper Paper, std::unique_ptr<office::Workbook>& Score,
                std::unique_ptr<office::TextDocument>& Contract);
+
+// Makes the order's papers that have no PDF copy yet (hidden, closed once copied) and opens the
+// manager's mail program (xdg-email, or the command ORDERDESK_MAIL_COMMAND names) with a new
+// message to the buyer's e-mail, both copies attached. False, and said, when it cannot.
+bool SendPapers(TSession& Session, TOrder& Order);
+
+// Opens the folder of the order's PDF copies in the file manager.
+void OpenPapersFolder(TSession& Session, const TOrder& Order);

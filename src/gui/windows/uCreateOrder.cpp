@@ -14,6 +14,10 @@
 #include "session/uWorker.h"
 #include "ui_uCreateOrder.h"
 
+#include <QBoxLayout>
+#include <QMenu>
+#include <QToolButton>
+
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QHeaderView>
@@ -70,6 +74,22 @@ TfCreateOrder::TfCreateOrder(TSession& Session, std::function<TfAddCompany&()> C
     ConnectGuarded(ui->Button1, this, &TfCreateOrder::Button1Click);
     ConnectGuarded(ui->Button2, this, &TfCreateOrder::Button2Click);
     ConnectGuarded(ui->Button3, this, &TfCreateOrder::Button3Click);
+    // The letter to the buyer and the folder of the PDF copies, behind one small button beside the
+    // papers', so that the window keeps its width.
+    auto* more = new QToolButton(this);
+    more->setObjectName("bMore");
+    more->setText("Ещё");
+    more->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(more);
+    QAction* send = menu->addAction("Отправить покупателю");
+    send->setObjectName("bSend");
+    QAction* folder = menu->addAction("Открыть папку");
+    folder->setObjectName("bFolder");
+    more->setMenu(menu);
+    if (auto* row = qobject_cast<QBoxLayout*>(ui->Button1->parentWidget()->layout()))
+        row->insertWidget(row->indexOf(ui->Button1) + 1, more);
+    connect(send, &QAction::triggered, this, [this] { Guarded([this] { SendClick(); }); });
+    connect(folder, &QAction::triggered, this, [this] { Guarded([this] { FolderClick(); }); });
     ConnectGuarded(ui->Button8, this, &TfCreateOrder::Button8Click);
     ConnectGuarded(ui->Button9, this, &TfCreateOrder::Button9Click);
     ConnectGuarded(ui->bAddProduct, this, &TfCreateOrder::bAddProductClick);
@@ -311,6 +331,28 @@ void TfCreateOrder::MakePapers(TPaper paper)
 void TfCreateOrder::Button1Click() { MakePapers(TPaper::Contract); }
 
 void TfCreateOrder::Button2Click() { MakePapers(TPaper::Score); }
+
+void TfCreateOrder::SendClick()
+{
+    QListWidgetItem* buyer = ui->ListCompany->currentItem();
+    if (ui->ListView1->topLevelItemCount() == 0 || !buyer || !buyer->isSelected()) {
+        ShowError("Сначало добавте товар и выберите компанию");
+        return;
+    }
+    // The letter carries the order as saved.
+    addClick();
+    if (CurrentOrder && !CurrentOrder->Code.isEmpty())
+        SendPapers(session_, *CurrentOrder);
+}
+
+void TfCreateOrder::FolderClick()
+{
+    if (!CurrentOrder || CurrentOrder->Code.isEmpty()) {
+        ShowInfo("Заказ ещё не сохранён: у него нет папки с документами.");
+        return;
+    }
+    OpenPapersFolder(session_, *CurrentOrder);
+}
 
 void TfCreateOrder::MakeDocument(TPaper paper)
 {

@@ -43,6 +43,9 @@ public:
 
     void addClick();
     void Button1Click();
+    // "Отправить покупателю" (the order saved first) and "Открыть папку" of its PDF copies.
+    void SendClick();
+    void FolderClick();
     void Button2Click();
     void Button3Click();
     void Button8Click();

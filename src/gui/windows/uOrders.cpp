@@ -51,6 +51,8 @@ TfOrders::TfOrders(TSession& Session, QWidget* parent) : QDialog(parent), sessio
     QPushButton* open = button("bOpen", "Открыть");
     QPushButton* score = button("bScore", "Сформировать счёт");
     QPushButton* contract = button("bContract", "Создать договор");
+    QPushButton* send = button("bSend", "Отправить покупателю");
+    QPushButton* folder = button("bFolder", "Открыть папку");
     buttons->addStretch();
     QPushButton* close = button("bClose", "Закрыть");
     layout->addLayout(buttons);
@@ -60,6 +62,8 @@ TfOrders::TfOrders(TSession& Session, QWidget* parent) : QDialog(parent), sessio
     ConnectGuarded(open, this, &TfOrders::OpenClick);
     ConnectGuarded(score, this, &TfOrders::ScoreClick);
     ConnectGuarded(contract, this, &TfOrders::ContractClick);
+    ConnectGuarded(send, this, &TfOrders::SendClick);
+    ConnectGuarded(folder, this, &TfOrders::FolderClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -117,6 +121,20 @@ void TfOrders::OpenClick()
 void TfOrders::ScoreClick() { MakePapers(TPaper::Score); }
 
 void TfOrders::ContractClick() { MakePapers(TPaper::Contract); }
+
+void TfOrders::SendClick()
+{
+    TOrder order;
+    if (Selected(order))
+        SendPapers(session_, order);
+}
+
+void TfOrders::FolderClick()
+{
+    TOrder order;
+    if (Selected(order))
+        OpenPapersFolder(session_, order);
+}
 
 void TfOrders::MakePapers(TPaper paper)
 {

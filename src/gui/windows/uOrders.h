@@ -45,6 +45,10 @@ private:
     void OpenClick();
     void ScoreClick();
     void ContractClick();
+    // "Отправить покупателю": the order's papers as PDF in a new message to the buyer.
+    void SendClick();
+    // "Открыть папку": the folder of the order's PDF copies.
+    void FolderClick();
     void MakePapers(TPaper paper);
 
     TSession& session_;

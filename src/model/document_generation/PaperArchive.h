@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TCompany;
+class TOrder;
+
+// The papers' PDF copies, kept in the data folder by year: documents/Архив/<year>/<code> Счёт.pdf
+// and "<code> Договор.pdf". A paper made again replaces its copy.
+QString ArchiveFolder(const QString& DataFolder, const TOrder& Order);
+QString ArchivedInvoice(const QString& DataFolder, const TOrder& Order);
+QString ArchivedContract(const QString& DataFolder, const TOrder& Order);
+
+// A new message in the manager's mail program with an order's papers for its buyer.
+struct TPapersMail {
+    QString To;  // the buyer's e-mail from the register; may be empty
+    QString Subject;
+    QString Body;
+    QStringList Attachments;
+    // The arguments for xdg-email (or a command that takes the same).
+    QStringList Arguments() const;
+};
+TPapersMail MailOfPapers(const TOrder& Order, const TCompany& Buyer, const QString& ManagerName,
+                         const QStringList& Attachments);
