@@ -73,6 +73,33 @@ int main(int argc, char** argv)
     std::printf("%-34s %10.1f ms\n", "contract, 1 line", contractOne);
     std::printf("%-34s %10.1f ms\n", "contract, 200 lines", contractMany);
     std::printf("%-34s %10.2f (target: at most 3)\n", "contract ratio 200 / 1", contractMany / contractOne);
+
+    // What the manager's click costs now: a 5-line invoice of a VAT payer with its payment QR code,
+    // and its PDF copy in the archive; the contract with its copy.
+    QTemporaryDir archive;
+    TPaperSources vat = sources;
+    vat.Vat.Rate = 22;
+    auto withCopy = [&](void (TDocument::*make)(), bool invoice) {
+        TOrder o = orderOf(5);
+        double result = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            TDocument d(o, seller, buyer, vat);
+            result = std::min(result, millis([&] {
+                (d.*make)();
+                if (invoice)
+                    d.ExcelApp->exportPdf(archive.filePath("счёт.pdf"));
+                else
+                    d.WordApp->exportPdf(archive.filePath("договор.pdf"));
+            }));
+            if (d.ExcelApp)
+                d.ExcelApp->close();
+            if (d.WordApp)
+                d.WordApp->close();
+        }
+        return result;
+    };
+    std::printf("%-34s %10.1f ms (target: under 400)\n", "invoice, QR code and PDF copy", withCopy(&TDocument::MakeScore, true));
+    std::printf("%-34s %10.1f ms\n", "contract and PDF copy", withCopy(&TDocument::MakeContract, false));
     office->shutdown();
 
     // The first paper of each kind on a new office, as after the program's start: cold, and after
