@@ -593,3 +593,25 @@ TEST(PapersMail, TheOrdersPapersGoAsPdfToTheBuyersMailProgram)
     }
     qunsetenv("ORDERDESK_MAIL_COMMAND");
 }
+
+// The invoice's buyer line carries a contact's label only with its value: no "моб.:" followed by
+// nothing.
+TEST_F(DocumentTest, AContactsLabelStandsOnlyWithItsValue)
+{
+    const struct {
+        QString phone, cell, line;
+    } cases[] = {
+        {"8(383) 222-33-44", "8 913 000-11-22", ", тел.: 8(383) 222-33-44, моб.: 8 913 000-11-22"},
+        {"8(383) 222-33-44", "", ", тел.: 8(383) 222-33-44"},
+        {"", " ", ""},
+    };
+    for (const auto& c : cases) {
+        buyer.phone = c.phone;
+        buyer.cellphone = c.cell;
+        QString got;
+        for (const auto& [what, with] : document(order).ScoreHeaderReplacements())
+            if (what == "!контакты_покупателя!")
+                got = with;
+        EXPECT_EQ(got, c.line) << c.phone.toStdString();
+    }
+}

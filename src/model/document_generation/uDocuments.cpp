@@ -135,6 +135,21 @@ TDocument::Replacements TDocument::ContractReplacements() const
     };
 }
 
+namespace {
+
+// The parts that have a value, each with its label and a comma before it: nothing at all when none
+// has one, so that no label stands alone on the paper.
+QString labelled(const QVector<std::pair<QString, QString>>& parts)
+{
+    QString text;
+    for (const auto& [label, value] : parts)
+        if (!value.trimmed().isEmpty())
+            text += ", " + label + value.trimmed();
+    return text;
+}
+
+}  // namespace
+
 TVatFigures TDocument::Figures() const
 {
     QVector<double> sums;
@@ -203,6 +218,7 @@ TDocument::Replacements TDocument::ScoreHeaderReplacements() const
         {"!сотовый_телефон_покупателя!", Buyer.cellphone},
         {"!рс_продавца!", Seller.settlement_account},
         {"!кс_продавца!", Seller.ks},
+        {"!контакты_покупателя!", labelled({{"тел.: ", Buyer.phone}, {"моб.: ", Buyer.cellphone}})},
     };
 }
 
