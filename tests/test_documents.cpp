@@ -188,12 +188,14 @@ TEST_F(DocumentTest, TheShippedContractListsEveryLiveLineWithTheTotalInWords)
         if (!table.isEmpty() && table[0].contains("Наименование"))
             goods = table;
     ASSERT_EQ(goods.size(), 3);
-    // Money is money on the paper: two decimals, thousands grouped.
-    EXPECT_EQ(goods[1], (QStringList{"1", "КТ-25", "Котёл «Норвелта-25»", "45 кВт", "1", "шт.", FormatMoney(148500),
-                                     FormatMoney(148500)}));
-    // A power typed with its unit is not given a second one.
-    EXPECT_EQ(goods[2], (QStringList{"2", "ДМ-150", "Дымоход 150 мм", "25 кВт", "4", "м", FormatMoney(3250.5),
-                                     FormatMoney(13002)}));
+    // Money is money on the paper: two decimals, thousands grouped; the first ignition's cost
+    // where a line has one, the hopper beside the power, the line's VAT ("—": no VAT).
+    EXPECT_EQ(goods[1], (QStringList{"1", "КТ-25", "Котёл «Норвелта-25»; первый розжиг — 300,00 руб.",
+                                     "45 кВт, бункер: средний", "1", "шт.", FormatMoney(148500), FormatMoney(148500),
+                                     "—"}));
+    // A power typed with its unit is not given a second one; no ignition cost, no words of it.
+    EXPECT_EQ(goods[2], (QStringList{"2", "ДМ-150", "Дымоход 150 мм", "25 кВт, бункер: нет", "4", "м",
+                                     FormatMoney(3250.5), FormatMoney(13002), "—"}));
     EXPECT_EQ(contract.count("Горелка"), 0);
     EXPECT_EQ(contract.count("кВт кВт"), 0);
     EXPECT_GT(contract.count("Итого: " + FormatMoney(161502) + " руб."), 0);

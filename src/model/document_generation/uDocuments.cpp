@@ -48,6 +48,18 @@ QString powerWithUnit(const QString& power)
     return bareNumber.match(power).hasMatch() ? power.trimmed() + " кВт" : power;
 }
 
+// A line's power and hopper for the contract's table: "25 кВт, бункер: средний", each only when
+// it is given.
+QString characteristics(const TProduct& line)
+{
+    QStringList parts;
+    if (!line.Power.trimmed().isEmpty())
+        parts << powerWithUnit(line.Power).trimmed();
+    if (!line.HopperSize.trimmed().isEmpty())
+        parts << "бункер: " + line.HopperSize.trimmed();
+    return parts.join(", ");
+}
+
 // How many text lines a name takes when wrapped at word boundaries in the invoice's name column.
 int wrappedLines(const QString& name)
 {
@@ -198,6 +210,11 @@ TDocument::Replacements TDocument::LineFields(const TProduct& line, int number, 
         {"!строка бункер!", line.HopperSize},
         {"!строка производитель!", line.Maker},
         {"!строка ндс!", vat},
+        // Labels only with their values: no "бункер:" nor a first ignition of 0.
+        {"!строка характеристики!", characteristics(line)},
+        {"!строка розжиг!", line.FirstIgnitionCost > 0
+                                ? QString("; первый розжиг — %1 руб.").arg(FormatMoney(line.FirstIgnitionCost))
+                                : QString()},
     };
 }
 
