@@ -616,4 +616,24 @@ TEST_F(DocumentTest, AContactsLabelStandsOnlyWithItsValue)
                 got = with;
         EXPECT_EQ(got, c.line) << c.phone.toStdString();
     }
+    // The contract's line of contacts: the first one capitalised, the missing ones left out.
+    const struct {
+        QString phone, fax, cell, email, line;
+    } contract[] = {
+        {"8(383) 222-33-44", "", "8 913 000-11-22", "a@b.example",
+         "Телефон: 8(383) 222-33-44, мобильный: 8 913 000-11-22, e-mail: a@b.example"},
+        {"", "", "", "a@b.example", "E-mail: a@b.example"},
+        {"", "", "", "", ""},
+    };
+    for (const auto& c : contract) {
+        buyer.phone = c.phone;
+        buyer.fax = c.fax;
+        buyer.cellphone = c.cell;
+        buyer.email = c.email;
+        QString got;
+        for (const auto& [what, with] : document(order).ContractTotalReplacements())
+            if (what == "!контакты покупателя!")
+                got = with;
+        EXPECT_EQ(got, c.line) << c.line.toStdString();
+    }
 }

@@ -48,6 +48,29 @@ QString powerWithUnit(const QString& power)
     return bareNumber.match(power).hasMatch() ? power.trimmed() + " кВт" : power;
 }
 
+// The parts that have a value, each with its label and a comma before it: nothing at all when none
+// has one, so that no label stands alone on the paper.
+QString labelled(const QVector<std::pair<QString, QString>>& parts)
+{
+    QString text;
+    for (const auto& [label, value] : parts)
+        if (!value.trimmed().isEmpty())
+            text += ", " + label + value.trimmed();
+    return text;
+}
+
+// A party's ways of contact on one line of the contract: "Телефон: …, факс: …, мобильный: …,
+// e-mail: …", each only when given.
+QString contacts(const TCompany& party)
+{
+    QString text = labelled({{"телефон: ", party.phone}, {"факс: ", party.fax}, {"мобильный: ", party.cellphone},
+                             {"e-mail: ", party.email}})
+                       .mid(2);  // no comma before the first
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
 // A line's power and hopper for the contract's table: "25 кВт, бункер: средний", each only when
 // it is given.
 QString characteristics(const TProduct& line)
@@ -147,21 +170,6 @@ TDocument::Replacements TDocument::ContractReplacements() const
     };
 }
 
-namespace {
-
-// The parts that have a value, each with its label and a comma before it: nothing at all when none
-// has one, so that no label stands alone on the paper.
-QString labelled(const QVector<std::pair<QString, QString>>& parts)
-{
-    QString text;
-    for (const auto& [label, value] : parts)
-        if (!value.trimmed().isEmpty())
-            text += ", " + label + value.trimmed();
-    return text;
-}
-
-}  // namespace
-
 TVatFigures TDocument::Figures() const
 {
     QVector<double> sums;
@@ -192,6 +200,9 @@ TDocument::Replacements TDocument::ContractTotalReplacements() const
                {"!продавец должность!", Seller.post_representative},
                {"!продавец имя представителя!", Seller.representative},
                {"!продавец действующий на основании!", Seller.action_basis},
+               // Each way of contact with its label only when given.
+               {"!контакты продавца!", contacts(Seller)},
+               {"!контакты покупателя!", contacts(Buyer)},
            } +
            VatReplacements();
 }
