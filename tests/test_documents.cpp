@@ -596,6 +596,15 @@ TEST(PapersMail, TheOrdersPapersGoAsPdfToTheBuyersMailProgram)
     qunsetenv("ORDERDESK_MAIL_COMMAND");
 }
 
+// What a paper puts in Placeholder's place.
+QString valueOf(const TDocument::Replacements& replacements, const QString& placeholder)
+{
+    for (const auto& [what, with] : replacements)
+        if (what == placeholder)
+            return with;
+    return QString("(нет такого)");
+}
+
 // The invoice's buyer line carries a contact's label only with its value: no "моб.:" followed by
 // nothing.
 TEST_F(DocumentTest, AContactsLabelStandsOnlyWithItsValue)
@@ -610,11 +619,8 @@ TEST_F(DocumentTest, AContactsLabelStandsOnlyWithItsValue)
     for (const auto& c : cases) {
         buyer.phone = c.phone;
         buyer.cellphone = c.cell;
-        QString got;
-        for (const auto& [what, with] : document(order).ScoreHeaderReplacements())
-            if (what == "!контакты_покупателя!")
-                got = with;
-        EXPECT_EQ(got, c.line) << c.phone.toStdString();
+        EXPECT_EQ(valueOf(document(order).ScoreHeaderReplacements(), "!контакты_покупателя!"), c.line)
+            << c.phone.toStdString();
     }
     // The contract's line of contacts: the first one capitalised, the missing ones left out.
     const struct {
@@ -630,10 +636,7 @@ TEST_F(DocumentTest, AContactsLabelStandsOnlyWithItsValue)
         buyer.fax = c.fax;
         buyer.cellphone = c.cell;
         buyer.email = c.email;
-        QString got;
-        for (const auto& [what, with] : document(order).ContractTotalReplacements())
-            if (what == "!контакты покупателя!")
-                got = with;
-        EXPECT_EQ(got, c.line) << c.line.toStdString();
+        EXPECT_EQ(valueOf(document(order).ContractTotalReplacements(), "!контакты покупателя!"), c.line)
+            << c.line.toStdString();
     }
 }
