@@ -247,6 +247,8 @@ TDocument::Replacements TDocument::ScoreHeaderReplacements() const
         {"!рс_продавца!", Seller.settlement_account},
         {"!кс_продавца!", Seller.ks},
         {"!контакты_покупателя!", labelled({{"тел.: ", Buyer.phone}, {"моб.: ", Buyer.cellphone}})},
+        // The name under the signature line of the seller's head.
+        {"!руководитель_продавца!", Seller.representative},
     };
 }
 
