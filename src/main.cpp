@@ -45,6 +45,7 @@ int main(int argc, char** argv)
         return 1;
     }
     TSession session(data, PapersShownInWindows());
+    session.StartNotes = RefreshShippedTemplates(data, ShippedDataPath());
     TfMain main(session);
     // A logout, a kill or Ctrl+C closes the window as the manager would: the register is stored.
     OnTerminationSignal([&main] { main.close(); });

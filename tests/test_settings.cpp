@@ -9,6 +9,8 @@
 #include "session/uParam.h"
 #include "support/TestSupport.h"
 
+#include <QCryptographicHash>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -297,3 +299,67 @@ TEST(DataFolder, ANewFolderIsLaidOutAndAFolderInUseIsLeftAlone)
 }
 
 }  // namespace
+
+// A data folder's template that is one an earlier version shipped is renewed (the old kept as
+// .bak); one the manager changed is kept, and said; one that is today's is left alone.
+TEST(ShippedTemplates, AnUntouchedOldTemplateIsRenewedAndAChangedOneKept)
+{
+    QTemporaryDir shipped, folder;
+    QDir(shipped.path()).mkpath("documents");
+    QDir(folder.path()).mkpath("documents");
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const auto sha = [](const QByteArray& bytes) {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    };
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+    };
+    put(shipped.filePath("documents/шаблон_счёта.xls"), "счёт, версия 3");
+    put(shipped.filePath("documents/шаблон_договора.doc"), "договор, версия 3");
+    put(shipped.filePath("documents/shipped-templates.sha256"),
+        sha("счёт, версия 1") + "  шаблон_счёта.xls\n" + sha("счёт, версия 3") + "  шаблон_счёта.xls\n" +
+            sha("договор, версия 1") + "  шаблон_договора.doc\n" + sha("договор, версия 3") + "  шаблон_договора.doc\n");
+    const struct {
+        const char* what;
+        QByteArray invoice, contract;  // the manager's
+        QByteArray invoiceAfter, contractAfter;
+        int notes;
+    } cases[] = {
+        {"an old one and a changed one", "счёт, версия 1", "договор, изменённый менеджером", "счёт, версия 3",
+         "договор, изменённый менеджером", 2},
+        {"today's", "счёт, версия 3", "договор, версия 3", "счёт, версия 3", "договор, версия 3", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(folder.filePath("documents/шаблон_счёта.xls"), c.invoice);
+        put(folder.filePath("documents/шаблон_договора.doc"), c.contract);
+        const QStringList said = RefreshShippedTemplates(folder.path(), shipped.path());
+        EXPECT_EQ(said.size(), c.notes) << said.join("\n").toStdString();
+        EXPECT_EQ(bytesOf(folder.filePath("documents/шаблон_счёта.xls")), c.invoiceAfter);
+        EXPECT_EQ(bytesOf(folder.filePath("documents/шаблон_договора.doc")), c.contractAfter);
+    }
+    EXPECT_EQ(bytesOf(folder.filePath("documents/шаблон_счёта.xls.bak")), QByteArray("счёт, версия 1"));
+    EXPECT_FALSE(QFile::exists(folder.filePath("documents/шаблон_договора.doc.bak")));
+}
+
+// Today's templates are in the list of those shipped, so that the next version renews them.
+TEST(ShippedTemplates, TodaysTemplatesAreListed)
+{
+    const QString documents = QStringLiteral(ORDERDESK_BUILD_DOCUMENTS);
+    QFile listed(documents + "/shipped-templates.sha256");
+    ASSERT_TRUE(listed.open(QIODevice::ReadOnly));
+    const QString list = QString::fromUtf8(listed.readAll());
+    for (const QString& name : {QString("шаблон_счёта.xls"), QString("шаблон_договора.doc")}) {
+        QFile f(documents + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString sum = QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+        EXPECT_TRUE(list.contains(sum + "  " + name))
+            << name.toStdString() << " " << sum.toStdString()
+            << ": add this line to documents/shipped-templates.sha256";
+    }
+}

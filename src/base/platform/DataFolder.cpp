@@ -4,7 +4,9 @@
 #include "platform/SystemError.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QMultiMap>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -48,6 +50,63 @@ QString whyNotMade(const QString& path)
 
 }  // namespace
 
+namespace {
+
+const QString kShippedList = QStringLiteral("shipped-templates.sha256");
+
+QByteArray sha256Of(const QString& path)
+{
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return QByteArray();
+    return hash.result().toHex();
+}
+
+}  // namespace
+
+QStringList RefreshShippedTemplates(const QString& folder, const QString& shipped)
+{
+    QFile list(shipped + "/documents/" + kShippedList);
+    if (!list.open(QIODevice::ReadOnly))
+        return {};
+    QMultiMap<QString, QByteArray> earlier;  // file name → checksums of every version shipped
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() == 2)
+            earlier.insert(QString::fromUtf8(parts[1]), parts[0]);
+    }
+    QStringList said;
+    for (const QString& name : earlier.uniqueKeys()) {
+        const QString mine = folder + "/documents/" + name, now = shipped + "/documents/" + name;
+        if (!QFileInfo::exists(mine) || !QFileInfo::exists(now))
+            continue;
+        const QByteArray sum = sha256Of(mine);
+        if (sum.isEmpty() || sum == sha256Of(now))
+            continue;
+        if (!earlier.values(name).contains(sum)) {
+            said << QString("Шаблон «%1» изменён вами и оставлен как есть; шаблоны этой версии программы (с НДС и "
+                            "QR-кодом для оплаты) лежат в папке «%2».")
+                        .arg(mine, QFileInfo(now).absolutePath());
+            continue;
+        }
+        const QString kept = mine + ".bak";
+        QFile::remove(kept);
+        const QString fresh = mine + ".new";
+        QFile::remove(fresh);
+        if (!QFile::rename(mine, kept) || !QFile::copy(now, fresh) || !QFile::rename(fresh, mine)) {
+            if (!QFileInfo::exists(mine))
+                QFile::rename(kept, mine);  // never left without a template
+            said << QString("Шаблон «%1» не удалось заменить новым: %2.").arg(mine, whyNotMade(mine));
+            continue;
+        }
+        QFile::setPermissions(mine, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        said << QString("Шаблон «%1» заменён шаблоном этой версии программы; прежний сохранён как «%2».")
+                    .arg(mine, QFileInfo(kept).fileName());
+    }
+    return said;
+}
+
 void PrepareDataFolder(const QString& folder, const QString& shipped)
 {
     // Only a new folder is laid out: in one the manager already uses, a file he removed (his
@@ -60,6 +119,8 @@ void PrepareDataFolder(const QString& folder, const QString& shipped)
     QDirIterator files(shipped, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString source = files.next();
+        if (source.endsWith(kShippedList))
+            continue;  // the program's own list, not the manager's file
         const QString target = folder + "/" + from.relativeFilePath(source);
         QDir().mkpath(QFileInfo(target).absolutePath());
         if (!QFile::copy(source, target))

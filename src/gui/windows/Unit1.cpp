@@ -82,6 +82,8 @@ void TfMain::RegisterOpened(const QString& error, bool copyOpen)
     ui->Label2->setText("Компания: " + session_.Settings().Company->name);
     const QString warning = session_.Settings().SettingsWarning();
     ui->Memo1->setPlainText(warning);
+    for (const QString& note : session_.StartNotes)
+        ui->Memo1->appendPlainText(note);
     if (!warning.isEmpty())
         ShowInfo(warning);
 }

@@ -3,6 +3,7 @@
 #include "document_generation/uDocuments.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -60,6 +61,8 @@ public:
     // Where a line for the manager's memo goes (what a paper left out, and why); called on the
     // windows' thread. None: nothing is noted.
     void SetMemo(NoticeHandler Memo) { memo_ = std::move(Memo); }
+    // What the start did to the data folder (templates renewed or kept), for the memo.
+    QStringList StartNotes;
     void Note(const QString& Text)
     {
         if (memo_)
