@@ -17,11 +17,11 @@ for f in bin/orderdesk \
          share/orderdesk/documents/база_данных.xls share/orderdesk/documents/шаблон_счёта.xls \
          share/orderdesk/documents/шаблон_договора.doc \
          share/applications/orderdesk.desktop share/icons/hicolor/scalable/apps/orderdesk.svg \
-         share/metainfo/org.orderdesk.OrderDesk.metainfo.xml; do
+         share/metainfo/org.orderdesk.orderdesk.metainfo.xml; do
   [ -f "$root/$f" ] || fail "not installed: $f"
 done
 desktop-file-validate "$root/share/applications/orderdesk.desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$root/share/metainfo/org.orderdesk.OrderDesk.metainfo.xml" >/dev/null ||
+appstreamcli validate --no-net "$root/share/metainfo/org.orderdesk.orderdesk.metainfo.xml" >/dev/null ||
   fail "appstreamcli validate"
 readelf -d "$root/bin/orderdesk" | grep -q 'R.*PATH.*/usr/lib/libreoffice/program' ||
   fail "the installed program does not find the office's libraries"
