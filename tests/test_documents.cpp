@@ -640,3 +640,26 @@ TEST_F(DocumentTest, AContactsLabelStandsOnlyWithItsValue)
             << c.line.toStdString();
     }
 }
+
+// The invoice asks for the accountant's signature only when the settings name an accountant; the
+// head's name stands under the head's line.
+TEST_F(DocumentTest, TheAccountantSignsOnlyWhenNamed)
+{
+    addLine("Котёл", 1, 1000);
+    for (const QString& accountant : {QString("Иванова М. С."), QString()}) {
+        SCOPED_TRACE(accountant.toStdString());
+        param.Accountant = accountant;
+        TDocument doc = document(order);
+        doc.MakeScore();
+        const auto extent = doc.ExcelApp->usedExtent(0);
+        QStringList cells;
+        for (const QStringList& row : doc.ExcelApp->readBlock(0, 0, 0, extent.columns, extent.rows))
+            cells += row;
+        doc.ExcelApp->close();
+        EXPECT_EQ(cells.contains("Бухгалтер"), !accountant.isEmpty());
+        if (!accountant.isEmpty())
+            EXPECT_TRUE(cells.contains(accountant));
+        EXPECT_TRUE(cells.contains(seller.representative));
+        EXPECT_TRUE(cells.filter("!бухгалтер").isEmpty());
+    }
+}

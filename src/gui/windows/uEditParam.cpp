@@ -61,9 +61,9 @@ TfEditParam::TfEditParam(TSession& Session, std::function<TfAddCompany&()> Compa
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(1, 1);
     // The seller's VAT, under the register's box.
-    auto* vat = new QGroupBox("НДС продавца", this);
+    auto* vat = new QGroupBox("НДС и подписи в счёте", this);
     vat->setObjectName("VatBox");
-    vat->setGeometry(8, 346, 523, 86);
+    vat->setGeometry(8, 346, 523, 114);
     auto* vatGrid = new QGridLayout(vat);
     vatRate_ = new QComboBox(vat);
     vatRate_->setObjectName("VatRate");
@@ -80,12 +80,17 @@ TfEditParam::TfEditParam(TSession& Session, std::function<TfAddCompany&()> Compa
     vatGrid->addWidget(vatIncluded_, 0, 2);
     vatGrid->addWidget(new QLabel("Без НДС:", vat), 1, 0);
     vatGrid->addWidget(vatBasis_, 1, 1, 1, 2);
+    accountant_ = new QLineEdit(vat);
+    accountant_->setObjectName("Accountant");
+    accountant_->setPlaceholderText("не указан: в счёте нет подписи бухгалтера");
+    vatGrid->addWidget(new QLabel("Бухгалтер:", vat), 2, 0);
+    vatGrid->addWidget(accountant_, 2, 1, 1, 2);
     vatGrid->setColumnStretch(2, 1);
     connect(vatRate_, &QComboBox::currentIndexChanged, this, [this](int index) {
         vatIncluded_->setEnabled(index > 0);
         vatBasis_->setEnabled(index == 0);
     });
-    SetupFixedWindow(this, QSize(539, 440));
+    SetupFixedWindow(this, QSize(539, 468));
     connect(onWorkbook_, &QRadioButton::toggled, this, [this](bool on) {
         workbook_->setEnabled(on);
         connection_->setEnabled(!on);
@@ -125,6 +130,7 @@ void TfEditParam::FillVat()
     vatRate_->setCurrentIndex(vat.Rate ? std::max(0, vatRate_->findData(*vat.Rate)) : 0);
     vatIncluded_->setChecked(vat.Included);
     vatBasis_->setText(vat.Basis);
+    accountant_->setText(param_.Accountant);
     vatIncluded_->setEnabled(vat.Rate.has_value());
     vatBasis_->setEnabled(!vat.Rate.has_value());
 }
@@ -142,7 +148,8 @@ TVatSettings TfEditParam::ShownVat() const
 bool TfEditParam::VatChanged() const
 {
     const TVatSettings shown = ShownVat(), kept = param_.Vat;
-    return shown.Rate != kept.Rate || shown.Included != kept.Included || shown.Basis != kept.Basis;
+    return shown.Rate != kept.Rate || shown.Included != kept.Included || shown.Basis != kept.Basis ||
+           accountant_->text().trimmed() != param_.Accountant;
 }
 
 void TfEditParam::FillRegisterPlace()
@@ -218,8 +225,10 @@ bool TfEditParam::SaveFields()
             return false;
         }
     }
-    if (VatChanged())
+    if (VatChanged()) {
         param_.SaveVat(ShownVat());
+        param_.SaveAccountant(accountant_->text());
+    }
     param_.Save();
     emit managerChanged();
     ui->LabelSaved->setText("Настройки сохранены");

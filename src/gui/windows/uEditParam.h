@@ -79,6 +79,7 @@ private:
     QComboBox* vatRate_ = nullptr;
     QCheckBox* vatIncluded_ = nullptr;
     QLineEdit* vatBasis_ = nullptr;
+    QLineEdit* accountant_ = nullptr;
     std::function<TfAddCompany&()> companyDialog_;
     std::unique_ptr<Ui::TfEditParam> ui;
 };

@@ -247,8 +247,12 @@ TDocument::Replacements TDocument::ScoreHeaderReplacements() const
         {"!рс_продавца!", Seller.settlement_account},
         {"!кс_продавца!", Seller.ks},
         {"!контакты_покупателя!", labelled({{"тел.: ", Buyer.phone}, {"моб.: ", Buyer.cellphone}})},
-        // The name under the signature line of the seller's head.
+        // The names under the signature lines: the seller's head, and the accountant, whose
+        // signature is asked for only when the settings name one.
         {"!руководитель_продавца!", Seller.representative},
+        {"!бухгалтер!", Sources.Accountant.isEmpty() ? QString() : QString("Бухгалтер")},
+        {"!бухгалтер_продавца!", Sources.Accountant},
+        {"!бухгалтер_линия!", Sources.Accountant.isEmpty() ? QString() : QString(40, QChar('_'))},
     };
 }
 

@@ -28,6 +28,8 @@ struct TPaperSources {
     bool Visible = false;
     // The seller's VAT: the papers' totals and VAT placeholders follow it.
     TVatSettings Vat;
+    // The seller's accountant, who signs the invoice; empty: no accountant's signature.
+    QString Accountant;
 };
 
 // The papers of one order: the sales contract and the invoice, each a new document made from its

@@ -321,6 +321,7 @@ TPaperSources TSession::Papers()
     sources.Office = [this] { return DocumentsOffice(); };
     sources.Visible = documentsVisible_;
     sources.Vat = param_->Vat;
+    sources.Accountant = param_->Accountant;
     return sources;
 }
 

@@ -165,6 +165,12 @@ void TParam::ReadVat()
     Vat.Basis = Options->ReadString(kVat, "basis", QString()).trimmed();
 }
 
+void TParam::SaveAccountant(const QString& Name)
+{
+    Accountant = Name.trimmed();
+    TIniFile(CompanyIniPath()).WriteString("company", "accountant", Accountant);
+}
+
 void TParam::SaveVat(const TVatSettings& Settings)
 {
     Options->WriteString(kVat, "rate", Settings.Rate ? QString::number(*Settings.Rate) : QString());
@@ -184,6 +190,7 @@ void TParam::LoadSettings()
 {
     ReadManager();
     Company->LoadFromIni(CompanyIniPath());
+    Accountant = TIniFile(CompanyIniPath()).ReadString("company", "accountant", QString()).trimmed();
     *storedSeller_ = *Company;
     DataBasePath = Options->ReadString(kTemplate, "path_database", QString());
     RegisterConnection = Options->ReadString(kRegister, "connection", QString()).trimmed();

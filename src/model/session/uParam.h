@@ -77,6 +77,10 @@ public:
     QString RegisterConnection;
     // The seller's VAT, section [vat] of options.ini; no section: no VAT, as before.
     TVatSettings Vat;
+    // The seller's accountant, who signs the invoice beside the head (company.ini, [company]
+    // accountant); empty: the invoice has no accountant's line.
+    QString Accountant;
+    void SaveAccountant(const QString& Name);
     // Writes the VAT settings to options.ini and keeps them.
     void SaveVat(const TVatSettings& Settings);
     QString LastError;
