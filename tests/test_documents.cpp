@@ -594,6 +594,38 @@ TEST(PapersMail, TheOrdersPapersGoAsPdfToTheBuyersMailProgram)
         EXPECT_EQ(memo.filter("нет адреса e-mail").size(), c.email.isEmpty() ? 1 : 0);
     }
     qunsetenv("ORDERDESK_MAIL_COMMAND");
+
+    // An archive folder that takes no file: the paper is made all the same, the memo says why
+    // its copy is missing, and no letter goes without it.
+    TCompany buyer;
+    buyer.name = "ООО \"Холод\"";
+    buyer.email = "info@holod.example";
+    buyer.AppendToDataBase(run.reg());
+    TOrder order;
+    order.AddProduct("КТ-25", "Котёл", "25", "", 1, "шт.", 1000, 0, "Россия");
+    order.Date = QDate(2026, 12, 17);
+    order.Save(run.reg(), buyer.name, order.Date, 7);
+    const QString year = ArchiveFolder(run.copy.dir.path(), order);
+    Unchangeable locked(year);
+    if (!locked.set)
+        GTEST_SKIP() << locked.skipReason.toStdString();
+    memo.clear();
+    std::unique_ptr<office::Workbook> score;
+    std::unique_ptr<office::TextDocument> contract;
+    TCompany found;
+    MessageRecorder boxes;
+    EXPECT_TRUE(MakePaper(run.session, order, found, TPaper::Score, score, contract));
+    ASSERT_TRUE(score);
+    score->close();
+    ASSERT_EQ(memo.filter("PDF-копия").size(), 1) << memo.join("\n").toStdString();
+    EXPECT_TRUE(memo.filter("PDF-копия")[0].contains(year)) << memo.join("\n").toStdString();
+    qputenv("ORDERDESK_MAIL_COMMAND", QFile::encodeName(command));
+    QFile::remove(args);
+    EXPECT_FALSE(SendPapers(run.session, order));
+    qunsetenv("ORDERDESK_MAIL_COMMAND");
+    EXPECT_FALSE(QFile::exists(args));
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_TRUE(boxes.boxes[0].second.contains("Письмо не открыто")) << boxes.boxes[0].second.toStdString();
 }
 
 // What a paper puts in Placeholder's place.
