@@ -153,19 +153,18 @@ void TServerRegister::CommitAction()
 {
     if (depth_ == 0 || --depth_ > 0)
         return;
-    // The action's id goes in with it, and the action holds a lock named by it until it ends: a
-    // COMMIT whose answer was lost is then asked about once the transaction is over, whichever
-    // way it went.
-    // An action that changed nothing (a reading) has nothing to ask about.
+    // A writing action leaves its id, and holds a lock named by it until it ends: a COMMIT whose
+    // answer was lost is then asked about once the transaction is over, whichever way it went. A
+    // reading (no transaction id assigned) writes and locks nothing: one round trip either way.
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool wrote = false;
     try {
         wrote = !readOnly_ && !readOnlyAccount_ &&
-                conn_->Query("SELECT txid_current_if_assigned() IS NOT NULL").value(0).value(0) == "t";
-        if (wrote) {
-            conn_->Execute("SELECT pg_advisory_xact_lock(hashtext($1))", {id});
-            conn_->Execute("INSERT INTO actions_done (id) VALUES ($1::uuid)", {id});
-        }
+                !conn_->Query("WITH locked AS (SELECT pg_advisory_xact_lock(hashtext($1)) "
+                              "WHERE txid_current_if_assigned() IS NOT NULL) "
+                              "INSERT INTO actions_done (id) SELECT $1::uuid FROM locked RETURNING 1",
+                              {id})
+                     .isEmpty();
     } catch (const ServerError& e) {
         conn_->Rollback();
         Failed(e);
