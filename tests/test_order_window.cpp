@@ -554,6 +554,9 @@ public:
     void WriteOrderRows(const QVector<QStringList>&) override { throw AppError(kWhy); }
     QVector<QStringList> OrderRows() override { throw AppError(kWhy); }
     void DeleteOrderRows(const QString&, const QString&) override { throw AppError(kWhy); }
+    QVector<QStringList> ProductRows() override { throw AppError(kWhy); }
+    void PutProducts(const QVector<QStringList>&) override { throw AppError(kWhy); }
+    void RemoveProducts(const QStringList&) override { throw AppError(kWhy); }
     void Save() override {}
     void Close() override {}
 };

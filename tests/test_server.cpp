@@ -187,8 +187,10 @@ TEST_F(ServerTest, SchemaIsCreatedOnceAndVersioned)
     for (auto& t : starts)
         t.join();
     EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
-    EXPECT_EQ(query("SELECT version FROM orderdesk_schema ORDER BY version"),
-              server::Connection::Rows({{"1"}, {"2"}, {"3"}}));
+    server::Connection::Rows versions;
+    for (int v = 1; v <= server_schema::kVersion; ++v)
+        versions << QStringList{QString::number(v)};
+    EXPECT_EQ(query("SELECT version FROM orderdesk_schema ORDER BY version"), versions);
     EXPECT_EQ(query("SELECT count(*) FROM order_counter"), server::Connection::Rows({{"1"}}));
 
     // A register a newer program has changed is not touched by this one.
@@ -208,20 +210,28 @@ TEST_F(ServerTest, OlderSchemaIsBroughtUpToDateWithItsData)
     {
         server::Connection c(conninfo);
         server_schema::Prepare(c, 1);
-        c.Execute("INSERT INTO order_lines (number, order_date, buyer_name, name, code) "
-                  "VALUES ('1', '16.12.2026', 'ООО \"Тепло\"', 'Котёл', '117121')");
+        c.Execute("INSERT INTO order_lines (number, order_date, buyer_name, article, name, price, code) "
+                  "VALUES ('1', '16.12.2026', 'ООО \"Тепло\"', 'К-1', 'Котёл', '100', '117121'), "
+                  "('2', '17.12.2026', 'ООО \"Тепло\"', 'к-1 ', 'Котёл КВ', '120', '117122')");
         c.Execute("UPDATE order_counter SET value = '1'");
     }
     TServerRegister reg(conninfo);
     EXPECT_EQ(query("SELECT max(version) FROM orderdesk_schema"),
               server::Connection::Rows({{QString::number(server_schema::kVersion)}}));
-    ASSERT_EQ(reg.OrderRows().size(), 1);
+    ASSERT_EQ(reg.OrderRows().size(), 2);
+    // The catalogue is learned from the rows already there, the later row of an article winning.
+    const QVector<QStringList> learned = reg.ProductRows();
+    ASSERT_EQ(learned.size(), 1);
+    EXPECT_EQ(learned[0].value(catalogue::kName), "Котёл КВ");
+    EXPECT_EQ(learned[0].value(catalogue::kPrice), "120");
+    query("DELETE FROM order_lines WHERE number = '2'");
     TOrder order;
     order.AddProduct("А-1", "Горелка", "", "", 1, "шт.", 100, 0, "");
     order.Save(reg, "ООО \"Тепло\"", QDate(2026, 12, 17), 1);
     EXPECT_EQ(order.Number, 2u);
     EXPECT_EQ(reg.OrderRows(), TServerRegister(conninfo).OrderRows());
     EXPECT_EQ(reg.OrderRows().size(), 2);
+    EXPECT_EQ(reg.ProductRows().size(), 2);
 }
 
 TEST_F(ServerTest, CounterThatIsNotANumberIsNamedAndNothingChanges)

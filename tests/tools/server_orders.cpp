@@ -37,6 +37,9 @@ public:
     qint32 GiveBackOrderNumber() override { return reg_.GiveBackOrderNumber(); }
     QVector<QStringList> OrderRows() override { return reg_.OrderRows(); }
     void DeleteOrderRows(const QString& Code, const QString& Number) override { reg_.DeleteOrderRows(Code, Number); }
+    QVector<QStringList> ProductRows() override { return reg_.ProductRows(); }
+    void PutProducts(const QVector<QStringList>& Rows) override { reg_.PutProducts(Rows); }
+    void RemoveProducts(const QStringList& Keys) override { reg_.RemoveProducts(Keys); }
     void BeginAction() override { reg_.BeginAction(); }
     void CommitAction() override { reg_.CommitAction(); }
     void CancelAction() override { reg_.CancelAction(); }

@@ -58,6 +58,11 @@ public:
     // Opens a workbook. DocumentInUseError when another office holds it; OfficeError when the
     // file is damaged or not a workbook.
     std::unique_ptr<Workbook> openWorkbook(const QString& path, bool hidden = true);
+    // Opens a workbook only to read it (a price list): another program may hold it, the file may
+    // be read-only. OfficeError when the file is damaged or not a workbook.
+    std::unique_ptr<Workbook> readWorkbook(const QString& path);
+    // A new empty workbook, hidden, to fill and store with saveCopyAs.
+    std::unique_ptr<Workbook> newWorkbook();
     // A new untitled document made from a template, as the office does when it opens one.
     // Shown in a window unless hidden. OfficeError naming the file when it cannot be made.
     std::unique_ptr<Workbook> newWorkbookFromTemplate(const QString& path, bool hidden);
@@ -94,6 +99,10 @@ public:
 
     const QString& path() const { return path_; }
     int sheetCount();
+    // The sheet's name; empty when there is no such sheet.
+    QString sheetName(int sheet);
+    // A new empty sheet named `name` at place `sheet`; those from there on move right.
+    void insertSheet(int sheet, const QString& name);
     int maxRows();
     // The cell's displayed text; empty for an empty cell.
     QString cellText(int sheet, int column, int row);
@@ -105,6 +114,9 @@ public:
     void setBlock(int sheet, int column, int row, const QVector<QStringList>& rows);
     // The displayed texts of a block in one call (more only for cells that hold numbers).
     QVector<QStringList> readBlock(int sheet, int column, int row, int columns, int rows);
+    // The cells of a block as they hold them, in one call: texts as they are, numbers as
+    // FormatGeneral writes them (whatever format the cell shows them in).
+    QVector<QStringList> readValues(int sheet, int column, int row, int columns, int rows);
     // Columns and rows from the first cell to the end of the used area; {0, 0} for an empty sheet.
     struct Extent {
         int columns = 0;
@@ -137,6 +149,10 @@ public:
     // A thin continuous line on every side of every cell of the range.
     void setAllBorders(int sheet, int column, int row, int lastColumn, int lastRow);
     void merge(int sheet, int column, int row, int lastColumn, int lastRow);
+    // Bold characters in the range, and its columns as wide as their texts.
+    void setBold(int sheet, int column, int row, int lastColumn, int lastRow);
+    // The range's texts that read as numbers (ParseReal) become numbers; the others stay texts.
+    void textsToNumbers(int sheet, int column, int row, int lastColumn, int lastRow);
     // Long texts in the range wrap inside their cells instead of being cut.
     void setWrapped(int sheet, int column, int row, int lastColumn, int lastRow);
     // A row's height, in hundredths of a millimetre.
@@ -163,6 +179,8 @@ public:
     bool placePicture(int sheet, const QString& marker, const QString& imagePath, int sizeMm);
 
 private:
+    // A block's cells as texts; numbers as their values (values) or as the cells show them.
+    QVector<QStringList> readCells(int sheet, int column, int row, int columns, int rows, bool values);
     friend class Office;
     struct Doc;
     Workbook(std::shared_ptr<OfficeCore> core, std::unique_ptr<Doc> doc, const QString& path);

@@ -1,4 +1,5 @@
 #include "office/OfficeCore.h"
+#include "platform/Formats.h"
 #include "platform/FileReplace.h"
 #include "platform/SystemError.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 
 #include <com/sun/star/awt/Point.hpp>
+#include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
@@ -19,6 +21,9 @@
 #include <com/sun/star/graphic/XGraphicProvider.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -148,6 +153,23 @@ int Workbook::sheetCount()
     });
 }
 
+QString Workbook::sheetName(int sheet)
+{
+    return core_->call("Чтение книги", path_, [&] {
+        Reference<css::container::XIndexAccess> sheets(doc_->spreadsheet->getSheets(), UNO_QUERY_THROW);
+        if (sheet < 0 || sheet >= sheets->getCount())
+            return QString();
+        return toQ(Reference<css::container::XNamed>(sheets->getByIndex(sheet), UNO_QUERY_THROW)->getName());
+    });
+}
+
+void Workbook::insertSheet(int sheet, const QString& name)
+{
+    core_->call("Запись в книгу", path_, [&] {
+        doc_->spreadsheet->getSheets()->insertNewByName(toO(name), static_cast<sal_Int16>(sheet));
+    });
+}
+
 int Workbook::maxRows()
 {
     if (doc_->maxRows == 0) {
@@ -207,7 +229,7 @@ void Workbook::setBlock(int sheet, int column, int row, const QVector<QStringLis
     });
 }
 
-QVector<QStringList> Workbook::readBlock(int sheet, int column, int row, int columns, int rows)
+QVector<QStringList> Workbook::readCells(int sheet, int column, int row, int columns, int rows, bool values)
 {
     QVector<QStringList> result;
     if (columns <= 0 || rows <= 0)
@@ -224,8 +246,11 @@ QVector<QStringList> Workbook::readBlock(int sheet, int column, int row, int col
             line.reserve(data[r].getLength());
             for (int c = 0; c < data[r].getLength(); ++c) {
                 rtl::OUString text;
+                double number = 0;
                 if (data[r][c] >>= text)
                     line << toQ(text);
+                else if (values && (data[r][c] >>= number))
+                    line << FormatGeneral(number);
                 else if (data[r][c].hasValue())
                     // A number or date: the register wants it as the sheet shows it.
                     line << cellString(s, column + c, row + r);
@@ -236,6 +261,16 @@ QVector<QStringList> Workbook::readBlock(int sheet, int column, int row, int col
         }
     });
     return result;
+}
+
+QVector<QStringList> Workbook::readBlock(int sheet, int column, int row, int columns, int rows)
+{
+    return readCells(sheet, column, row, columns, rows, false);
+}
+
+QVector<QStringList> Workbook::readValues(int sheet, int column, int row, int columns, int rows)
+{
+    return readCells(sheet, column, row, columns, rows, true);
 }
 
 Workbook::Extent Workbook::usedExtent(int sheet)
@@ -288,6 +323,45 @@ void Workbook::setVisible(bool visible)
 // ---------------------------------------------------------------- documents made from templates
 
 namespace office {
+
+std::unique_ptr<Workbook> Office::readWorkbook(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw OfficeError(QString("Файл не найден: «%1».").arg(path));
+    return core_->call("Открытие книги", path, [&] {
+        Reference<css::frame::XComponentLoader> loader(core_->desktop, UNO_QUERY_THROW);
+        const css::beans::PropertyValue args[] = {
+            prop("Hidden", Any(true)),
+            prop("ReadOnly", Any(true)),
+            prop("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+        };
+        Reference<css::lang::XComponent> component = loader->loadComponentFromURL(
+            toO(fileUrl(path)), "_blank", 0, css::uno::Sequence<css::beans::PropertyValue>(args, 3));
+        Reference<css::sheet::XSpreadsheetDocument> spreadsheet(component, UNO_QUERY);
+        if (!spreadsheet.is()) {
+            OfficeCore::closeDocument(component);
+            throw Refusal{"файл повреждён или не является книгой электронной таблицы."};
+        }
+        auto doc = std::make_unique<Workbook::Doc>();
+        doc->component = component;
+        doc->spreadsheet = spreadsheet;
+        return std::unique_ptr<Workbook>(new Workbook(core_, std::move(doc), path));
+    });
+}
+
+std::unique_ptr<Workbook> Office::newWorkbook()
+{
+    return core_->call("Создание книги", QString(), [&] {
+        Reference<css::frame::XComponentLoader> loader(core_->desktop, UNO_QUERY_THROW);
+        const css::beans::PropertyValue args[] = {prop("Hidden", Any(true))};
+        Reference<css::lang::XComponent> component = loader->loadComponentFromURL(
+            "private:factory/scalc", "_blank", 0, css::uno::Sequence<css::beans::PropertyValue>(args, 1));
+        auto doc = std::make_unique<Workbook::Doc>();
+        doc->component = component;
+        doc->spreadsheet.set(component, UNO_QUERY_THROW);
+        return std::unique_ptr<Workbook>(new Workbook(core_, std::move(doc), QString()));
+    });
+}
 
 std::unique_ptr<Workbook> Office::newWorkbookFromTemplate(const QString& path, bool hidden)
 {
@@ -410,6 +484,40 @@ void Workbook::setAllBorders(int sheet, int column, int row, int lastColumn, int
         border.IsHorizontalLineValid = border.IsVerticalLineValid = true;
         auto range = doc_->sheet(sheet)->getCellRangeByPosition(column, row, lastColumn, lastRow);
         Reference<css::beans::XPropertySet>(range, UNO_QUERY_THROW)->setPropertyValue("TableBorder2", Any(border));
+    });
+}
+
+void Workbook::setBold(int sheet, int column, int row, int lastColumn, int lastRow)
+{
+    core_->call("Оформление ячеек", path_, [&] {
+        auto s = doc_->sheet(sheet);
+        auto range = s->getCellRangeByPosition(column, row, lastColumn, lastRow);
+        Reference<css::beans::XPropertySet>(range, UNO_QUERY_THROW)
+            ->setPropertyValue("CharWeight", Any(css::awt::FontWeight::BOLD));
+        Reference<css::table::XColumnRowRange> columns(s->getCellRangeByPosition(column, 0, lastColumn, 0),
+                                                       UNO_QUERY_THROW);
+        Reference<css::beans::XPropertySet>(columns->getColumns(), UNO_QUERY_THROW)
+            ->setPropertyValue("OptimalWidth", Any(true));
+    });
+}
+
+void Workbook::textsToNumbers(int sheet, int column, int row, int lastColumn, int lastRow)
+{
+    core_->call("Запись в книгу", path_, [&] {
+        auto range = doc_->sheet(sheet)->getCellRangeByPosition(column, row, lastColumn, lastRow);
+        Reference<css::sheet::XCellRangeData> data(range, UNO_QUERY_THROW);
+        Sequence<Sequence<Any>> cells = data->getDataArray();
+        for (sal_Int32 r = 0; r < cells.getLength(); ++r) {
+            Sequence<Any>& line = cells.getArray()[r];
+            for (sal_Int32 c = 0; c < line.getLength(); ++c) {
+                Any& cell = line.getArray()[c];
+                rtl::OUString text;
+                double number = 0;
+                if ((cell >>= text) && !text.isEmpty() && ParseReal(toQ(text), number))
+                    cell <<= number;
+            }
+        }
+        data->setDataArray(cells);
     });
 }
 

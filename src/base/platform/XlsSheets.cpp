@@ -327,8 +327,29 @@ double rkValue(quint32 rk)
     return (rk & 0x01) ? value / 100 : value;
 }
 
+// A sheet's name in its BOUNDSHEET record: a count of characters in one byte, then the flags
+// (bit 0: two bytes a character) and the characters.
+QString sheetName(const Record& r)
+{
+    if (r.length < 8)
+        return QString();
+    const int count = static_cast<unsigned char>(r.body[6]);
+    const bool wide = r.body[7] & 0x01;
+    const int bytes = count * (wide ? 2 : 1);
+    if (8 + bytes > r.length)
+        return QString();
+    const char* at = r.body + 8;
+    if (!wide)
+        return QString::fromLatin1(at, count);
+    QString name(count, Qt::Uninitialized);
+    for (int i = 0; i < count; ++i)
+        name[i] = QChar(u16(at + 2 * i));
+    return name;
+}
+
 struct Globals {
     QVector<qint64> sheetAt;  // where each sheet's records begin
+    QStringList names;        // each sheet's name
     QVector<QString> strings; // the shared texts
     QVector<quint16> formatOfXf;
     QSet<quint16> generalFormats{0};  // the General format's number, and those the file defines as it
@@ -351,6 +372,7 @@ Globals readGlobals(const QByteArray& stream)
             if (r.length < 6)
                 refuse("повреждён список листов книги");
             g.sheetAt << u32(r.body);
+            g.names << sheetName(r);
             break;
         case rec::kFormat:
             // The office writes the General format as a format of its own.
@@ -496,8 +518,10 @@ Sheet readSheet(const QByteArray& stream, const Globals& g, qint64 at, int colum
 
 }  // namespace
 
-Reading ReadSheets(const QString& Path, const QVector<int>& Columns)
+Reading ReadSheets(const QString& Path, const QVector<int>& Columns, int Required)
 {
+    if (Required < 0)
+        Required = static_cast<int>(Columns.size());
     Reading reading;
     try {
         QFile f(Path);
@@ -509,10 +533,12 @@ Reading ReadSheets(const QString& Path, const QVector<int>& Columns)
         if (!stream)
             refuse("в файле нет книги Excel 97–2003");
         const Globals globals = readGlobals(*stream);
-        if (globals.sheetAt.size() < Columns.size())
-            refuse(QString("в книге %1 листа, нужно %2").arg(globals.sheetAt.size()).arg(Columns.size()));
-        for (int i = 0; i < Columns.size(); ++i)
+        if (globals.sheetAt.size() < Required)
+            refuse(QString("в книге %1 листа, нужно %2").arg(globals.sheetAt.size()).arg(Required));
+        for (int i = 0; i < Columns.size() && i < globals.sheetAt.size(); ++i) {
             reading.sheets << readSheet(*stream, globals, globals.sheetAt[i], Columns[i], i);
+            reading.sheets.back().name = globals.names.value(i);
+        }
     } catch (const Refused& r) {
         reading.sheets.clear();
         reading.refused = r.why;

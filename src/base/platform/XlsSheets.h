@@ -18,14 +18,16 @@ struct Sheet {
     // Every row from row 1 to the last row that holds something in any column; each row has the
     // number of texts asked for, an empty text for an empty cell.
     QVector<QStringList> rows;
+    QString name;
 };
 
 struct Reading {
-    QVector<Sheet> sheets;  // as many as asked for, in the workbook's order
+    QVector<Sheet> sheets;  // as many as asked for and the book has, in the workbook's order
     QString refused;        // why the file was not read; empty when it was
 };
 
-// Columns[i]: how many columns of sheet i + 1 to give.
-Reading ReadSheets(const QString& Path, const QVector<int>& Columns);
+// Columns[i]: how many columns of sheet i + 1 to give. A book with fewer than Required sheets is
+// refused (all those asked for, when negative); sheets asked for beyond those it has are left out.
+Reading ReadSheets(const QString& Path, const QVector<int>& Columns, int Required = -1);
 
 }  // namespace xls

@@ -1,5 +1,7 @@
 #include "windows/Modal.h"
 
+#include <QFileDialog>
+
 namespace {
 TModalRunner& runner()
 {
@@ -14,5 +16,28 @@ TModalRunner SetModalRunner(TModalRunner next)
 {
     TModalRunner previous = std::move(runner());
     runner() = std::move(next);
+    return previous;
+}
+
+namespace {
+TFileChooser& chooser()
+{
+    static TFileChooser current;
+    return current;
+}
+}  // namespace
+
+QString ChooseFile(QWidget* parent, bool Save, const QString& Caption, const QString& Start, const QString& Filter)
+{
+    if (chooser())
+        return chooser()(Save, Caption);
+    return Save ? QFileDialog::getSaveFileName(parent, Caption, Start, Filter)
+                : QFileDialog::getOpenFileName(parent, Caption, Start, Filter);
+}
+
+TFileChooser SetFileChooser(TFileChooser next)
+{
+    TFileChooser previous = std::move(chooser());
+    chooser() = std::move(next);
     return previous;
 }

@@ -9,3 +9,9 @@ int ShowModal(QDialog& dialog);
 
 using TModalRunner = std::function<int(QDialog& dialog)>;
 TModalRunner SetModalRunner(TModalRunner runner);
+
+// Asks the manager for a file to read (Save false) or to write (Save true); empty when he
+// cancelled. Tests put a chooser here that answers at once.
+QString ChooseFile(QWidget* parent, bool Save, const QString& Caption, const QString& Start, const QString& Filter);
+using TFileChooser = std::function<QString(bool Save, const QString& Caption)>;
+TFileChooser SetFileChooser(TFileChooser chooser);

@@ -12,6 +12,7 @@
 #include "windows/uCreateOrder.h"
 #include "windows/uEditParam.h"
 #include "windows/uOrders.h"
+#include "windows/uProducts.h"
 #include "windows/uError.h"
 #include "ui_Unit1.h"
 
@@ -29,7 +30,7 @@ const QString kCopyOpenNotice =
 TfMain::TfMain(TSession& Session, QWidget* parent) : QWidget(parent), session_(Session), ui(new Ui::TfMain)
 {
     ui->setupUi(this);
-    SetupFixedWindow(this, QSize(471, 188));
+    SetupFixedWindow(this, QSize(471, 220));
     // The memo is flat and takes the colour of the buttons.
     QPalette memo = ui->Memo1->palette();
     memo.setColor(QPalette::Base, memo.color(QPalette::Button));
@@ -39,6 +40,7 @@ TfMain::TfMain(TSession& Session, QWidget* parent) : QWidget(parent), session_(S
     ConnectGuarded(ui->Button2, this, &TfMain::Button2Click);
     ConnectGuarded(ui->bOrders, this, &TfMain::OrdersClick);
     ConnectGuarded(ui->Button3, this, &TfMain::Button3Click);
+    ConnectGuarded(ui->bProducts, this, &TfMain::ProductsClick);
 
     Guarded([&] { FormCreate(); });
 }
@@ -235,6 +237,16 @@ void TfMain::OrdersClick()
         OrderWindow().OpenSaved(*order);
         ShowModal(OrderWindow());
     }
+}
+
+void TfMain::ProductsClick()
+{
+    if (!RegisterOpen())
+        return;
+    if (!productsWindow_)
+        productsWindow_ = new TfProducts(session_, this);
+    productsWindow_->Refresh();
+    ShowModal(*productsWindow_);
 }
 
 void TfMain::Button3Click()

@@ -8,6 +8,7 @@ class TfAddCompany;
 class TfCreateOrder;
 class TfOrders;
 class TfEditParam;
+class TfProducts;
 
 namespace Ui {
 class TfMain;
@@ -29,6 +30,8 @@ public:
     // "Заказы": the saved orders, to open again or to make their papers again.
     void OrdersClick();
     void Button3Click();
+    // "Товары": the catalogue of goods.
+    void ProductsClick();
 
     // Whether the register is still opening; tests wait for the end of the opening with
     // WaitForRegister (false when it did not end within the time).
@@ -59,4 +62,5 @@ private:
     TfCreateOrder* orderWindow_ = nullptr;
     TfOrders* ordersWindow_ = nullptr;
     TfEditParam* settingsDialog_ = nullptr;
+    TfProducts* productsWindow_ = nullptr;
 };

@@ -1,5 +1,9 @@
 #include "windows/WindowStyle.h"
 
+#include <QBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
 #include <QScreen>
 #include <algorithm>
 
@@ -44,4 +48,23 @@ void CenterOver(QWidget* window, const QWidget* over)
         at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - window->height())));
     }
     window->move(at);
+}
+
+QLineEdit* AddFilterField(QWidget* window, QBoxLayout* layout, const QString& placeholder)
+{
+    auto* filter = new QLineEdit(window);
+    filter->setObjectName("Filter");
+    filter->setPlaceholderText(placeholder);
+    filter->setClearButtonEnabled(true);
+    layout->addWidget(filter);
+    return filter;
+}
+
+QPushButton* AddRowButton(QWidget* window, QBoxLayout* row, const char* name, const QString& text)
+{
+    auto* button = new QPushButton(text, window);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    row->addWidget(button);
+    return button;
 }

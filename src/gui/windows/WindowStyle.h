@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
 
+class QBoxLayout;
+class QLineEdit;
+class QPushButton;
 class QWidget;
 
 // The look every window of the program shares: the 8-point sans-serif font and a fixed client
@@ -12,3 +16,8 @@ void SetupFixedWindow(QWidget* window, QSize client);
 void SetupResizableWindow(QWidget* window, QSize start);
 // Centres a window over another (the main window, usually) before it is shown.
 void CenterOver(QWidget* window, const QWidget* over);
+
+// A list window's parts: the filter field above the list, and a button of its row (never the
+// default button: Enter in the filter must not press it).
+QLineEdit* AddFilterField(QWidget* window, QBoxLayout* layout, const QString& placeholder);
+QPushButton* AddRowButton(QWidget* window, QBoxLayout* row, const char* name, const QString& text);

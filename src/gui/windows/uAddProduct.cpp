@@ -1,6 +1,9 @@
 #include "windows/uAddProduct.h"
 
+#include "orders/OrderCatalogue.h"
+#include "platform/AppError.h"
 #include "platform/Formats.h"
+#include "windows/CatalogueSuggestions.h"
 #include "windows/ErrorBoundary.h"
 #include "windows/FieldFocus.h"
 #include "windows/Modal.h"
@@ -35,7 +38,13 @@ TfAddProduct::TfAddProduct(TParam& param, QWidget* parent) : QDialog(parent), pa
     ui->setupUi(this);
     unitDialog_ = new TfAddMeasure1(param, this);
     AllowLongTexts(*this);
-    SetupFixedWindow(this, QSize(566, 210));
+    SetupFixedWindow(this, QSize(566, 236));
+    byArticle_ = new TCatalogueSuggestions(ui->article, catalogue::TSearch::Field::Article, this);
+    byName_ = new TCatalogueSuggestions(ui->product, catalogue::TSearch::Field::Name, this);
+    for (TCatalogueSuggestions* s : {byArticle_, byName_})
+        connect(s, &TCatalogueSuggestions::Chosen, this, [this](const QStringList& row) { Guarded([&] { TakeEntry(row); }); });
+    for (QLineEdit* e : {ui->article, ui->product, ui->cost})
+        connect(e, &QLineEdit::textChanged, this, [this] { ComparePrice(); });
     ConnectGuarded(ui->bOk, this, &TfAddProduct::confirmClick);
     ConnectGuarded(ui->bClear, this, &TfAddProduct::bClearClick);
     ConnectGuarded(ui->bCancel, this, &TfAddProduct::bCancelClick);
@@ -57,6 +66,7 @@ int TfAddProduct::OpenForAdd(TProductHost& host)
     ui->bOk->setText("Добавить");
     unitToSelect_.clear();
     ClearFields();
+    LoadCatalogue();
     return ShowModal(*this);
 }
 
@@ -78,6 +88,7 @@ int TfAddProduct::OpenForEdit(TProductHost& host, const TProduct& line)
     unitToSelect_ = line.Measure;
     setWindowTitle("Редактировать продукт");
     ui->bOk->setText("Применить");
+    LoadCatalogue();
     return ShowModal(*this);
 }
 
@@ -109,6 +120,64 @@ void TfAddProduct::ClearFields()
         e->clear();
     ui->hopperSize->setCurrentIndex(kNoHopper);
     ui->one->setCurrentIndex(ui->one->count() > 0 ? 0 : -1);
+    ui->cataloguePrice->setChecked(false);
+    ComparePrice();
+}
+
+void TfAddProduct::LoadCatalogue()
+{
+    QVector<QStringList> entries;
+    try {
+        if (catalogueSource_)
+            entries = catalogueSource_();
+    } catch (const AppError&) {
+        // The line can be typed without suggestions; saving it will say what is wrong with the
+        // register.
+    }
+    auto rows = std::make_shared<const QVector<QStringList>>(std::move(entries));
+    auto search = std::make_shared<const catalogue::TSearch>(*rows);
+    catalogue_ = std::make_shared<const catalogue::TRows>(*rows);
+    byArticle_->SetEntries(rows, search);
+    byName_->SetEntries(rows, search);
+    ComparePrice();
+}
+
+void TfAddProduct::TakeEntry(const QStringList& Row)
+{
+    TProduct line;
+    FillFromCatalogue(Row, line);
+    ui->article->setText(line.Article);
+    ui->product->setText(line.Name);
+    ui->power->setText(line.Power);
+    ui->cost->setText(Row.value(catalogue::kPrice).isEmpty() ? QString() : FormatGeneral(line.Price));
+    ui->costFirstIgnition->setText(Row.value(catalogue::kIgnition).isEmpty() ? QString()
+                                                                            : FormatGeneral(line.FirstIgnitionCost));
+    ui->made->setText(line.Maker);
+    const int hopper = ui->hopperSize->findText(line.HopperSize);
+    ui->hopperSize->setCurrentIndex(hopper >= 0 ? hopper : kNoHopper);
+    if (!line.Measure.isEmpty()) {
+        if (ui->one->findText(line.Measure) < 0)
+            ui->one->addItem(line.Measure);
+        ui->one->setCurrentIndex(ui->one->findText(line.Measure));
+    }
+    ui->cataloguePrice->setChecked(false);
+    ComparePrice();
+    // The quantity is what is left to type.
+    FocusField(ui->amount);
+}
+
+void TfAddProduct::ComparePrice()
+{
+    bool differs = false;
+    if (catalogue_ && !ui->product->text().isEmpty()) {
+        const int at = catalogue_->IndexOf(catalogue::KeyOf(ui->article->text(), ui->product->text()));
+        double typed = 0, known = 0;
+        differs = at >= 0 && ParseReal(ui->cost->text(), typed) &&
+                  !(ParseReal(catalogue_->Rows()[at].value(catalogue::kPrice), known) && known == typed);
+    }
+    ui->cataloguePrice->setEnabled(differs);
+    if (!differs)
+        ui->cataloguePrice->setChecked(false);
 }
 
 void TfAddProduct::bClearClick() { ClearFields(); }
@@ -155,6 +224,7 @@ QWidget* TfAddProduct::Gather(TProduct& line)
     line.HopperSize = ui->hopperSize->currentText();
     line.Measure = ui->one->currentIndex() >= 0 ? ui->one->currentText() : ui->one->itemText(0);
     line.Maker = ui->made->text();
+    line.PriceToCatalogue = ui->cataloguePrice->isEnabled() && ui->cataloguePrice->isChecked();
     return nullptr;
 }
 

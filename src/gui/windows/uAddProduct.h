@@ -3,8 +3,11 @@
 #include "orders/uOrder.h"
 #include "windows/ListEntryDialog.h"
 
+#include <functional>
 #include <memory>
 #include <QDialog>
+#include <QStringList>
+#include <QVector>
 
 namespace Ui {
 class TfAddProduct;
@@ -12,6 +15,10 @@ class TfAddProduct;
 
 class TParam;
 class TfAddMeasure1;
+class TCatalogueSuggestions;
+namespace catalogue {
+class TRows;
+}
 
 // What the order window's line list shows of a line after its number: name, quantity, and price
 // and sum as money.
@@ -57,6 +64,12 @@ public:
 
     QComboBox* ExtendedList() override;
 
+    // Where the catalogue's entries come from, read at each opening; none: nothing is offered.
+    using CatalogueSource = std::function<QVector<QStringList>()>;
+    void SetCatalogue(CatalogueSource Source) { catalogueSource_ = std::move(Source); }
+    // Fills every field but the quantity from a catalogue entry, as choosing it does.
+    void TakeEntry(const QStringList& Row);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -70,6 +83,10 @@ private:
     // Every check of a line, each said with the field at fault in focus; false when one fails.
     bool TakeLine(TProduct& line);
     void confirmClick();
+    // Reads the catalogue for this opening.
+    void LoadCatalogue();
+    // "Обновить цену в каталоге" is offered only when the typed price differs from the entry's.
+    void ComparePrice();
 
     TParam& param_;
     std::unique_ptr<Ui::TfAddProduct> ui;
@@ -77,5 +94,9 @@ private:
     Mode mode_ = Mode::Add;
     TProductHost* host_ = nullptr;
     QString unitToSelect_;  // the edited line's own unit, chosen when the units are refilled
+    CatalogueSource catalogueSource_;
+    std::shared_ptr<const catalogue::TRows> catalogue_;
+    TCatalogueSuggestions* byArticle_;
+    TCatalogueSuggestions* byName_;
 };
 

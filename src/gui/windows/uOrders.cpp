@@ -23,11 +23,7 @@ TfOrders::TfOrders(TSession& Session, QWidget* parent) : QDialog(parent), sessio
 {
     setWindowTitle("Заказы");
     auto* layout = new QVBoxLayout(this);
-    filter_ = new QLineEdit(this);
-    filter_->setObjectName("Filter");
-    filter_->setPlaceholderText("Найти заказ: покупатель, код или дата");
-    filter_->setClearButtonEnabled(true);
-    layout->addWidget(filter_);
+    filter_ = AddFilterField(this, layout, "Найти заказ: покупатель, код или дата");
     model_ = new TOrdersModel(this);
     list_ = new QTreeView(this);
     list_->setObjectName("List");
@@ -41,13 +37,7 @@ TfOrders::TfOrders(TSession& Session, QWidget* parent) : QDialog(parent), sessio
     list_->header()->setStretchLastSection(false);
     layout->addWidget(list_);
     auto* buttons = new QHBoxLayout;
-    const auto button = [&](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
+    const auto button = [&](const char* name, const QString& text) { return AddRowButton(this, buttons, name, text); };
     QPushButton* open = button("bOpen", "Открыть");
     QPushButton* score = button("bScore", "Сформировать счёт");
     QPushButton* contract = button("bContract", "Создать договор");

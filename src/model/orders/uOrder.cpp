@@ -1,5 +1,7 @@
 #include "orders/uOrder.h"
 
+#include "orders/OrderCatalogue.h"
+
 #include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "register/Register.h"
@@ -96,12 +98,16 @@ void TOrder::Save(TRegister& Register, const QString& Buyer, const QDate& OrderD
     // action, so a failure or a death on the way leaves the order as it was saved last.
     TRegisterAction action(Register);
     try {
+        // What the catalogue knew before this save: a register that learns its catalogue from
+        // the order rows would take this order's own prices for the catalogue's.
+        const catalogue::TRows known(Register.ProductRows());
         // Given back, the counter's last number would go to this order; when another manager
         // has taken a number since, that one is theirs. Such an order, like one read back from
         // the register, keeps its own number and code.
         if (!Code.isEmpty() && (KeepsNumber || ReadCounter(Register) != qint32(Number))) {
             DeleteFromDataBase(Register, Code);
             Register.WriteOrderRows(Rows());
+            TeachCatalogue(Register, known);
             action.Commit();
             return;
         }
@@ -110,12 +116,18 @@ void TOrder::Save(TRegister& Register, const QString& Buyer, const QDate& OrderD
             ReturnNumber(Register);
         }
         SaveToDataBase(Register);
+        TeachCatalogue(Register, known);
         action.Commit();
     } catch (...) {
         Number = savedNumber;
         Code = savedCode;
         throw;
     }
+}
+
+void TOrder::TeachCatalogue(TRegister& Register, const catalogue::TRows& Known) const
+{
+    Register.PutProducts(CatalogueChanges(Known, Products, CatalogueNow()));
 }
 
 double TOrder::Total() const

@@ -5,6 +5,9 @@
 #include <QVector>
 
 class TRegister;
+namespace catalogue {
+class TRows;
+}
 
 // One order line. An empty Name marks a deleted line: it keeps its place but is not saved and is
 // left out of the invoice.
@@ -18,6 +21,9 @@ struct TProduct {
     double Price = 0;
     double FirstIgnitionCost = 0;
     QString Maker;
+    // Saving the line puts its price into the catalogue's entry too (the manager asked for it);
+    // otherwise a known entry keeps its own price.
+    bool PriceToCatalogue = false;
 
     // Quantity times price, as the papers show it.
     double Sum() const { return static_cast<double>(Amount) * Price; }
@@ -67,6 +73,9 @@ public:
     // The last number handed out (0 when none). Raises AppError when the counter holds something
     // else, before anything is changed.
     static qint32 ReadCounter(TRegister& Register);
+    // The catalogue Known (as it was before the save) learns the order's lines: new products,
+    // changed fields, prices the manager asked for.
+    void TeachCatalogue(TRegister& Register, const catalogue::TRows& Known) const;
     // The 13 texts of the orders sheet row of one line.
     QStringList RowOf(const TProduct& product) const;
     // The rows of the live lines.

@@ -46,6 +46,14 @@ public:
     // Deletes the rows of one order: those whose code is exactly Code and whose number is Number.
     virtual void DeleteOrderRows(const QString& Code, const QString& Number) = 0;
 
+    // The catalogue of goods: one row per entry (catalogue::kColumns texts), in the register's
+    // order. A register that never kept one gives what its order rows teach.
+    virtual QVector<QStringList> ProductRows() = 0;
+    // Adds entries, or writes them over those with the same key (catalogue::KeyOf), and stores.
+    virtual void PutProducts(const QVector<QStringList>& Rows) = 0;
+    // Removes the entries with these keys, and stores.
+    virtual void RemoveProducts(const QStringList& Keys) = 0;
+
     // A manager's action made of several calls (an order saved again: its old rows deleted, its
     // number given back and taken, its rows written) reaches the register whole when it commits,
     // or not at all. Calls outside an action are each an action of their own. Actions nest: only
@@ -67,12 +75,14 @@ public:
     virtual void Close() = 0;
 };
 
-// A register's three sheets as texts, for moving it between engines: the buyers' rows (20 texts
-// each, row 1 first), the order rows (13 texts each, top to bottom), the counter's text.
+// A register's sheets as texts, for moving it between engines: the buyers' rows (20 texts each,
+// row 1 first), the order rows (13 texts each, top to bottom), the counter's text, and the
+// catalogue's entries.
 struct TRegisterSheets {
     QVector<QStringList> buyers;
     QVector<QStringList> orders;
     QString counter;
+    QVector<QStringList> products;
 };
 
 // One action on the register: committed by Commit, dropped when left otherwise.

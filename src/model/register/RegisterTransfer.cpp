@@ -27,7 +27,7 @@ void WriteWorkbookRegister(const TRegisterSheets& Sheets, const QString& Path, c
         throw AppError(QString("Файл «%1» уже есть. Укажите имя нового файла: существующий не заменяется.").arg(Path));
     if (!office::Workbook::CanSaveAs(Path))
         throw AppError(QString("Укажите файл .xls, .xlsx или .ods, а не «%1».").arg(Path));
-    const qsizetype most = std::max(Sheets.buyers.size(), Sheets.orders.size());
+    const qsizetype most = std::max({Sheets.buyers.size(), Sheets.orders.size(), Sheets.products.size() + 1});
     if (most > TDataBase::XlsRows && target.suffix().compare("xls", Qt::CaseInsensitive) == 0)
         throw AppError(QString("В базе %1 строк на одном листе, а лист файла .xls вмещает не больше %2. Укажите "
                                "файл .ods или .xlsx.")
@@ -47,6 +47,9 @@ void WriteWorkbookRegister(const TRegisterSheets& Sheets, const QString& Path, c
         if (!Sheets.orders.isEmpty())
             book->setBlock(TRegisterCopy::kOrdersSheet - 1, 0, 0, Sheets.orders);
         book->setCellText(TRegisterCopy::kCounterSheet - 1, 0, 0, Sheets.counter);
+        if (book->sheetName(TRegisterCopy::kProductsSheet - 1) != TRegisterCopy::ProductsSheetName())
+            book->insertSheet(TRegisterCopy::kProductsSheet - 1, TRegisterCopy::ProductsSheetName());
+        book->setBlock(TRegisterCopy::kProductsSheet - 1, 0, 0, QVector<QStringList>{catalogue::Headings()} + Sheets.products);
         book->saveCopyAs(part);
         book->close();
         office->shutdown();

@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/Formats.h"
+#include "register/Catalogue.h"
 #include "register/OrderCounter.h"
 #include "register/workbook/RegisterCopy.h"
 #include "register/server/ServerSchema.h"
@@ -26,40 +27,8 @@ const QString kCounterPlace = QStringLiteral("таблица order_counter на 
 const QString kListedBuyers =
     QStringLiteral("row_number < coalesce((SELECT min(row_number) FROM buyers WHERE name = ''), 2147483647)");
 
-// Rows of bound parameters ($1, $2 …) for a multi-row INSERT of `count` rows of `width` values.
-QString valueRows(int count, int width)
-{
-    QStringList rows;
-    rows.reserve(count);
-    int n = 0;
-    for (int r = 0; r < count; ++r) {
-        QStringList cells;
-        for (int c = 0; c < width; ++c)
-            cells << "$" + QString::number(++n);
-        rows << "(" + cells.join(',') + ")";
-    }
-    return rows.join(',');
-}
-
-// Inserts rows of texts in as few statements as the server's limit on parameters allows.
-void insertRows(server::Connection& c, const QString& table, const QStringList& columns,
-                const QVector<QStringList>& rows)
-{
-    const int width = int(columns.size());
-    const int chunk = 60000 / width;
-    for (qsizetype first = 0; first < rows.size(); first += chunk) {
-        const int count = int(std::min<qsizetype>(chunk, rows.size() - first));
-        QStringList params;
-        params.reserve(count * width);
-        for (int r = 0; r < count; ++r) {
-            const QStringList& row = rows[first + r];
-            for (int col = 0; col < width; ++col)
-                params << row.value(col);
-        }
-        c.Execute(QString("INSERT INTO %1 (%2) VALUES %3").arg(table, columns.join(','), valueRows(count, width)),
-                  params);
-    }
-}
+using server_schema::InsertRows;
+using server_schema::ValueRows;
 
 }  // namespace
 
@@ -279,7 +248,7 @@ qint32 TServerRegister::AppendBuyer(const TCompany& Buyer)
         for (const QString& column : kBuyerColumns)
             updates << column + " = excluded." + column;
         conn_->Execute(QString("INSERT INTO buyers (row_number,%1) VALUES %2 ON CONFLICT (row_number) DO UPDATE SET %3")
-                           .arg(kBuyerColumns.join(','), valueRows(1, int(params.size())), updates.join(',')),
+                           .arg(kBuyerColumns.join(','), ValueRows(1, int(params.size())), updates.join(',')),
                        params);
         return row;
     });
@@ -485,7 +454,7 @@ void TServerRegister::WriteOrderRows(const QVector<QStringList>& Rows)
 {
     if (Rows.isEmpty())
         return;
-    InAction([&] { insertRows(*conn_, "order_lines", kOrderColumns, Rows); });
+    InAction([&] { InsertRows(*conn_, "order_lines", kOrderColumns, Rows); });
 }
 
 void TServerRegister::DeleteOrderRows(const QString& Code, const QString& Number)
@@ -496,9 +465,78 @@ void TServerRegister::DeleteOrderRows(const QString& Code, const QString& Number
     InAction([&] { conn_->Execute("DELETE FROM order_lines WHERE code = $1 AND number = $2", {Code, Number}); });
 }
 
+QVector<QStringList> TServerRegister::ProductRows()
+{
+    if (depth_ > 0) {
+        ReadProductChanges();
+        return products_.entries.Rows();
+    }
+    InSnapshot([&] { ReadProductChanges(); });
+    return products_.entries.Rows();
+}
+
+void TServerRegister::ReadProductChanges()
+{
+    const QStringList state =
+        conn_->Query("SELECT (SELECT revision FROM products_state), (SELECT count(*) FROM products)").value(0);
+    const qint64 revision = state.value(0).toLongLong();
+    const int count = state.value(1).toInt();
+    if (revision == products_.revision && count == products_.entries.Size())
+        return;
+    const QString columns = server_schema::kProductColumns.join(',');
+    // Entries removed leave the ones read before more than the server has: those are read whole.
+    if (products_.revision >= 0) {
+        catalogue::TRows entries = products_.entries;
+        entries.Put(conn_->Query("SELECT " + columns + " FROM products WHERE revision > $1 ORDER BY revision",
+                                 {QString::number(products_.revision)}));
+        if (entries.Size() == count) {
+            products_ = {revision, entries};
+            return;
+        }
+    }
+    products_ = {revision, catalogue::TRows(conn_->Query("SELECT " + columns + " FROM products ORDER BY revision, key"))};
+}
+
+qint64 TServerRegister::NextProductsRevision()
+{
+    return conn_->Query("UPDATE products_state SET revision = revision + 1 RETURNING revision").value(0).value(0).toLongLong();
+}
+
+void TServerRegister::PutProducts(const QVector<QStringList>& Rows)
+{
+    if (Rows.isEmpty())
+        return;
+    InAction([&] {
+        const QString revision = QString::number(NextProductsRevision());
+        // One statement may not write a key twice: the last of a file's duplicates stands.
+        catalogue::TRows unique;
+        unique.Put(Rows);
+        QVector<QStringList> rows;
+        rows.reserve(unique.Size());
+        for (const QStringList& entry : unique.Rows())
+            rows << (QStringList{catalogue::KeyOf(entry)} + entry + QStringList{revision});
+        QStringList updates;
+        for (const QString& column : server_schema::kProductColumns + QStringList{"revision"})
+            updates << column + " = excluded." + column;
+        InsertRows(*conn_, "products", server_schema::ProductTableColumns(), rows,
+                   "ON CONFLICT (key) DO UPDATE SET " + updates.join(','));
+    });
+}
+
+void TServerRegister::RemoveProducts(const QStringList& Keys)
+{
+    if (Keys.isEmpty())
+        return;
+    InAction([&] {
+        NextProductsRevision();
+        for (const QString& key : Keys)
+            conn_->Execute("DELETE FROM products WHERE key = $1", {key});
+    });
+}
+
 TRegisterSheets TServerRegister::Sheets()
 {
-    return InSnapshot([&] { return TRegisterSheets{BuyerRows(), OrderRows(), CounterText()}; });
+    return InSnapshot([&] { return TRegisterSheets{BuyerRows(), OrderRows(), CounterText(), ProductRows()}; });
 }
 
 void TServerRegister::Fill(const TRegisterSheets& Sheets)
@@ -518,11 +556,13 @@ void TServerRegister::Fill(const TRegisterSheets& Sheets)
         buyers.reserve(Buyers.size());
         for (qsizetype i = 0; i < Buyers.size(); ++i)
             buyers << (QStringList{QString::number(i + 1)} + Buyers[i].mid(0, kBuyerColumns.size()));
-        insertRows(*conn_, "buyers", QStringList{"row_number"} + kBuyerColumns, buyers);
-        insertRows(*conn_, "order_lines", kOrderColumns, Sheets.orders);
+        InsertRows(*conn_, "buyers", QStringList{"row_number"} + kBuyerColumns, buyers);
+        InsertRows(*conn_, "order_lines", kOrderColumns, Sheets.orders);
         conn_->Execute("UPDATE order_counter SET value = $1", {Sheets.counter});
+        conn_->Execute("DELETE FROM products");
+        PutProducts(Sheets.products);
         // The server learns the tables' new size now rather than whenever it gets to it: until
         // then it plans reads of a few new rows as reads of the whole table.
-        conn_->Execute("ANALYZE buyers, order_lines");
+        conn_->Execute("ANALYZE buyers, order_lines, products");
     });
 }

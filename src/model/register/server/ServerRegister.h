@@ -1,5 +1,6 @@
 #pragma once
 
+#include "register/Catalogue.h"
 #include "register/Register.h"
 
 #include <memory>
@@ -31,6 +32,9 @@ public:
     QVector<QStringList> OrderRows() override;
     QVector<TOrderSummary> OrderSummaries() override;
     void DeleteOrderRows(const QString& Code, const QString& Number) override;
+    QVector<QStringList> ProductRows() override;
+    void PutProducts(const QVector<QStringList>& Rows) override;
+    void RemoveProducts(const QStringList& Keys) override;
     void BeginAction() override;
     void CommitAction() override;
     void CancelAction() override;
@@ -42,7 +46,7 @@ public:
 
     // The whole register as it stood at one moment, whatever other managers do meanwhile.
     TRegisterSheets Sheets();
-    // Fills an empty register with a workbook's three sheets in one transaction. Raises AppError
+    // Fills an empty register with a workbook's sheets in one transaction. Raises AppError
     // and changes nothing when the register holds any buyer, order row or counter value.
     void Fill(const TRegisterSheets& Sheets);
 
@@ -65,6 +69,10 @@ private:
     auto Finish(Body body) -> decltype(body());
     // Brings the order rows read last up to the register's revision, reading only what changed.
     void ReadOrderChanges();
+    // Brings the catalogue read last up to the server's, reading only the entries changed since.
+    void ReadProductChanges();
+    // The revision the catalogue's change takes; the state row stays locked until the action ends.
+    qint64 NextProductsRevision();
     // The counter's value, the row locked until the action ends.
     qint32 LockedCounter(qint32 emptyValue);
     void SetCounter(qint32 value);
@@ -91,6 +99,12 @@ private:
         QVector<QStringList> rows;
     };
     OrderRowsRead orders_;
+    // The catalogue as read last, and the revision it stands at (-1: none read yet).
+    struct ProductsRead {
+        qint64 revision = -1;
+        catalogue::TRows entries;
+    };
+    ProductsRead products_;
     // The orders' entries of those rows, kept up to date with what changed.
     TOrderSummaries summaries_;
 };

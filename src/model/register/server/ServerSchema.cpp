@@ -1,7 +1,10 @@
 #include "register/server/ServerSchema.h"
 
 #include "platform/AppError.h"
+#include "register/Catalogue.h"
 #include "server/ServerConnection.h"
+
+#include <algorithm>
 
 namespace server_schema {
 
@@ -9,6 +12,9 @@ const QStringList kBuyerColumns = {
     "id",    "name", "representative", "post_representative", "legal_address", "actual_address", "mailing_address",
     "bank_name", "inn", "kpp", "ogrn", "bik", "settlement_account", "ks", "phone", "fax", "cellphone", "email",
     "action_basis", "maker"};
+
+const QStringList kProductColumns = {"article", "name", "measure", "price", "power", "hopper_size", "maker",
+                                     "first_ignition_cost", "changed"};
 
 const QStringList kOrderColumns = {"number", "order_date", "buyer_name", "article", "name", "power", "hopper_size",
                                    "amount", "measure", "price", "first_ignition_cost", "maker", "code"};
@@ -66,13 +72,81 @@ QVector<QStringList> migrations()
             // answer to its COMMIT is lost, the program asks whether the action is there.
             "CREATE TABLE actions_done (id uuid PRIMARY KEY, done_at timestamptz NOT NULL DEFAULT now())",
         },
+        {
+            // The catalogue of goods, one row per key the program makes of the article (or the
+            // name). Every statement that changes it takes the next revision of products_state
+            // first and holds that row until it commits, so revisions commit in order and a
+            // program reads only the entries changed since its last read.
+            "CREATE TABLE products (key text PRIMARY KEY, " + textColumns(kProductColumns) +
+                ", revision bigint NOT NULL DEFAULT 0)",
+            "CREATE INDEX products_revision ON products (revision)",
+            "CREATE TABLE products_state (single boolean PRIMARY KEY DEFAULT true CHECK (single), "
+            "revision bigint NOT NULL DEFAULT 0)",
+            "INSERT INTO products_state DEFAULT VALUES",
+        },
     };
 }
+
+// The catalogue learned from the order rows already on the server, as a workbook learns it.
+void learnProducts(server::Connection& c)
+{
+    const QVector<QStringList> orderRows =
+        c.Query("SELECT " + kOrderColumns.join(',') + " FROM order_lines ORDER BY position");
+    const QVector<QStringList> learned = catalogue::Learn(orderRows);
+    if (learned.isEmpty())
+        return;
+    c.Execute("UPDATE products_state SET revision = 1");
+    QVector<QStringList> rows;
+    rows.reserve(learned.size());
+    for (const QStringList& entry : learned)
+        rows << (QStringList{catalogue::KeyOf(entry)} + entry + QStringList{"1"});
+    InsertRows(c, "products", ProductTableColumns(), rows);
+}
+
+}  // namespace
+
+QStringList ProductTableColumns() { return QStringList{"key"} + kProductColumns + QStringList{"revision"}; }
+
+namespace {
 
 // Any number the programs agree on: two of them preparing the schema at once take turns.
 const QString kSchemaLock = QStringLiteral("7310443");
 
 }  // namespace
+
+QString ValueRows(int count, int width)
+{
+    QStringList rows;
+    rows.reserve(count);
+    int n = 0;
+    for (int r = 0; r < count; ++r) {
+        QStringList cells;
+        for (int c = 0; c < width; ++c)
+            cells << "$" + QString::number(++n);
+        rows << "(" + cells.join(',') + ")";
+    }
+    return rows.join(',');
+}
+
+void InsertRows(server::Connection& c, const QString& table, const QStringList& columns,
+                const QVector<QStringList>& rows, const QString& onConflict)
+{
+    const int width = int(columns.size());
+    const int chunk = 60000 / width;
+    for (qsizetype first = 0; first < rows.size(); first += chunk) {
+        const int count = int(std::min<qsizetype>(chunk, rows.size() - first));
+        QStringList params;
+        params.reserve(count * width);
+        for (int r = 0; r < count; ++r) {
+            const QStringList& row = rows[first + r];
+            for (int col = 0; col < width; ++col)
+                params << row.value(col);
+        }
+        c.Execute(QString("INSERT INTO %1 (%2) VALUES %3 %4")
+                      .arg(table, columns.join(','), ValueRows(count, width), onConflict),
+                  params);
+    }
+}
 
 void Prepare(server::Connection& c, int upTo)
 {
@@ -95,6 +169,8 @@ void Prepare(server::Connection& c, int upTo)
         for (int v = version + 1; v <= upTo; ++v) {
             for (const QString& statement : steps[v - 1])
                 c.Execute(statement);
+            if (v == 4)
+                learnProducts(c);
             c.Execute("INSERT INTO orderdesk_schema (version) VALUES ($1)", {QString::number(v)});
         }
     });

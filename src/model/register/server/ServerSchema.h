@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QVector>
 
 namespace server {
 class Connection;
@@ -10,15 +11,27 @@ class Connection;
 // the sheet keeps: buyers (their row number and the sheet's 20 columns), order_lines (the 13
 // columns, in the order they were written) and order_counter (the counter's text); since version 2
 // also order_lines_state and order_lines_changes, which let a program read only the order rows
-// that changed since it read them last.
+// that changed since it read them last; since version 4 products (the catalogue, with the key
+// the program makes of each entry) and products_state.
 namespace server_schema {
 
 // The columns in the sheets' order.
 extern const QStringList kBuyerColumns;
 extern const QStringList kOrderColumns;
+// The catalogue's columns in the sheet's order.
+extern const QStringList kProductColumns;
+// The products table's columns: the key, the catalogue's columns, the revision.
+QStringList ProductTableColumns();
+
+// Rows of bound parameters ($1, $2 …) for a multi-row INSERT of `count` rows of `width` values.
+QString ValueRows(int count, int width);
+// Inserts rows of texts in as few statements as the server's limit on parameters allows;
+// OnConflict, when given, ends each statement.
+void InsertRows(server::Connection& Connection, const QString& Table, const QStringList& Columns,
+                const QVector<QStringList>& Rows, const QString& OnConflict = QString());
 
 // The schema this program works with; newer ones it refuses.
-constexpr int kVersion = 3;
+constexpr int kVersion = 4;
 
 // Creates the tables on first connection, or brings an older schema up to Version (kVersion
 // unless a test stops at an older one), in one transaction that two programs starting at once

@@ -65,7 +65,7 @@ bool decode(const QByteArray& payload, QVector<TJournal::Record>& records)
         TJournal::Record r;
         quint8 kind = 0;
         s >> kind >> r.row >> r.value >> r.code >> r.number >> r.cells >> r.rows;
-        if (kind < 1 || kind > 4)
+        if (kind < 1 || kind > 6)
             return false;
         r.kind = static_cast<TJournal::Record::Kind>(kind);
         action << r;
@@ -175,6 +175,12 @@ QString describe(const QVector<TJournal::Record>& action)
             break;
         case Kind::OrderRowsDeleted:
             parts << QString("строки заказа № %1 удалены").arg(r.code);
+            break;
+        case Kind::ProductsPut:
+            parts << QString("товары в каталоге: %1").arg(r.rows.size());
+            break;
+        case Kind::ProductsRemoved:
+            parts << QString("товары удалены из каталога: %1").arg(r.cells.size());
             break;
         }
     }

@@ -19,6 +19,8 @@ public:
             CounterSet = 2,        // Value: the order counter's new value
             OrderRowsWritten = 3,  // Code, Number, Rows: an order's rows, after its old ones went
             OrderRowsDeleted = 4,  // Code, Number: an order's rows deleted
+            ProductsPut = 5,       // Rows: catalogue entries added or written over theirs
+            ProductsRemoved = 6,   // Cells: the keys of catalogue entries removed
         };
         Kind kind = Kind::CounterSet;
         qint32 row = 0;

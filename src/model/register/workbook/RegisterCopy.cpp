@@ -17,7 +17,26 @@ qint32 firstEmpty(const QVector<QStringList>& rows)
     return rows.size() + 1;
 }
 
+// Sheet 4's rows below its headings, blank ones at the end left out.
+QVector<QStringList> entriesOf(QVector<QStringList> rows)
+{
+    if (!rows.isEmpty())
+        rows.removeFirst();
+    while (!rows.isEmpty() && rows.back().join(QString()).isEmpty())
+        rows.removeLast();
+    for (QStringList& row : rows)
+        while (row.size() < catalogue::kColumns)
+            row << QString();
+    return rows;
+}
+
 }  // namespace
+
+const QString& TRegisterCopy::ProductsSheetName()
+{
+    static const QString name = QStringLiteral("Товары");
+    return name;
+}
 
 TRegisterCopy TRegisterCopy::Load(TDataBase& db)
 {
@@ -27,6 +46,10 @@ TRegisterCopy TRegisterCopy::Load(TDataBase& db)
     copy.buyers = db.GetBlock(1, 1, kBuyersSheet, kBuyerColumns, buyerRows);
     copy.orders = db.GetBlock(1, 1, kOrdersSheet, kOrderColumns, db.UsedRows(kOrdersSheet));
     copy.counter = db.GetCell(1, 1, kCounterSheet);
+    copy.hasProducts = db.SheetName(kProductsSheet) == ProductsSheetName();
+    if (copy.hasProducts)
+        copy.products = catalogue::TRows(
+            entriesOf(db.GetBlock(1, 1, kProductsSheet, catalogue::kColumns, db.UsedRows(kProductsSheet))));
     // Where the workbook was told the next rows go (once), else the first empty row, as the
     // sheets were always read.
     copy.nextBuyerRow = db.NextCompanyRow > 0 ? db.NextCompanyRow : firstEmpty(copy.buyers);
@@ -38,7 +61,7 @@ TRegisterCopy TRegisterCopy::Load(TDataBase& db)
 
 std::optional<TRegisterCopy> TRegisterCopy::Read(const QString& Path)
 {
-    const xls::Reading reading = xls::ReadSheets(Path, {kBuyerColumns, kOrderColumns, 1});
+    const xls::Reading reading = xls::ReadSheets(Path, {kBuyerColumns, kOrderColumns, 1, catalogue::kColumns}, 3);
     if (!reading.refused.isEmpty())
         return std::nullopt;
     TRegisterCopy copy;
@@ -49,6 +72,9 @@ std::optional<TRegisterCopy> TRegisterCopy::Read(const QString& Path)
     copy.counter = counterRows.isEmpty() ? QString() : counterRows.front().value(0);
     copy.nextBuyerRow = firstEmpty(copy.buyers);
     copy.nextOrderRow = firstEmpty(copy.orders);
+    copy.hasProducts = reading.sheets.size() > 3 && reading.sheets[kProductsSheet - 1].name == ProductsSheetName();
+    if (copy.hasProducts)
+        copy.products = catalogue::TRows(entriesOf(reading.sheets[kProductsSheet - 1].rows));
     return copy;
 }
 
@@ -108,6 +134,19 @@ TRegisterCopy::Change TRegisterCopy::Apply(const TJournal::Record& r, bool repla
             undo->ordersBeforeAppend = orders.size();
         break;
     }
+    case Kind::ProductsPut:
+    case Kind::ProductsRemoved:
+        if (undo) {
+            undo->productsBefore = products;
+            undo->hadProducts = hasProducts;
+        }
+        change.productsSheetMade = !hasProducts;
+        hasProducts = true;
+        if (r.kind == Kind::ProductsPut)
+            change.productsWritten = products.Put(r.rows);
+        else
+            change.productsRemoved = products.Remove(r.cells);
+        break;
     }
     return change;
 }
@@ -130,6 +169,10 @@ void TRegisterCopy::Revert(const Undo& u)
         if (u.buyerRow <= u.buyers)
             buyers[u.buyerRow - 1] = u.buyerBefore;
         buyers.resize(u.buyers);
+    }
+    if (u.productsBefore) {
+        products = *u.productsBefore;
+        hasProducts = u.hadProducts;
     }
     counter = u.counter;
     nextBuyerRow = u.nextBuyerRow;

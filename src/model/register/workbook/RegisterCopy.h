@@ -1,5 +1,6 @@
 #pragma once
 
+#include "register/Catalogue.h"
 #include "register/workbook/Journal.h"
 
 #include <QString>
@@ -25,6 +26,10 @@ public:
     static constexpr int kNameColumn = 2;
     static constexpr int kOrderColumns = 13;
     static constexpr int kCodeColumn = 13;
+    // The catalogue on sheet 4, "Товары": a heading row, then one entry per row. A register made
+    // before the catalogue has no such sheet until its first catalogue change.
+    static constexpr quint8 kProductsSheet = 4;
+    static const QString& ProductsSheetName();
 
     // An orders sheet row belongs to the order with exactly this code and number; rows of other
     // orders never do, whatever their cells contain.
@@ -45,6 +50,11 @@ public:
     struct Change {
         QVector<QPair<qint32, qint32>> deleted;
         qint32 writtenAt = 0;
+        // Catalogue: the sheet was made; the entries written (their places, 0 the first below
+        // the headings) and removed (from the bottom up).
+        bool productsSheetMade = false;
+        QVector<int> productsWritten;
+        QVector<int> productsRemoved;
     };
     // What applying one record changed, kept so that it can be taken back: an action that fails
     // puts the copy back by what it changed, not by keeping a copy of the whole register.
@@ -59,6 +69,8 @@ public:
         qint32 ordersBeforeAppend = 0;         // rows on sheet 2 after the deletions
         qint32 writtenAt = 0;                  // where rows were put, with what they replaced
         QVector<QStringList> overwritten;
+        std::optional<catalogue::TRows> productsBefore;  // the catalogue, when the record changed it
+        bool hadProducts = false;
     };
     // Applies one record: a buyer goes to its recorded row, an order's rows after the last row.
     // Replaying a journal after a death, an order's rows first go wherever they stand, so that a
@@ -78,6 +90,9 @@ public:
     // The first row from the top with an empty column 1, on sheets 1 and 2.
     qint32 nextBuyerRow = 1;
     qint32 nextOrderRow = 1;
+    // The catalogue's entries on sheet 4, when the workbook has that sheet.
+    bool hasProducts = false;
+    catalogue::TRows products;
     // The rows a sheet of the file can keep.
     qint32 rowLimit = 65536;
 

@@ -116,6 +116,7 @@ TRegisterCopy& TWorkbookRegister::Copy()
         copy_ = writer_->Reread();
         stale_ = false;
         summariesValid_ = false;
+        learned_.reset();
     }
     return copy_;
 }
@@ -134,6 +135,8 @@ void TWorkbookRegister::CheckRoom(qint32 lastRow, const char* what)
 void TWorkbookRegister::Apply(const TJournal::Record& r, TRegisterCopy::Undo& undo)
 {
     copy_.Apply(r, false, &undo);
+    if (r.kind == Kind::OrderRowsWritten || r.kind == Kind::OrderRowsDeleted)
+        learned_.reset();
     if (!summariesValid_)
         return;
     if (r.kind == Kind::OrderRowsWritten)
@@ -147,6 +150,7 @@ void TWorkbookRegister::PutBack(const QVector<TRegisterCopy::Undo>& undo)
     for (qsizetype i = undo.size() - 1; i >= 0; --i)
         copy_.Revert(undo[i]);
     summariesValid_ = false;
+    learned_.reset();
 }
 
 void TWorkbookRegister::Record(const TJournal::Record& r)
@@ -239,7 +243,57 @@ QVector<TOrderSummary> TWorkbookRegister::OrderSummaries()
 TRegisterSheets TWorkbookRegister::Sheets()
 {
     const TRegisterCopy& copy = Copy();
-    return {copy.buyers, copy.orders, copy.counter};
+    return {copy.buyers, copy.orders, copy.counter, ProductRows()};
+}
+
+QVector<QStringList> TWorkbookRegister::ProductRows()
+{
+    const TRegisterCopy& copy = Copy();
+    if (copy.hasProducts)
+        return copy.products.Rows();
+    if (!learned_)
+        learned_ = catalogue::Learn(copy.orders);
+    return *learned_;
+}
+
+void TWorkbookRegister::ChangeProducts(TJournal::Record Change)
+{
+    TRegisterAction action(*this);
+    // The first change of a register made before the catalogue: the sheet comes with what the
+    // orders taught, so that the manager's catalogue does not shrink to the one entry changed.
+    if (!Copy().hasProducts) {
+        TJournal::Record learned;
+        learned.kind = Kind::ProductsPut;
+        learned.rows = ProductRows();
+        Record(learned);
+    }
+    Record(Change);
+    action.Commit();
+}
+
+void TWorkbookRegister::PutProducts(const QVector<QStringList>& Rows)
+{
+    if (Rows.isEmpty())
+        return;
+    const TRegisterCopy& copy = Copy();
+    int added = 0;
+    for (const QStringList& row : Rows)
+        added += copy.products.IndexOf(catalogue::KeyOf(row)) < 0;
+    CheckRoom(1 + copy.products.Size() + added, "товаров");
+    TJournal::Record r;
+    r.kind = Kind::ProductsPut;
+    r.rows = Rows;
+    ChangeProducts(r);
+}
+
+void TWorkbookRegister::RemoveProducts(const QStringList& Keys)
+{
+    if (Keys.isEmpty())
+        return;
+    TJournal::Record r;
+    r.kind = Kind::ProductsRemoved;
+    r.cells = Keys;
+    ChangeProducts(r);
 }
 
 qint32 TWorkbookRegister::Counter(qint32 emptyValue) { return CounterValue(Copy().counter, emptyValue, kCounterPlace); }

@@ -48,6 +48,9 @@ public:
     qint32 GiveBackOrderNumber() override;
     void WriteOrderRows(const QVector<QStringList>& Rows) override;
     void DeleteOrderRows(const QString& Code, const QString& Number) override;
+    QVector<QStringList> ProductRows() override;
+    void PutProducts(const QVector<QStringList>& Rows) override;
+    void RemoveProducts(const QStringList& Keys) override;
     void BeginAction() override;
     void CommitAction() override;
     void CancelAction() override;
@@ -55,7 +58,7 @@ public:
     void Close() override;
 
     void SetNotice(Notice Notice) override;
-    // The three sheets as the register holds them now (its journal applied).
+    // The sheets as the register holds them now (its journal applied).
     TRegisterSheets Sheets();
     // The workbook itself, for what only a workbook has (tests, tools), once every action so far
     // is in it. Whatever is done to it directly is read again before the next action.
@@ -75,6 +78,8 @@ private:
     void PutBack(const QVector<TRegisterCopy::Undo>& Undo);
     // Applies a record to the copy; outside an action it is committed at once.
     void Record(const TJournal::Record& Record);
+    // One change of the catalogue as an action; the sheet made first when there is none.
+    void ChangeProducts(TJournal::Record Change);
     // Raises AppError saying that the register is full when lastRow is past what the file keeps.
     void CheckRoom(qint32 lastRow, const char* what);
 
@@ -89,6 +94,8 @@ private:
     // the copy was put back or read anew.
     TOrderSummaries summaries_;
     bool summariesValid_ = false;
+    // The catalogue the order rows teach, while the workbook has none of its own.
+    std::optional<QVector<QStringList>> learned_;
     QVector<TJournal::Record> action_;
     std::unique_ptr<TWorkbookWriter> writer_;
 };

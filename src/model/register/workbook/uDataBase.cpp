@@ -184,6 +184,15 @@ QStringList TDataBase::GetColumn(quint16 Column, quint16 StartRow, quint8 Sheet)
 
 QStringList TDataBase::GetRow(qint32 Row) { return book_->readBlock(0, 0, Row - 1, 20, 1).value(0); }
 
+QString TDataBase::SheetName(quint8 Sheet) { return book_->sheetName(Sheet - 1); }
+
+void TDataBase::MakeSheet(quint8 Sheet, const QString& Name, const QStringList& Headings)
+{
+    unstored_ = true;
+    book_->insertSheet(Sheet - 1, Name);
+    book_->setBlock(Sheet - 1, 0, 0, {Headings});
+}
+
 QString TDataBase::GetCell(quint16 Column, quint16 Row, quint8 Sheet)
 {
     return book_->cellText(Sheet - 1, Column - 1, Row - 1);

@@ -57,6 +57,11 @@ public:
     void SetCell(quint16 Column, quint16 Row, quint8 Sheet, const QString& Value);
     // Writes whole rows of texts in one call, from (Column, Row) to the right and down.
     void SetRows(quint16 Column, qint32 Row, quint8 Sheet, const QVector<QStringList>& Rows);
+    // The sheet's name; empty when the workbook has no such sheet.
+    QString SheetName(quint8 Sheet);
+    // Puts a new sheet named Name at place Sheet (those from there on move right), with Headings
+    // in its first row.
+    void MakeSheet(quint8 Sheet, const QString& Name, const QStringList& Headings);
     // The first row from the top whose column 1 is empty.
     qint32 FirstFreeRow(quint8 Sheet);
     // The first cell that contains Text, in any letter case, going row by row and left to right

@@ -1,0 +1,142 @@
+#include "windows/uProducts.h"
+
+#include "document_generation/TableFile.h"
+#include "register/Catalogue.h"
+#include "register/Register.h"
+#include "session/Session.h"
+#include "session/uParam.h"
+#include "windows/ErrorBoundary.h"
+#include "windows/Modal.h"
+#include "windows/PriceListLoad.h"
+#include "windows/ProductsModel.h"
+#include "windows/WindowStyle.h"
+#include "windows/uError.h"
+#include "windows/uProductEntry.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TfProducts::TfProducts(TSession& Session, QWidget* parent) : QDialog(parent), session_(Session)
+{
+    setWindowTitle("Товары");
+    auto* layout = new QVBoxLayout(this);
+    filter_ = AddFilterField(this, layout, "Найти товар: артикул, наименование или производитель");
+    model_ = new TProductsModel(this);
+    list_ = new QTableView(this);
+    list_->setObjectName("List");
+    list_->setModel(model_);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->verticalHeader()->hide();
+    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
+    list_->horizontalHeader()->setSectionResizeMode(catalogue::kName, QHeaderView::Stretch);
+    layout->addWidget(list_);
+    count_ = new QLabel(this);
+    layout->addWidget(count_);
+    auto* buttons = new QHBoxLayout;
+    const auto button = [&](const char* name, const QString& text) { return AddRowButton(this, buttons, name, text); };
+    QPushButton* edit = button("bEdit", "Изменить");
+    QPushButton* remove = button("bRemove", "Удалить");
+    QPushButton* load = button("bLoad", "Загрузить прайс-лист");
+    QPushButton* exportAll = button("bExport", "Выгрузить");
+    buttons->addStretch();
+    QPushButton* close = button("bClose", "Закрыть");
+    layout->addLayout(buttons);
+    entryDialog_ = new TfProductEntry(this);
+    SetupResizableWindow(this, QSize(860, 460));
+    connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        model_->SetFilter(text);
+        ShowCount();
+    });
+    connect(list_, &QTableView::doubleClicked, this, [this] { Guarded([this] { EditClick(); }); });
+    ConnectGuarded(edit, this, &TfProducts::EditClick);
+    ConnectGuarded(remove, this, &TfProducts::RemoveClick);
+    ConnectGuarded(load, this, &TfProducts::LoadClick);
+    ConnectGuarded(exportAll, this, &TfProducts::ExportClick);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfProducts::~TfProducts() = default;
+
+void TfProducts::Refresh()
+{
+    model_->SetEntries(session_.Register()->ProductRows());
+    model_->SetFilter(filter_->text());
+    ShowCount();
+}
+
+void TfProducts::ShowCount()
+{
+    count_->setText(QString("Показано товаров: %1").arg(model_->Shown()));
+}
+
+const QStringList* TfProducts::Selected()
+{
+    const QModelIndexList rows = list_->selectionModel()->selectedRows();
+    const QStringList* entry = rows.isEmpty() ? nullptr : model_->At(rows.front().row());
+    if (!entry)
+        ShowInfo("Выберите товар в списке.");
+    return entry;
+}
+
+void TfProducts::EditClick()
+{
+    const QStringList* entry = Selected();
+    if (!entry)
+        return;
+    const QStringList before = *entry;
+    const std::optional<QStringList> after = entryDialog_->Edit(before);
+    if (!after)
+        return;
+    TRegister& reg = *session_.Register();
+    TRegisterAction action(reg);
+    // A new article or name makes another entry: the old one goes.
+    if (catalogue::KeyOf(*after) != catalogue::KeyOf(before))
+        reg.RemoveProducts({catalogue::KeyOf(before)});
+    reg.PutProducts({*after});
+    action.Commit();
+    Refresh();
+}
+
+void TfProducts::RemoveClick()
+{
+    const QStringList* entry = Selected();
+    if (!entry)
+        return;
+    const QStringList before = *entry;
+    if (AskYesNo(QString("Удалить «%1» из каталога? Сохранённые заказы не изменятся.").arg(before.value(catalogue::kName)),
+                 TAnswer::No) != TAnswer::Yes)
+        return;
+    session_.Register()->RemoveProducts({catalogue::KeyOf(before)});
+    Refresh();
+}
+
+void TfProducts::LoadClick()
+{
+    const QString file = ChooseFile(this, false, "Загрузить прайс-лист", QDir::homePath(),
+                                    "Прайс-листы (*.xls *.xlsx *.ods *.csv);;Все файлы (*)");
+    if (file.isEmpty())
+        return;
+    if (LoadPriceList(this, session_, file))
+        Refresh();
+}
+
+void TfProducts::ExportClick()
+{
+    QString file = ChooseFile(this, true, "Выгрузить каталог", QDir::home().filePath("Каталог.ods"),
+                              "Таблица OpenDocument (*.ods);;Книга Excel (*.xlsx)");
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += ".ods";
+    const QVector<QStringList> rows = session_.Register()->ProductRows();
+    WriteTableFile(session_.DocumentsOffice(), file, catalogue::Headings(), rows,
+                   {catalogue::kPrice, catalogue::kIgnition});
+    ShowInfo(QString("Каталог выгружен в файл «%1»: товаров %2.").arg(file).arg(rows.size()));
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The goods the firm sells, typed once: one entry per article (per name where the article is
+// empty). The register keeps each entry as a row of texts, in the same forms as the order rows
+// (prices as FormatGeneral writes them), on the sheet "Товары" of the workbook or in the server's
+// products table.
+namespace catalogue {
+
+enum Column {
+    kArticle = 0,
+    kName,
+    kMeasure,
+    kPrice,
+    kPower,
+    kHopper,
+    kMaker,
+    kIgnition,
+    kChanged,  // when the entry last changed: dd.MM.yyyy hh:mm, or the order's date it was learned from
+    kColumns
+};
+
+// The headings of the sheet's first row.
+const QStringList& Headings();
+
+// Which entry a product belongs to: its article, or its name when it has none; letter case, "ё"
+// and spaces at the ends do not count.
+QString KeyOf(const QString& Article, const QString& Name);
+QString KeyOf(const QStringList& Row);
+
+// The catalogue learned from order rows (13 texts each, as the orders sheet keeps them, top to
+// bottom): one entry per product, the row saved last giving its fields.
+QVector<QStringList> Learn(const QVector<QStringList>& OrderRows);
+
+// Entries as rows with their keys indexed: what both registers keep and change.
+class TRows {
+public:
+    TRows() = default;
+    explicit TRows(QVector<QStringList> Rows);
+
+    const QVector<QStringList>& Rows() const { return rows_; }
+    int Size() const { return static_cast<int>(rows_.size()); }
+    // The entry's place, -1 when there is none.
+    int IndexOf(const QString& Key) const;
+
+    // Adds each row, or writes it over the entry with its key. Gives the places written, in
+    // order (a row after the last one for a new entry).
+    QVector<int> Put(const QVector<QStringList>& Rows);
+    // Removes the entries with these keys; gives the places they had, from the bottom up.
+    QVector<int> Remove(const QStringList& Keys);
+
+private:
+    void Index() const;
+    QVector<QStringList> rows_;
+    mutable QHash<QString, int> index_;
+    mutable bool indexed_ = false;
+};
+
+// Finding entries as the manager types: from the first letters of the article or the name, also
+// from the first letters of any word of the name; letter case and "ё" against "е" do not count.
+class TSearch {
+public:
+    explicit TSearch(const QVector<QStringList>& Rows);
+    enum class Field { Article, Name };
+    // The places of the matching entries, best first: those whose text starts with Typed, then
+    // those with a word of the name that does; at most Limit.
+    QVector<int> Find(const QString& Typed, Field By, int Limit = 15) const;
+
+private:
+    QStringList articles_;
+    QStringList names_;
+    QVector<QVector<int>> wordStarts_;  // where each name's later words begin
+};
+
+}  // namespace catalogue
