@@ -2,6 +2,11 @@
 #include "windows/uAddProduct.h"
 #include "windows/uCreateOrder.h"
 #include "windows/uOrders.h"
+#include "windows/uProducts.h"
+#include "windows/CatalogueSuggestions.h"
+#include "windows/Modal.h"
+#include "catalogue/PriceList.h"
+#include "register/Catalogue.h"
 #include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "register/Register.h"
@@ -11,7 +16,14 @@
 #include "session/uWorker.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -578,4 +590,150 @@ TEST(OrderWindowUnreadable, SaysWhyAndDoesNotStayOpen)
     ASSERT_EQ(messages.boxes.size(), 1);
     EXPECT_EQ(messages.boxes.front().second, UnreadableRegister::kWhy);
     EXPECT_FALSE(window.isVisible());
+}
+
+namespace {
+// What the field's suggestions offer now, as the list shows them; the field is typed into as a
+// person types (textEdited), not set.
+QStringList typeAndSee(QDialog& d, const char* field, const QString& text)
+{
+    auto* edit = child<QLineEdit>(d, field);
+    edit->setText(text);
+    emit edit->textEdited(text);
+    for (TCatalogueSuggestions* s : d.findChildren<TCatalogueSuggestions*>())
+        if (s->parent() == &d && !s->Shown().isEmpty())
+            return s->Shown();
+    return {};
+}
+
+// Chooses the suggestion at `row` with the keys a person uses: down to it, Enter.
+void choose(QDialog& d, int row)
+{
+    for (QCompleter* c : d.findChildren<QCompleter*>()) {
+        QAbstractItemView* popup = c->popup();
+        if (!popup->isVisible())
+            continue;
+        popup->setCurrentIndex(popup->model()->index(row, 0));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(popup, &enter);
+        return;
+    }
+    ADD_FAILURE() << "no suggestions shown";
+}
+}  // namespace
+
+// A product typed once is offered again: choosing it fills the line; a new price goes into the
+// catalogue only when the manager ticks the box for it.
+TEST_F(OrderWindowTest, TheCatalogueFillsALineAndKeepsItsPriceUnlessAsked)
+{
+    QStringList zota(catalogue::kColumns);
+    zota[catalogue::kArticle] = "ZT-20";
+    zota[catalogue::kName] = "Котёл Zota 20";
+    zota[catalogue::kMeasure] = "шт.";
+    zota[catalogue::kPrice] = "48500";
+    zota[catalogue::kPower] = "20 кВт";
+    zota[catalogue::kHopper] = "большой";
+    zota[catalogue::kMaker] = "Россия";
+    zota[catalogue::kIgnition] = "4500";
+    QStringList burner = zota;
+    burner[catalogue::kArticle] = "BR-1";
+    burner[catalogue::kName] = "Горелка для котла";
+    reg.reg().PutProducts({zota, burner});
+
+    const auto line = [&](bool newPrice) {
+        return [=](QDialog& d) {
+            EXPECT_EQ(typeAndSee(d, "product", "КОТ"),
+                      QStringList({"Котёл Zota 20 — ZT-20, " + FormatMoney(48500), "Горелка для котла — BR-1, " + FormatMoney(48500)}));
+            choose(d, 0);
+            EXPECT_EQ(child<QLineEdit>(d, "article")->text(), "ZT-20");
+            EXPECT_EQ(child<QLineEdit>(d, "product")->text(), "Котёл Zota 20");
+            EXPECT_EQ(child<QLineEdit>(d, "cost")->text(), "48500");
+            EXPECT_EQ(child<QLineEdit>(d, "costFirstIgnition")->text(), "4500");
+            EXPECT_EQ(child<QComboBox>(d, "hopperSize")->currentText(), "большой");
+            EXPECT_EQ(child<QComboBox>(d, "one")->currentText(), "шт.");
+            auto* keep = child<QCheckBox>(d, "cataloguePrice");
+            EXPECT_FALSE(keep->isEnabled());
+            type(d, "cost", "51000");
+            EXPECT_TRUE(keep->isEnabled());
+            keep->setChecked(newPrice);
+            type(d, "amount", "2");
+            click(d, "bOk");
+            EXPECT_FALSE(d.isVisible());
+        };
+    };
+    ModalScripts windows;
+    windows.then(line(false)).then(line(true));
+    open([&](QDialog& w) {
+        buyers()->setCurrentRow(0);
+        click(w, "bAddProduct");
+        click(w, "add");
+        EXPECT_EQ(window->CurrentOrder->GetProduct(0).Price, 51000);
+        EXPECT_EQ(reg.reg().ProductRows().value(0).value(catalogue::kPrice), "48500");
+        click(w, "bAddProduct");
+        click(w, "add");
+    }, windows);
+    EXPECT_EQ(reg.reg().ProductRows().value(0).value(catalogue::kPrice), "51000");
+    EXPECT_EQ(reg.reg().ProductRows().size(), 2);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+// "Товары": a price list loaded through its preview says what it did; an entry changed and one
+// removed; the catalogue written out.
+TEST_F(OrderWindowTest, TheProductsWindowLoadsAPriceListAndWritesTheCatalogue)
+{
+    QTemporaryDir files;
+    const QString list = files.filePath("прайс.csv");
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Артикул;Товар;Ед.;Цена;Склад\nZT-20;Котёл Zota 20;шт.;48500;5\nBR-1;Горелка;шт.;;2\n"
+                "KZ-1;Дымоход;м;1200;1\n");
+    }
+    const QString written = files.filePath("каталог.ods");
+    QStringList chosen{list, written};
+    const TFileChooser previous = SetFileChooser([&](bool, const QString&) { return chosen.takeFirst(); });
+    Answers removeIt{TAnswer::Yes};
+    TfProducts products(reg.session);
+    products.Refresh();
+    ModalScripts windows;
+    windows
+        .then([](QDialog& preview) {
+            // The "Склад" column is not taken; the manager confirms what was found.
+            EXPECT_EQ(child<QComboBox>(preview, "field4")->currentText(), "—");
+            EXPECT_EQ(child<QComboBox>(preview, "field3")->currentText(), "Цена");
+            Screenshot(preview, "price-list-preview");
+            click(preview, "bLoad");
+        })
+        .then([](QDialog& entry) {
+            type(entry, "field3", "1 150,50");
+            click(entry, "bOk");
+        });
+    windows.scripts.prepend([&](QDialog& w) {
+        click(w, "bLoad");
+        auto* table = child<QTableView>(w, "List");
+        EXPECT_EQ(table->model()->rowCount(), 2);
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.boxes[0].second,
+                  "Прайс-лист «прайс.csv» загружен: добавлено 2, обновлено 0, пропущено 1: строка 3 — нет цены.");
+        type(w, "Filter", "дым");
+        EXPECT_EQ(table->model()->rowCount(), 1);
+        table->selectRow(0);
+        click(w, "bEdit");
+        EXPECT_EQ(table->model()->index(0, catalogue::kPrice).data().toString(), FormatMoney(1150.5));
+        Screenshot(w, "products-window");
+        EXPECT_EQ(ClippedTexts(w), QStringList());
+        table->selectRow(0);
+        click(w, "bRemove");
+        EXPECT_EQ(table->model()->rowCount(), 0);
+        type(w, "Filter", "");
+        click(w, "bExport");
+    });
+    ShowModal(products);
+    SetFileChooser(previous);
+    EXPECT_EQ(reg.reg().ProductRows().size(), 1);
+    ASSERT_TRUE(QFileInfo::exists(written));
+    const QVector<QStringList> back = price_list::ReadFile(written, SharedOffice(), {});
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[1].value(catalogue::kName), "Котёл Zota 20");
+    EXPECT_EQ(back[1].value(catalogue::kPrice), "48500");
 }

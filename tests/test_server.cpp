@@ -3,6 +3,7 @@
 #include "orders/uOrder.h"
 #include "platform/AppError.h"
 #include "platform/IniFile.h"
+#include "register/Catalogue.h"
 #include "register/workbook/RegisterCopy.h"
 #include "register/RegisterTransfer.h"
 #include "register/server/ServerRegister.h"
@@ -167,6 +168,66 @@ TEST_F(ServerTest, AnswersAsTheWorkbookDoes)
     EXPECT_EQ(got.cancelled, expected.cancelled);
     EXPECT_FALSE(got.cancelled.contains("Отменённый"));
     onServer.Close();
+}
+
+namespace {
+// The catalogue in one order, as engines keep their entries in orders of their own.
+QVector<QStringList> sorted(QVector<QStringList> rows)
+{
+    for (QStringList& row : rows)
+        row[catalogue::kChanged].clear();
+    std::sort(rows.begin(), rows.end(), [](const QStringList& a, const QStringList& b) {
+        return catalogue::KeyOf(a) < catalogue::KeyOf(b);
+    });
+    return rows;
+}
+
+// A day with the catalogue: a price list with a product twice, an order that teaches it, an
+// entry removed. Gives the catalogue after it.
+QVector<QStringList> catalogueDay(TRegister& reg)
+{
+    const auto entry = [](const QString& article, const QString& name, const QString& price) {
+        QStringList row(catalogue::kColumns);
+        row[catalogue::kArticle] = article;
+        row[catalogue::kName] = name;
+        row[catalogue::kPrice] = price;
+        row[catalogue::kIgnition] = "0";
+        return row;
+    };
+    reg.PutProducts({entry("ZT-20", "Котёл Zota 20", "48500"), entry("BR-1", "Горелка", "30000"),
+                     entry("zt-20", "Котёл Zota 20", "49900"), entry("", "Розжиг", "3000")});
+    TOrder order;
+    order.AddProduct("ZT-20", "Котёл Zota 20", "20 кВт", "нет", 1, "шт.", 45000, 0, "Россия");
+    order.AddProduct("KZ-1", "Дымоход", "", "нет", 2, "м", 1200, 0, "Россия");
+    order.Save(reg, "ООО Тепло", QDate(2026, 12, 17), 7);
+    reg.RemoveProducts({catalogue::KeyOf("BR-1", "")});
+    return reg.ProductRows();
+}
+}  // namespace
+
+// The catalogue answers on the server as in the workbook, and a second program reading only what
+// changed since its last read sees what the first one added, changed and removed.
+TEST_F(ServerTest, TheCatalogueIsTheSameOnBothEnginesAndBetweenPrograms)
+{
+    RegisterCopy copy;
+    TWorkbookRegister book(std::make_unique<TDataBase>(copy.path, SharedOffice()));
+    TServerRegister first(conninfo);
+    TServerRegister second(conninfo);
+    EXPECT_TRUE(second.ProductRows().isEmpty());  // read once: later reads are of changes
+    const QVector<QStringList> expected = catalogueDay(book);
+    book.Close();
+    EXPECT_EQ(sorted(catalogueDay(first)), sorted(expected));
+    ASSERT_EQ(expected.size(), 3);
+    EXPECT_EQ(sorted(second.ProductRows()), sorted(expected));
+    EXPECT_EQ(sorted(TServerRegister(conninfo).ProductRows()), sorted(expected));
+    QStringList changed = expected[0];
+    changed[catalogue::kPrice] = "1";
+    second.PutProducts({changed});
+    second.RemoveProducts({catalogue::KeyOf(expected[1])});
+    EXPECT_EQ(sorted(first.ProductRows()), sorted(second.ProductRows()));
+    EXPECT_EQ(first.ProductRows().size(), 2);
+    first.Close();
+    second.Close();
 }
 
 TEST_F(ServerTest, SchemaIsCreatedOnceAndVersioned)
@@ -821,6 +882,8 @@ TEST_F(ServerTest, ImportThenExportGivesBackTheSameSheets)
     EXPECT_EQ(b.buyers, a.buyers);
     EXPECT_EQ(b.orders, a.orders);
     EXPECT_EQ(b.counter, a.counter);
+    EXPECT_EQ(sorted(b.products.Rows()), sorted(a.products.Rows()));
+    EXPECT_EQ(a.products.Size(), 3);
     EXPECT_EQ(a.buyers.size(), 3);
     EXPECT_EQ(a.orders.size(), 3);
     before.Close();
