@@ -37,6 +37,8 @@ TCatalogueSuggestions::TCatalogueSuggestions(QLineEdit* Field, catalogue::TSearc
     completer_->setCompletionRole(kFieldText);
     completer_->setMaxVisibleItems(12);
     completer_->setWidget(field_);
+    // The list is made and styled now, not at the first key the manager types.
+    completer_->popup()->ensurePolished();
     connect(field_, &QLineEdit::textEdited, this, &TCatalogueSuggestions::Typed);
     connect(completer_, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
         const int place = offered_.value(index.row(), -1);

@@ -134,9 +134,15 @@ void TfAddProduct::LoadCatalogue()
         // The line can be typed without suggestions; saving it will say what is wrong with the
         // register.
     }
+    // The register hands out the same list while the catalogue is unchanged: its search is kept.
+    if (catalogueRows_ && entries.isSharedWith(*catalogueRows_)) {
+        ComparePrice();
+        return;
+    }
     auto rows = std::make_shared<const QVector<QStringList>>(std::move(entries));
     auto search = std::make_shared<const catalogue::TSearch>(*rows);
     catalogue_ = std::make_shared<const catalogue::TRows>(*rows);
+    catalogueRows_ = rows;
     byArticle_->SetEntries(rows, search);
     byName_->SetEntries(rows, search);
     ComparePrice();

@@ -96,6 +96,7 @@ private:
     QString unitToSelect_;  // the edited line's own unit, chosen when the units are refilled
     CatalogueSource catalogueSource_;
     std::shared_ptr<const catalogue::TRows> catalogue_;
+    std::shared_ptr<const QVector<QStringList>> catalogueRows_;  // as the register handed them out
     TCatalogueSuggestions* byArticle_;
     TCatalogueSuggestions* byName_;
 };
