@@ -96,7 +96,9 @@ int runOnce(qint64 spawnedAt, const QString& priceLists)
         void SetSaved(bool) override {}
     } host(order);
     // The dialog opens as the order window opens it; the keys are typed while it is shown.
+    qint64 openedAt = 0;
     SetModalRunner([&](QDialog& d) {
+        openedAt = monotonicNs();
         for (auto [field, typed] : {std::pair{name, QString("котёл пелл")}, std::pair{article, QString("ZO-0012")}}) {
             QString text;
             for (int k = 0; k < typed.size(); ++k) {
@@ -112,9 +114,13 @@ int runOnce(qint64 spawnedAt, const QString& priceLists)
         d.reject();
         return 0;
     });
-    for (int i = 0; i < 2; ++i)
+    // From the click to the dialog ready for the first key (the keys typed after are timed apart).
+    for (int i = 0; i < 2; ++i) {
+        const qint64 clicked = monotonicNs();
+        dialog.OpenForAdd(host);
         std::printf("%s\t%.2f\n", i == 0 ? "product dialog opens, first" : "product dialog opens, later",
-                    millis([&] { dialog.OpenForAdd(host); }) );
+                    (openedAt - clicked) / 1e6);
+    }
 
     for (const char* file : {"прайс.csv", "прайс.xlsx"}) {
         const QString path = priceLists + "/" + file;

@@ -9,7 +9,7 @@ packages=(
   # Qt 6 widgets and Qt's own Russian translation for the standard buttons
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   # the program's icon is an SVG; the sales report's charts
-  libqt6svg6 qt6-charts-dev
+  libqt6svg6 qt6-charts-dev libqt6opengl6-dev
   # amounts in words on the papers
   libnumbertext-dev libnumbertext-data
   # the office with a window (it runs headless too), its Russian interface and dictionary

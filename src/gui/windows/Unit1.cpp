@@ -13,6 +13,7 @@
 #include "windows/uEditParam.h"
 #include "windows/uOrders.h"
 #include "windows/uProducts.h"
+#include "windows/uSales.h"
 #include "windows/uError.h"
 #include "ui_Unit1.h"
 
@@ -30,7 +31,7 @@ const QString kCopyOpenNotice =
 TfMain::TfMain(TSession& Session, QWidget* parent) : QWidget(parent), session_(Session), ui(new Ui::TfMain)
 {
     ui->setupUi(this);
-    SetupFixedWindow(this, QSize(471, 220));
+    SetupFixedWindow(this, QSize(471, 252));
     // The memo is flat and takes the colour of the buttons.
     QPalette memo = ui->Memo1->palette();
     memo.setColor(QPalette::Base, memo.color(QPalette::Button));
@@ -41,6 +42,7 @@ TfMain::TfMain(TSession& Session, QWidget* parent) : QWidget(parent), session_(S
     ConnectGuarded(ui->bOrders, this, &TfMain::OrdersClick);
     ConnectGuarded(ui->Button3, this, &TfMain::Button3Click);
     ConnectGuarded(ui->bProducts, this, &TfMain::ProductsClick);
+    ConnectGuarded(ui->bSales, this, &TfMain::SalesClick);
 
     Guarded([&] { FormCreate(); });
 }
@@ -247,6 +249,16 @@ void TfMain::ProductsClick()
         productsWindow_ = new TfProducts(session_, this);
     productsWindow_->Refresh();
     ShowModal(*productsWindow_);
+}
+
+void TfMain::SalesClick()
+{
+    if (!RegisterOpen())
+        return;
+    if (!salesWindow_)
+        salesWindow_ = new TfSales(session_, this);
+    salesWindow_->Refresh();
+    ShowModal(*salesWindow_);
 }
 
 void TfMain::Button3Click()

@@ -9,6 +9,7 @@ class TfCreateOrder;
 class TfOrders;
 class TfEditParam;
 class TfProducts;
+class TfSales;
 
 namespace Ui {
 class TfMain;
@@ -32,6 +33,8 @@ public:
     void Button3Click();
     // "Товары": the catalogue of goods.
     void ProductsClick();
+    // "Продажи": what the orders sold, by period, manager, buyer and product.
+    void SalesClick();
 
     // Whether the register is still opening; tests wait for the end of the opening with
     // WaitForRegister (false when it did not end within the time).
@@ -63,4 +66,5 @@ private:
     TfOrders* ordersWindow_ = nullptr;
     TfEditParam* settingsDialog_ = nullptr;
     TfProducts* productsWindow_ = nullptr;
+    TfSales* salesWindow_ = nullptr;
 };

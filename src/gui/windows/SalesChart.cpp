@@ -1,0 +1,93 @@
+#include "windows/SalesChart.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QHorizontalBarSeries>
+#include <QLineSeries>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace {
+
+// An axis that starts at 0 and ends at a round value above the largest.
+QValueAxis* valueAxis(double largest, const QString& title)
+{
+    auto* axis = new QValueAxis;
+    axis->setRange(0, largest > 0 ? largest * 1.1 : 1);
+    axis->setLabelFormat("%.0f");
+    axis->setTitleText(title);
+    axis->applyNiceNumbers();
+    return axis;
+}
+
+}  // namespace
+
+QChart* DrawSales(const sales::TReport& Report, sales::Grouping By)
+{
+    auto* chart = new QChart;
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    QChart& Chart = *chart;
+    QStringList labels;
+    double largestSum = 0, largestCount = 0;
+    auto* sums = new QBarSet("Сумма, руб.");
+    for (const sales::TRow& row : Report.rows) {
+        labels << row.label;
+        *sums << row.sum;
+        largestSum = std::max(largestSum, row.sum);
+        largestCount = std::max(largestCount, double(row.orders));
+    }
+    auto* categories = new QBarCategoryAxis;
+    categories->append(labels);
+    if (By == sales::Grouping::Buyer || By == sales::Grouping::Product) {
+        // Long names read along the bars; the largest on top.
+        auto* series = new QHorizontalBarSeries;
+        series->append(sums);
+        Chart.addSeries(series);
+        QStringList reversed(labels.rbegin(), labels.rend());
+        categories->clear();
+        categories->append(reversed);
+        sums->remove(0, sums->count());
+        for (auto it = Report.rows.crbegin(); it != Report.rows.crend(); ++it)
+            *sums << it->sum;
+        Chart.addAxis(categories, Qt::AlignLeft);
+        QValueAxis* values = valueAxis(largestSum, "Сумма, руб.");
+        Chart.addAxis(values, Qt::AlignBottom);
+        series->attachAxis(categories);
+        series->attachAxis(values);
+        Chart.legend()->hide();
+        return chart;
+    }
+    auto* series = new QBarSeries;
+    series->append(sums);
+    Chart.addSeries(series);
+    Chart.addAxis(categories, Qt::AlignBottom);
+    QValueAxis* values = valueAxis(largestSum, "Сумма, руб.");
+    Chart.addAxis(values, Qt::AlignLeft);
+    series->attachAxis(categories);
+    series->attachAxis(values);
+    if (By == sales::Grouping::Month) {
+        auto* counts = new QLineSeries;
+        counts->setName("Заказов");
+        for (int i = 0; i < Report.rows.size(); ++i)
+            counts->append(i, Report.rows[i].orders);
+        Chart.addSeries(counts);
+        QValueAxis* countAxis = valueAxis(largestCount, "Заказов");
+        countAxis->setLabelFormat("%d");
+        countAxis->setGridLineVisible(false);
+        Chart.addAxis(countAxis, Qt::AlignRight);
+        // The months' places as numbers, so that each point stands over its month's bar.
+        auto* places = new QValueAxis;
+        places->setRange(-0.5, Report.rows.size() - 0.5);
+        places->setVisible(false);
+        Chart.addAxis(places, Qt::AlignBottom);
+        counts->attachAxis(places);
+        counts->attachAxis(countAxis);
+    }
+    Chart.legend()->setVisible(By == sales::Grouping::Month);
+    Chart.legend()->setAlignment(Qt::AlignBottom);
+    return chart;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "orders/SalesReport.h"
+
+#include <QDialog>
+
+class QChart;
+class QChartView;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QStandardItemModel;
+class QTableView;
+class TSession;
+
+// "Продажи": what the register's orders sold over a period, by month, manager, buyer or product,
+// as a chart and a table of the same figures; the table written to a spreadsheet file, the chart
+// to a picture.
+class TfSales : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfSales(TSession& Session, QWidget* parent = nullptr);
+    ~TfSales() override;
+
+    // Reads the register's order rows once; the period and grouping then work on what was read.
+    // Raises AppError when the register cannot be read.
+    void Refresh();
+    const sales::TReport& Report() const { return report_; }
+
+private:
+    void PeriodChosen();
+    void Show();
+    void ExportClick();
+    void PictureClick();
+
+    TSession& session_;
+    sales::TFacts facts_;
+    sales::TReport report_;
+    QComboBox* period_;
+    QDateEdit* from_;
+    QDateEdit* to_;
+    QComboBox* grouping_;
+    QChartView* chartView_;
+    QTableView* table_;
+    QStandardItemModel* model_;
+    QLabel* total_;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+// What was sold, from the order rows the register holds: each saved order once, as saved last
+// (a new save replaces its rows; deleted lines were never saved), summed by month, manager, buyer
+// or product over a period. The rows are read once into compact lines; each period or grouping is
+// then a pass over those.
+namespace sales {
+
+// One saved line as the report counts it.
+struct TLine {
+    qint32 day = 0;      // the order's date, as a Julian day
+    qint32 order = 0;    // the order (its code and number)
+    qint32 manager = 0;  // index into TFacts::managers
+    qint32 buyer = 0;    // index into TFacts::buyers
+    qint32 product = 0;  // index into TFacts::products
+    double quantity = 0;
+    double sum = 0;      // quantity × price
+};
+
+struct TFacts {
+    QVector<TLine> lines;
+    QStringList managers;  // "7" or "7 — Иванов"; "—" for a code that names none
+    QStringList buyers;
+    QStringList products;  // "ZT-20 Котёл Zota 20", the name alone without an article
+    // Rows left out because their date, quantity or price does not read.
+    int unreadable = 0;
+    QDate first, last;  // the dates of the earliest and the latest line
+};
+
+// The register's order rows (13 texts each) as lines. ManagerName gives the name of a manager's
+// number where the program knows it (empty where it does not).
+TFacts Read(const QVector<QStringList>& OrderRows, const std::function<QString(int Number)>& ManagerName = {});
+
+enum class Grouping { Month, Manager, Buyer, Product };
+
+struct TRow {
+    QString label;
+    int orders = 0;
+    double quantity = 0;
+    double sum = 0;
+};
+
+struct TReport {
+    QVector<TRow> rows;
+    int orders = 0;  // in the period, each once
+    double quantity = 0;
+    double sum = 0;
+};
+
+// The period's lines (both dates included) by Grouping: months in order (each month of the period,
+// empty ones too); managers by number; buyers and products by sum, the largest first, the Top
+// largest and the rest in one row "Остальные (N)".
+TReport Build(const TFacts& Facts, const QDate& From, const QDate& To, Grouping By, int Top = 20);
+
+// The periods the window offers, as of Today.
+enum class Period { ThisMonth, LastMonth, Quarter, Year };
+std::pair<QDate, QDate> PeriodOf(Period Which, const QDate& Today);
+
+// "Декабрь 2026".
+QString MonthName(const QDate& Month);
+
+}  // namespace sales

@@ -1,0 +1,179 @@
+#include "catalogue/PriceList.h"
+#include "orders/SalesReport.h"
+#include "orders/uOrder.h"
+#include "platform/Formats.h"
+#include "register/Register.h"
+#include "register/workbook/WorkbookRegister.h"
+#include "register/workbook/uDataBase.h"
+#include "session/Session.h"
+#include "session/uParam.h"
+#include "support/TestSupport.h"
+#include "windows/Modal.h"
+#include "windows/uSales.h"
+
+#include <QChartView>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QImage>
+#include <QLabel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+// Four orders, sums worked out by hand. A of 10.12.2026 is saved, then saved again without its
+// chimney and with two boilers: it counts once, as saved last. B is another manager's (number 3).
+// D is of last year.
+//   A  10.12.2026  manager 7  ООО Тепло    ZT-20 × 2 × 48,500                 =  97,000
+//   B  05.12.2026  manager 3  ИП Семёнов   BR-1 × 1 × 30,000, ZT-20 × 1 × 48,500 =  78,500
+//   C  20.11.2026  manager 7  ООО Тепло    ZT-20 × 1 × 48,500                 =  48,500
+//   D  03.01.2025  manager 7  ООО Старый   X × 1 × 1,000                      =   1,000
+void saleDay(TRegister& reg)
+{
+    TOrder a;
+    a.AddProduct("ZT-20", "Котёл Zota 20", "20 кВт", "нет", 1, "шт.", 48500, 0, "Россия");
+    a.AddProduct("KZ-1", "Дымоход", "", "нет", 2, "м", 1200, 0, "Россия");
+    a.Save(reg, "ООО Тепло", QDate(2026, 12, 10), 7);
+    a.ClearProduct(1);
+    a.SetProduct(0, "ZT-20", "Котёл Zota 20", "20 кВт", "нет", 2, "шт.", 48500, 0, "Россия");
+    a.Save(reg, "ООО Тепло", QDate(2026, 12, 10), 7);
+    TOrder b;
+    b.AddProduct("BR-1", "Горелка", "", "нет", 1, "шт.", 30000, 0, "");
+    b.AddProduct("zt-20", "Котёл Zota 20", "20 кВт", "нет", 1, "шт.", 48500, 0, "Россия");
+    b.Save(reg, "ИП Семёнов", QDate(2026, 12, 5), 3);
+    TOrder c;
+    c.AddProduct("ZT-20", "Котёл Zota 20", "20 кВт", "нет", 1, "шт.", 48500, 0, "Россия");
+    c.Save(reg, "ООО Тепло", QDate(2026, 11, 20), 7);
+    TOrder d;
+    d.AddProduct("X", "Старый товар", "", "нет", 1, "шт.", 1000, 0, "");
+    d.Save(reg, "ООО Старый", QDate(2025, 1, 3), 7);
+}
+
+using Row = std::tuple<QString, int, double, double>;
+
+QVector<Row> rowsOf(const sales::TReport& report)
+{
+    QVector<Row> rows;
+    for (const sales::TRow& r : report.rows)
+        rows << Row{r.label, r.orders, r.quantity, r.sum};
+    return rows;
+}
+
+}  // namespace
+
+TEST(SalesReport, SumsOfASmallRegisterAsWorkedOutByHand)
+{
+    RegisterCopy copy;
+    TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, SharedOffice()));
+    saleDay(reg);
+    const sales::TFacts facts =
+        sales::Read(reg.OrderRows(), [](int number) { return number == 7 ? QString("Иванов") : QString(); });
+    reg.Close();
+    EXPECT_EQ(facts.unreadable, 0);
+    EXPECT_EQ(facts.first, QDate(2025, 1, 3));
+    const QDate from(2026, 11, 1), to(2026, 12, 31);
+    const struct {
+        sales::Grouping by;
+        int top;
+        QVector<Row> rows;
+    } cases[] = {
+        {sales::Grouping::Month, 20, {{"Ноябрь 2026", 1, 1, 48500}, {"Декабрь 2026", 2, 4, 175500}}},
+        {sales::Grouping::Manager, 20, {{"3", 1, 2, 78500}, {"7 — Иванов", 2, 3, 145500}}},
+        {sales::Grouping::Buyer, 20, {{"ООО Тепло", 2, 3, 145500}, {"ИП Семёнов", 1, 2, 78500}}},
+        {sales::Grouping::Buyer, 1, {{"ООО Тепло", 2, 3, 145500}, {"Остальные (1)", 1, 2, 78500}}},
+        // The article typed in another case is the same product; the deleted chimney sold nothing.
+        {sales::Grouping::Product, 20, {{"ZT-20 Котёл Zota 20", 3, 4, 194000}, {"BR-1 Горелка", 1, 1, 30000}}},
+    };
+    for (const auto& c : cases) {
+        const sales::TReport report = sales::Build(facts, from, to, c.by, c.top);
+        EXPECT_EQ(rowsOf(report), c.rows) << int(c.by);
+        EXPECT_EQ(report.orders, 3);
+        EXPECT_EQ(report.sum, 224000);
+    }
+    // One day's period: that day's order alone; a period the wrong way round: nothing.
+    EXPECT_EQ(sales::Build(facts, QDate(2026, 12, 5), QDate(2026, 12, 5), sales::Grouping::Buyer).sum, 78500);
+    EXPECT_TRUE(sales::Build(facts, to, from, sales::Grouping::Month).rows.isEmpty());
+    EXPECT_EQ(sales::Build(facts, QDate(2025, 1, 1), QDate(2025, 3, 31), sales::Grouping::Month).rows.size(), 3);
+}
+
+TEST(SalesReport, PeriodsAndRowsThatDoNotRead)
+{
+    const QDate today(2026, 2, 17);
+    using P = sales::Period;
+    EXPECT_EQ(sales::PeriodOf(P::ThisMonth, today), std::make_pair(QDate(2026, 2, 1), QDate(2026, 2, 28)));
+    EXPECT_EQ(sales::PeriodOf(P::LastMonth, today), std::make_pair(QDate(2026, 1, 1), QDate(2026, 1, 31)));
+    EXPECT_EQ(sales::PeriodOf(P::Quarter, today), std::make_pair(QDate(2026, 1, 1), QDate(2026, 3, 31)));
+    EXPECT_EQ(sales::PeriodOf(P::Year, today), std::make_pair(QDate(2026, 1, 1), QDate(2026, 12, 31)));
+    EXPECT_EQ(sales::PeriodOf(P::LastMonth, QDate(2026, 1, 5)), std::make_pair(QDate(2025, 12, 1), QDate(2025, 12, 31)));
+
+    // Rows kept by other locales read as theirs; a row whose quantity or price does not read is
+    // counted apart, not as 0.
+    const sales::TFacts facts = sales::Read({
+        {"1", "12/17/26", "ООО Тепло", "", "Котёл", "", "", "2", "шт.", "100,5", "0", "", "717121"},
+        {"2", "17.12.2026", "ООО Тепло", "", "Котёл", "", "", "два", "шт.", "100", "0", "", "717122"},
+        {"3", "вчера", "ООО Тепло", "", "Котёл", "", "", "1", "шт.", "100", "0", "", "717123"},
+    });
+    EXPECT_EQ(facts.unreadable, 2);
+    ASSERT_EQ(facts.lines.size(), 1);
+    EXPECT_EQ(facts.lines[0].sum, 201);
+    EXPECT_EQ(facts.managers, QStringList{"7"});
+}
+
+// The window: the chart and the table follow the period and the grouping at once; the table is
+// written to a spreadsheet file and the chart to a picture.
+TEST(SalesWindow, FollowsThePeriodAndGroupingAndWritesTableAndPicture)
+{
+    ScopedSession run;
+    MessageRecorder boxes;
+    run.param().ManagerName = "Иванов";
+    run.param().ManagerNumber = 7;
+    run.session.ManagerChanged();
+    saleDay(run.reg());
+    QTemporaryDir files;
+    QStringList chosen{files.filePath("продажи.xlsx"), files.filePath("продажи.png")};
+    const TFileChooser previous = SetFileChooser([&](bool, const QString&) { return chosen.takeFirst(); });
+    TfSales window(run.session);
+    window.Refresh();
+    ModalScripts windows;
+    windows.then([&](QDialog& w) {
+        auto* table = child<QTableView>(w, "Table");
+        child<QComboBox>(w, "Period")->setCurrentText("Свои даты");
+        child<QDateEdit>(w, "From")->setDate(QDate(2026, 11, 1));
+        child<QDateEdit>(w, "To")->setDate(QDate(2026, 12, 31));
+        EXPECT_EQ(table->model()->rowCount(), 2);
+        EXPECT_EQ(table->model()->index(1, 0).data().toString(), "Декабрь 2026");
+        EXPECT_EQ(table->model()->index(1, 3).data().toString(), FormatMoney(175500));
+        child<QComboBox>(w, "Grouping")->setCurrentText("по менеджерам");
+        EXPECT_EQ(table->model()->index(1, 0).data().toString(), "7 — Иванов");
+        child<QComboBox>(w, "Grouping")->setCurrentText("по товарам");
+        EXPECT_EQ(table->model()->index(0, 0).data().toString(), "ZT-20 Котёл Zota 20");
+        QCoreApplication::processEvents();
+        Screenshot(w, "sales-window-products");
+        EXPECT_EQ(child<QLabel>(w, "Total")->text(), "За период: заказов 3, сумма " + FormatMoney(224000) + " руб.");
+        child<QComboBox>(w, "Grouping")->setCurrentText("по месяцам");
+        child<QComboBox>(w, "Period")->setCurrentText("Все заказы");
+        EXPECT_EQ(child<QDateEdit>(w, "From")->date(), QDate(2025, 1, 3));
+        EXPECT_EQ(table->model()->rowCount(), 24);  // every month from January 2025, the empty ones too
+        child<QDateEdit>(w, "From")->setDate(QDate(2026, 7, 1));
+        EXPECT_EQ(child<QComboBox>(w, "Period")->currentText(), "Свои даты");
+        QCoreApplication::processEvents();
+        Screenshot(w, "sales-window");
+        click(w, "bExport");
+        click(w, "bPicture");
+    });
+    ShowModal(window);
+    SetFileChooser(previous);
+    ASSERT_EQ(boxes.boxes.size(), 2);
+    const QVector<QStringList> written = price_list::ReadFile(files.filePath("продажи.xlsx"), SharedOffice(), {});
+    ASSERT_EQ(written.size(), 8);  // the headings, six months, the total
+    EXPECT_EQ(written[0], (QStringList{"Месяц", "Заказов", "Количество", "Сумма, руб."}));
+    EXPECT_EQ(written[6], (QStringList{"Декабрь 2026", "2", "4", "175500"}));
+    EXPECT_EQ(written[7], (QStringList{"Итого", "3", "5", "224000"}));
+    const QImage picture(files.filePath("продажи.png"));
+    EXPECT_GT(picture.width(), 300);
+}
