@@ -3,6 +3,7 @@
 #include "orders/uOrder.h"
 #include "platform/AppError.h"
 #include "platform/IniFile.h"
+#include "orders/SalesReport.h"
 #include "register/Catalogue.h"
 #include "register/workbook/RegisterCopy.h"
 #include "register/RegisterTransfer.h"
@@ -228,6 +229,32 @@ TEST_F(ServerTest, TheCatalogueIsTheSameOnBothEnginesAndBetweenPrograms)
     EXPECT_EQ(first.ProductRows().size(), 2);
     first.Close();
     second.Close();
+}
+
+// The sales report reads the same from the server as from the workbook: each grouping's rows.
+TEST_F(ServerTest, TheSalesReportIsTheSameOnBothEngines)
+{
+    RegisterCopy copy;
+    TWorkbookRegister book(std::make_unique<TDataBase>(copy.path, SharedOffice()));
+    TServerRegister onServer(conninfo);
+    SaleDay(book);
+    SaleDay(onServer);
+    const sales::TFacts fromBook = sales::Read(book.OrderRows());
+    const sales::TFacts fromServer = sales::Read(onServer.OrderRows());
+    book.Close();
+    onServer.Close();
+    for (auto by : {sales::Grouping::Month, sales::Grouping::Manager, sales::Grouping::Buyer, sales::Grouping::Product}) {
+        const sales::TReport a = sales::Build(fromBook, QDate(2025, 1, 1), QDate(2026, 12, 31), by);
+        const sales::TReport b = sales::Build(fromServer, QDate(2025, 1, 1), QDate(2026, 12, 31), by);
+        ASSERT_EQ(a.rows.size(), b.rows.size()) << int(by);
+        for (int i = 0; i < a.rows.size(); ++i) {
+            EXPECT_EQ(a.rows[i].label, b.rows[i].label);
+            EXPECT_EQ(a.rows[i].orders, b.rows[i].orders);
+            EXPECT_EQ(a.rows[i].sum, b.rows[i].sum);
+        }
+        EXPECT_EQ(b.sum, 225000) << int(by);
+        EXPECT_EQ(b.orders, 4);
+    }
 }
 
 TEST_F(ServerTest, SchemaIsCreatedOnceAndVersioned)

@@ -1,3 +1,4 @@
+#include "orders/uOrder.h"
 #include "support/TestSupport.h"
 
 #include <linux/fs.h>
@@ -320,5 +321,33 @@ MessageRecorder::MessageRecorder()
 }
 
 MessageRecorder::~MessageRecorder() { SetMessageSink(std::move(previous)); }
+
+// Four orders, sums worked out by hand. A of 10.12.2026 is saved, then saved again without its
+// chimney and with two boilers: it counts once, as saved last. B is another manager's (number 3).
+// D is of last year.
+//   A  10.12.2026  manager 7  ООО Тепло    ZT-20 × 2 × 48,500                 =  97,000
+//   B  05.12.2026  manager 3  ИП Семёнов   BR-1 × 1 × 30,000, ZT-20 × 1 × 48,500 =  78,500
+//   C  20.11.2026  manager 7  ООО Тепло    ZT-20 × 1 × 48,500                 =  48,500
+//   D  03.01.2025  manager 7  ООО Старый   X × 1 × 1,000                      =   1,000
+void SaleDay(TRegister& reg)
+{
+    TOrder a;
+    a.AddProduct("ZT-20", "Котёл Zota 20", "20 кВт", "нет", 1, "шт.", 48500, 0, "Россия");
+    a.AddProduct("KZ-1", "Дымоход", "", "нет", 2, "м", 1200, 0, "Россия");
+    a.Save(reg, "ООО Тепло", QDate(2026, 12, 10), 7);
+    a.ClearProduct(1);
+    a.SetProduct(0, "ZT-20", "Котёл Zota 20", "20 кВт", "нет", 2, "шт.", 48500, 0, "Россия");
+    a.Save(reg, "ООО Тепло", QDate(2026, 12, 10), 7);
+    TOrder b;
+    b.AddProduct("BR-1", "Горелка", "", "нет", 1, "шт.", 30000, 0, "");
+    b.AddProduct("zt-20", "Котёл Zota 20", "20 кВт", "нет", 1, "шт.", 48500, 0, "Россия");
+    b.Save(reg, "ИП Семёнов", QDate(2026, 12, 5), 3);
+    TOrder c;
+    c.AddProduct("ZT-20", "Котёл Zota 20", "20 кВт", "нет", 1, "шт.", 48500, 0, "Россия");
+    c.Save(reg, "ООО Тепло", QDate(2026, 11, 20), 7);
+    TOrder d;
+    d.AddProduct("X", "Старый товар", "", "нет", 1, "шт.", 1000, 0, "");
+    d.Save(reg, "ООО Старый", QDate(2025, 1, 3), 7);
+}
 
 }  // namespace testing_support

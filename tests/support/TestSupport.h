@@ -171,4 +171,9 @@ struct MessageRecorder {
     TMessageSink previous;
 };
 
+
+// Four orders saved as a manager saves them, one of them saved again, for the sales report; the
+// sums are worked out by hand where it is tested.
+void SaleDay(TRegister& Register);
+
 }  // namespace testing_support

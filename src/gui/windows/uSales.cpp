@@ -124,8 +124,13 @@ void TfSales::Refresh()
 {
     const int own = session_.Manager() ? int(session_.Manager()->Number) : -1;
     const QString ownName = session_.Manager() ? session_.Manager()->Name : QString();
-    facts_ = sales::Read(session_.Register()->OrderRows(),
-                         [&](int number) { return number == own ? ownName : QString(); });
+    const QVector<QStringList> rows = session_.Register()->OrderRows();
+    // The register hands out the same rows while no order changed: what was read of them stands.
+    if (!rows.isSharedWith(rows_) || own != readFor_.first || ownName != readFor_.second) {
+        facts_ = sales::Read(rows, [&](int number) { return number == own ? ownName : QString(); });
+        rows_ = rows;
+        readFor_ = {own, ownName};
+    }
     PeriodChosen();
 }
 

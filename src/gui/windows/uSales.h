@@ -35,6 +35,8 @@ private:
 
     TSession& session_;
     sales::TFacts facts_;
+    QVector<QStringList> rows_;           // the rows facts_ was read from
+    QPair<int, QString> readFor_{-1, {}};  // and the manager whose name it gives
     sales::TReport report_;
     QComboBox* period_;
     QDateEdit* from_;

@@ -44,44 +44,68 @@ TFacts Read(const QVector<QStringList>& OrderRows, const std::function<QString(i
 {
     TFacts facts;
     facts.lines.reserve(OrderRows.size());
-    QHash<QString, qint32> days;  // the same few hundred dates stand on thousands of rows
+    // Dates, buyers and products repeat over thousands of rows: each distinct text is read once.
+    QHash<QString, qint32> days;
     QHash<QPair<QString, QString>, qint32> orders;
+    QVector<qint32> managerOfOrder;
     QHash<int, qint32> managers;
     QHash<QString, qint32> buyers;
     QHash<QPair<QString, QString>, qint32> asTyped;  // article and name as they stand
     QHash<QString, qint32> products;                 // by catalogue key
-    QStringList orderLabels;
+    orders.reserve(OrderRows.size() / 2);
     qint32 firstDay = 0, lastDay = 0;
+    // The rows of one order stand together and share its date and buyer: the row before is the
+    // order's when its code and number are the same, and what was found for it stands.
+    const QStringList* previous = nullptr;
+    TLine order;
     for (const QStringList& row : OrderRows) {
-        const QString& code = row.value(kCode);
-        if (code.isEmpty() || row.value(kName).isEmpty())
+        if (row.size() <= kCode)
+            continue;
+        const QString& code = row[kCode];
+        if (code.isEmpty() || row[kName].isEmpty())
             continue;  // not an order's line
-        TLine line;
-        auto day = days.constFind(row.value(kDate));
-        if (day == days.constEnd()) {
-            QDate date;
-            day = days.insert(row.value(kDate), ParseDate(row.value(kDate), date) ? qint32(date.toJulianDay()) : 0);
+        const bool sameOrder = previous && (*previous)[kCode] == code && (*previous)[kNumber] == row[kNumber] &&
+                               (*previous)[kDate] == row[kDate] && (*previous)[kBuyer] == row[kBuyer];
+        if (!sameOrder) {
+            previous = nullptr;
+            auto day = days.constFind(row[kDate]);
+            if (day == days.constEnd()) {
+                QDate date;
+                day = days.insert(row[kDate], ParseDate(row[kDate], date) ? qint32(date.toJulianDay()) : 0);
+            }
+            order.day = *day;
+            if (order.day == 0) {
+                ++facts.unreadable;
+                continue;
+            }
+            const QString& number = row[kNumber];
+            const auto key = qMakePair(code, number);
+            auto found = orders.constFind(key);
+            if (found == orders.constEnd()) {
+                found = orders.insert(key, static_cast<qint32>(managerOfOrder.size()));
+                const int manager = managerOf(code, number);
+                managerOfOrder << intern(managers, manager, [&] {
+                    if (manager < 0)
+                        return QStringLiteral("—");
+                    const QString name = ManagerName ? ManagerName(manager) : QString();
+                    return name.isEmpty() ? QString::number(manager) : QString("%1 — %2").arg(manager).arg(name);
+                }, facts.managers);
+            }
+            order.order = *found;
+            order.manager = managerOfOrder[*found];
+            order.buyer = intern(buyers, row[kBuyer], [&] { return row[kBuyer]; }, facts.buyers);
+            previous = &row;
         }
         double price = 0;
         qint32 amount = 0;
-        if (*day == 0 || !ParseWhole(row.value(kAmount), amount) || !ParseReal(row.value(kPrice), price)) {
+        if (!ParseReal(row[kPrice], price) || !ParseWhole(row[kAmount], amount)) {
             ++facts.unreadable;
             continue;
         }
-        line.day = *day;
+        TLine line = order;
         line.quantity = amount;
         line.sum = amount * price;
-        const QString& number = row.value(kNumber);
-        line.order = intern(orders, qMakePair(code, number), [] { return QString(); }, orderLabels);
-        const int manager = managerOf(code, number);
-        line.manager = intern(managers, manager, [&] {
-            if (manager < 0)
-                return QStringLiteral("—");
-            const QString name = ManagerName ? ManagerName(manager) : QString();
-            return name.isEmpty() ? QString::number(manager) : QString("%1 — %2").arg(manager).arg(name);
-        }, facts.managers);
-        line.buyer = intern(buyers, row.value(kBuyer), [&] { return row.value(kBuyer); }, facts.buyers);
-        const auto typed = qMakePair(row.value(kArticle), row.value(kName));
+        const auto typed = qMakePair(row[kArticle], row[kName]);
         auto product = asTyped.constFind(typed);
         if (product == asTyped.constEnd()) {
             const qint32 id = intern(products, catalogue::KeyOf(typed.first, typed.second), [&] {
