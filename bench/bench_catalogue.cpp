@@ -12,6 +12,7 @@
 #include "platform/DataFolder.h"
 #include "register/Catalogue.h"
 #include "register/workbook/RegisterCopy.h"
+#include "register/workbook/WorkbookRegister.h"
 #include "session/Session.h"
 #include "windows/AppSetup.h"
 #include "windows/ErrorBoundary.h"
@@ -34,7 +35,7 @@ using namespace bench;
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 constexpr int kEntries = 10000;
 
 qint64 monotonicNs()
@@ -97,6 +98,7 @@ int runOnce(qint64 spawnedAt, const QString& priceLists)
     } host(order);
     // The dialog opens as the order window opens it; the keys are typed while it is shown.
     qint64 openedAt = 0;
+    const char* when = "while the offices start";
     SetModalRunner([&](QDialog& d) {
         openedAt = monotonicNs();
         for (auto [field, typed] : {std::pair{name, QString("котёл пелл")}, std::pair{article, QString("ZO-0012")}}) {
@@ -108,7 +110,7 @@ int runOnce(qint64 spawnedAt, const QString& priceLists)
                     emit field->textEdited(text);
                     QCoreApplication::processEvents();
                 });
-                std::printf("%s\t%.3f\n", k == 0 ? "suggestions, first key" : "suggestions, later key", ms);
+                std::printf("suggestions, %s key, %s\t%.3f\n", k == 0 ? "first" : "later", when, ms);
             }
         }
         d.reject();
@@ -116,13 +118,23 @@ int runOnce(qint64 spawnedAt, const QString& priceLists)
     });
     // From the click to the dialog ready for the first key (the keys typed after are timed apart).
     for (int i = 0; i < 2; ++i) {
+        if (i == 1) {
+            // The start's work behind the window done: the workbook open in its office, the
+            // papers' office up.
+            static_cast<TWorkbookRegister&>(reg).Settle();
+            session.DocumentsOffice();
+            when = "offices idle";
+        }
         const qint64 clicked = monotonicNs();
         dialog.OpenForAdd(host);
         std::printf("%s\t%.2f\n", i == 0 ? "product dialog opens, first" : "product dialog opens, later",
                     (openedAt - clicked) / 1e6);
     }
 
-    for (const char* file : {"прайс.csv", "прайс.xlsx"}) {
+    // The first load comes right after the start, while the register's office opens the workbook
+    // behind the window; the same file is loaded again at the end.
+    int loads = 0;
+    for (const char* file : {"прайс.csv", "прайс.xlsx", "прайс.csv"}) {
         const QString path = priceLists + "/" + file;
         const double ms = millis([&] {
             const QVector<QStringList> rows = price_list::ReadFile(path, session.DocumentsOffice(), {});
@@ -131,7 +143,8 @@ int runOnce(qint64 spawnedAt, const QString& priceLists)
                 price_list::Prepare(rows, layout, catalogue::TRows(reg.ProductRows()), CatalogueNow());
             reg.PutProducts(load.entries);
         });
-        std::printf("price list of 10,000 rows, %s\t%.1f\n", QFileInfo(file).suffix().toUtf8().constData(), ms);
+        std::printf("price list of 10,000 rows, %s%s\t%.1f\n", QFileInfo(file).suffix().toUtf8().constData(),
+                    ++loads == 1 ? ", first action after the start" : "", ms);
     }
     main.close();
     return 0;
@@ -167,29 +180,27 @@ void restore(const QString& data)
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-std::map<QString, std::vector<double>> runs(const QString& self, const QString& data, const QString& priceLists)
+// One run in a process of its own; its figures added to Figures.
+void runOnce(const QString& self, const QString& data, const QString& priceLists,
+             std::map<QString, std::vector<double>>& figures)
 {
-    std::map<QString, std::vector<double>> figures;
-    for (int run = 0; run < kRuns; ++run) {
-        restore(data);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ORDERDESK_HOME", data);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList args{"--run", QString::number(monotonicNs())};
-        if (!priceLists.isEmpty())
-            args << priceLists;
-        child.start(self, args);
-        child.waitForFinished(-1);
-        for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split('\n')) {
-            const QStringList parts = line.split('\t');
-            if (parts.size() == 2)
-                figures[parts[0]].push_back(parts[1].toDouble());
-        }
+    restore(data);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORDERDESK_HOME", data);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList args{"--run", QString::number(monotonicNs())};
+    if (!priceLists.isEmpty())
+        args << priceLists;
+    child.start(self, args);
+    child.waitForFinished(-1);
+    for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split('\n')) {
+        const QStringList parts = line.split('\t');
+        if (parts.size() == 2)
+            figures[parts[0]].push_back(parts[1].toDouble());
     }
-    return figures;
 }
 
 double median(std::vector<double> v)
@@ -231,8 +242,12 @@ int main(int argc, char** argv)
         WriteTableFile(office, lists + "/прайс.xlsx", catalogue::Headings(), rows, {catalogue::kPrice});
         office->shutdown();
     }
-    auto plain = runs(self, without, QString());
-    auto full = runs(self, with, lists);
+    // Taken in turns, so that what the machine does meanwhile weighs on both alike.
+    std::map<QString, std::vector<double>> plain, full;
+    for (int run = 0; run < kRuns; ++run) {
+        runOnce(self, without, QString(), plain);
+        runOnce(self, with, lists, full);
+    }
 
     QFile load("/proc/loadavg");
     load.open(QIODevice::ReadOnly);
@@ -243,11 +258,12 @@ int main(int argc, char** argv)
     std::printf("%-52s %10.1f   %+.1f %%\n", "start → usable, 10,000 entries in \"Товары\"", b, (b / a - 1) * 100);
     for (const char* name : {"product dialog opens, first", "product dialog opens, later"})
         std::printf("%-52s %10.2f\n", name, median(full[name]));
-    std::printf("%-52s %10.2f (most %.2f)\n", "suggestions, first key", median(full["suggestions, first key"]),
-                most(full["suggestions, first key"]));
-    std::printf("%-52s %10.2f (most %.2f)\n", "suggestions, later key", median(full["suggestions, later key"]),
-                most(full["suggestions, later key"]));
-    for (const char* name : {"price list of 10,000 rows, csv", "price list of 10,000 rows, xlsx"})
+    for (const char* name : {"suggestions, first key, while the offices start",
+                             "suggestions, later key, while the offices start", "suggestions, first key, offices idle",
+                             "suggestions, later key, offices idle"})
+        std::printf("%-52s %10.2f (most %.2f)\n", name, median(full[name]), most(full[name]));
+    for (const char* name : {"price list of 10,000 rows, csv, first action after the start",
+                             "price list of 10,000 rows, xlsx", "price list of 10,000 rows, csv"})
         std::printf("%-52s %10.1f\n", name, median(full[name]));
     return 0;
 }

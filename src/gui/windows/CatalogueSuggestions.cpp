@@ -37,8 +37,13 @@ TCatalogueSuggestions::TCatalogueSuggestions(QLineEdit* Field, catalogue::TSearc
     completer_->setCompletionRole(kFieldText);
     completer_->setMaxVisibleItems(12);
     completer_->setWidget(field_);
-    // The list is made and styled now, not at the first key the manager types.
-    completer_->popup()->ensurePolished();
+    // The list is made, laid out and drawn once now, off screen, not at the first key the manager
+    // types: the first drawing of a list costs tens of milliseconds while the offices start.
+    QAbstractItemView* popup = completer_->popup();
+    model_->appendRow(new QStandardItem("Котёл АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЭЮЯ 0123456789 — ZT-20, 48 500,00"));
+    popup->resize(400, 200);
+    popup->grab();
+    model_->clear();
     connect(field_, &QLineEdit::textEdited, this, &TCatalogueSuggestions::Typed);
     connect(completer_, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
         const int place = offered_.value(index.row(), -1);
