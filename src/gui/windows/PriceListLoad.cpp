@@ -213,7 +213,7 @@ bool LoadPriceList(QWidget* Parent, TSession& Session, const QString& File)
         return false;
     TRegister& reg = *Session.Register();
     const price_list::TLoad load =
-        price_list::Prepare(*rows, *layout, catalogue::TRows(reg.ProductRows()), CatalogueNow());
+        price_list::Prepare(*rows, *layout, reg.Catalogue(), CatalogueNow());
     reg.PutProducts(load.entries);
     ShowInfo("Прайс-лист «" + QFileInfo(File).fileName() + "» загружен: " + load.summary + ".");
     return !load.entries.isEmpty();

@@ -100,7 +100,7 @@ void TOrder::Save(TRegister& Register, const QString& Buyer, const QDate& OrderD
     try {
         // What the catalogue knew before this save: a register that learns its catalogue from
         // the order rows would take this order's own prices for the catalogue's.
-        const catalogue::TRows known(Register.ProductRows());
+        const catalogue::TRows known = Register.Catalogue();
         // Given back, the counter's last number would go to this order; when another manager
         // has taken a number since, that one is theirs. Such an order, like one read back from
         // the register, keeps its own number and code.

@@ -46,6 +46,12 @@ public:
     int Size() const { return static_cast<int>(rows_.size()); }
     // The entry's place, -1 when there is none.
     int IndexOf(const QString& Key) const;
+    // The keys indexed now, so that copies share the index instead of each making its own.
+    const TRows& Indexed() const
+    {
+        Index();
+        return *this;
+    }
 
     // Adds each row, or writes it over the entry with its key. Gives the places written, in
     // order (a row after the last one for a new entry).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "register/BuyerSearch.h"
+#include "register/Catalogue.h"
 #include "register/OrderSummary.h"
 #include "register/uCompany.h"
 
@@ -49,6 +50,8 @@ public:
     // The catalogue of goods: one row per entry (catalogue::kColumns texts), in the register's
     // order. A register that never kept one gives what its order rows teach.
     virtual QVector<QStringList> ProductRows() = 0;
+    // The same entries with their keys indexed, shared with the register while it is unchanged.
+    virtual catalogue::TRows Catalogue() { return catalogue::TRows(ProductRows()); }
     // Adds entries, or writes them over those with the same key (catalogue::KeyOf), and stores.
     virtual void PutProducts(const QVector<QStringList>& Rows) = 0;
     // Removes the entries with these keys, and stores.

@@ -465,14 +465,15 @@ void TServerRegister::DeleteOrderRows(const QString& Code, const QString& Number
     InAction([&] { conn_->Execute("DELETE FROM order_lines WHERE code = $1 AND number = $2", {Code, Number}); });
 }
 
-QVector<QStringList> TServerRegister::ProductRows()
+QVector<QStringList> TServerRegister::ProductRows() { return Catalogue().Rows(); }
+
+catalogue::TRows TServerRegister::Catalogue()
 {
-    if (depth_ > 0) {
+    if (depth_ > 0)
         ReadProductChanges();
-        return products_.entries.Rows();
-    }
-    InSnapshot([&] { ReadProductChanges(); });
-    return products_.entries.Rows();
+    else
+        InSnapshot([&] { ReadProductChanges(); });
+    return products_.entries.Indexed();
 }
 
 void TServerRegister::ReadProductChanges()

@@ -33,6 +33,7 @@ public:
     QVector<TOrderSummary> OrderSummaries() override;
     void DeleteOrderRows(const QString& Code, const QString& Number) override;
     QVector<QStringList> ProductRows() override;
+    catalogue::TRows Catalogue() override;
     void PutProducts(const QVector<QStringList>& Rows) override;
     void RemoveProducts(const QStringList& Keys) override;
     void BeginAction() override;

@@ -246,14 +246,16 @@ TRegisterSheets TWorkbookRegister::Sheets()
     return {copy.buyers, copy.orders, copy.counter, ProductRows()};
 }
 
-QVector<QStringList> TWorkbookRegister::ProductRows()
+QVector<QStringList> TWorkbookRegister::ProductRows() { return Catalogue().Rows(); }
+
+catalogue::TRows TWorkbookRegister::Catalogue()
 {
     const TRegisterCopy& copy = Copy();
     if (copy.hasProducts)
-        return copy.products.Rows();
+        return copy.products.Indexed();
     if (!learned_)
-        learned_ = catalogue::Learn(copy.orders);
-    return *learned_;
+        learned_ = catalogue::TRows(catalogue::Learn(copy.orders));
+    return learned_->Indexed();
 }
 
 void TWorkbookRegister::ChangeProducts(TJournal::Record Change)

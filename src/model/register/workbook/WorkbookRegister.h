@@ -49,6 +49,7 @@ public:
     void WriteOrderRows(const QVector<QStringList>& Rows) override;
     void DeleteOrderRows(const QString& Code, const QString& Number) override;
     QVector<QStringList> ProductRows() override;
+    catalogue::TRows Catalogue() override;
     void PutProducts(const QVector<QStringList>& Rows) override;
     void RemoveProducts(const QStringList& Keys) override;
     void BeginAction() override;
@@ -95,7 +96,7 @@ private:
     TOrderSummaries summaries_;
     bool summariesValid_ = false;
     // The catalogue the order rows teach, while the workbook has none of its own.
-    std::optional<QVector<QStringList>> learned_;
+    std::optional<catalogue::TRows> learned_;
     QVector<TJournal::Record> action_;
     std::unique_ptr<TWorkbookWriter> writer_;
 };
