@@ -302,3 +302,27 @@ TEST(WorkbookCatalogue, AnOldRegisterLearnsItsCatalogueAndKeepsItOnAFourthSheet)
     EXPECT_EQ(again.GetBlock(1, 1, TRegisterCopy::kProductsSheet, kColumns, 1).value(0), Headings());
     again.Close();
 }
+
+// The first catalogue change of an old register may be a removal: the sheet made then holds what
+// the rows taught less the entry removed, read back from the file as in the copy.
+TEST(WorkbookCatalogue, AFirstChangeThatRemovesLeavesTheRestOfWhatWasLearned)
+{
+    RegisterCopy copy;
+    {
+        TDataBase db(copy.path, SharedOffice());
+        db.SetRows(1, 1, 2, {orderRow("1", "ZT-20", "Котёл Zota 20", "48500"), orderRow("2", "BR-1", "Горелка", "30000"),
+                             orderRow("3", "KZ-1", "Дымоход", "1200")});
+        db.Close();
+    }
+    QVector<QStringList> kept;
+    {
+        TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, SharedOffice()));
+        reg.RemoveProducts({KeyOf("BR-1", "")});
+        kept = reg.ProductRows();
+        reg.Close();
+    }
+    ASSERT_EQ(kept.size(), 2);
+    const std::optional<TRegisterCopy> read = TRegisterCopy::Read(copy.path);
+    ASSERT_TRUE(read && read->hasProducts);
+    EXPECT_EQ(read->products.Rows(), kept);
+}

@@ -1,5 +1,6 @@
 #include "office/Office.h"
 #include "orders/uOrder.h"
+#include "register/Catalogue.h"
 #include "register/workbook/Journal.h"
 #include "register/workbook/RegisterCopy.h"
 #include "register/workbook/WorkbookRegister.h"
@@ -1150,7 +1151,7 @@ TEST_F(DataBaseTest, AnActionTakenBackLeavesTheCopyAsItWas)
     TWorkbookRegister reg(std::move(db));
     const auto state = [&] {
         const TRegisterSheets s = reg.Sheets();
-        return std::make_tuple(s.buyers, s.orders, s.counter);
+        return std::make_tuple(s.buyers, s.orders, s.counter, s.products);
     };
     struct Case {
         const char* what;
@@ -1166,6 +1167,13 @@ TEST_F(DataBaseTest, AnActionTakenBackLeavesTheCopyAsItWas)
              reg.WriteOrderRows(rowsOf("4", "14", 3));
          }},
         {"a buyer", [&] { reg.AppendBuyer(TCompany{}); }},
+        // The register has no catalogue of its own yet: the first change makes it from the rows.
+        {"a catalogue entry removed", [&] { reg.RemoveProducts({catalogue::KeyOf("", "Котёл 1")}); }},
+        {"an order saved, its products taught", [&] {
+             TOrder order;
+             order.AddProduct("Н-1", "Новый котёл", "", "нет", 1, "шт.", 10, 0, "");
+             order.Save(reg, "ООО Первый", QDate(2026, 12, 17), 1);
+         }},
         {"all of it", [&] {
              reg.AppendBuyer(TCompany{});
              reg.DeleteOrderRows("12", "2");

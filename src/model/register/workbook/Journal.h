@@ -20,7 +20,8 @@ public:
             OrderRowsWritten = 3,  // Code, Number, Rows: an order's rows, after its old ones went
             OrderRowsDeleted = 4,  // Code, Number: an order's rows deleted
             ProductsPut = 5,       // Rows: catalogue entries added or written over theirs
-            ProductsRemoved = 6,   // Cells: the keys of catalogue entries removed
+            ProductsRemoved = 6,   // Cells: the keys of catalogue entries removed; for both, Value
+                                   // 1: a workbook without the catalogue learns it first
         };
         Kind kind = Kind::CounterSet;
         qint32 row = 0;

@@ -140,7 +140,12 @@ TRegisterCopy::Change TRegisterCopy::Apply(const TJournal::Record& r, bool repla
             undo->productsBefore = products;
             undo->hadProducts = hasProducts;
         }
+        // A register made before the catalogue learns it from its order rows first, as they
+        // stand when the record is applied: the copy and the office's mirror, or a replay after a
+        // death, learn the same.
         change.productsSheetMade = !hasProducts;
+        if (!hasProducts && r.value == kLearnFirst)
+            products = catalogue::TRows(catalogue::Learn(orders));
         hasProducts = true;
         if (r.kind == Kind::ProductsPut)
             change.productsWritten = products.Put(r.rows);

@@ -30,6 +30,9 @@ public:
     // before the catalogue has no such sheet until its first catalogue change.
     static constexpr quint8 kProductsSheet = 4;
     static const QString& ProductsSheetName();
+    // A catalogue record's value: a workbook without the sheet learns its entries from its order
+    // rows before the record's change.
+    static constexpr qint32 kLearnFirst = 1;
 
     // An orders sheet row belongs to the order with exactly this code and number; rows of other
     // orders never do, whatever their cells contain.

@@ -260,17 +260,10 @@ catalogue::TRows TWorkbookRegister::Catalogue()
 
 void TWorkbookRegister::ChangeProducts(TJournal::Record Change)
 {
-    TRegisterAction action(*this);
-    // The first change of a register made before the catalogue: the sheet comes with what the
+    // The first change of a register made before the catalogue brings the sheet with what the
     // orders taught, so that the manager's catalogue does not shrink to the one entry changed.
-    if (!Copy().hasProducts) {
-        TJournal::Record learned;
-        learned.kind = Kind::ProductsPut;
-        learned.rows = ProductRows();
-        Record(learned);
-    }
+    Change.value = TRegisterCopy::kLearnFirst;
     Record(Change);
-    action.Commit();
 }
 
 void TWorkbookRegister::PutProducts(const QVector<QStringList>& Rows)

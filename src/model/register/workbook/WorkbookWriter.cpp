@@ -53,14 +53,16 @@ void TWorkbookWriter::Apply(TDataBase& db, TRegisterCopy& mirror, const TJournal
     case Kind::ProductsRemoved: {
         constexpr quint8 sheet = TRegisterCopy::kProductsSheet;
         constexpr qint32 first = 2;  // below the headings
+        // A sheet made now receives the whole catalogue below: nothing on it to remove first.
         if (change.productsSheetMade)
             db.MakeSheet(sheet, TRegisterCopy::ProductsSheetName(), catalogue::Headings());
-        for (int place : change.productsRemoved)
-            db.DeleteRows(first + place, 1, sheet);
+        else
+            for (int place : change.productsRemoved)
+                db.DeleteRows(first + place, 1, sheet);
         const QVector<QStringList>& rows = mirror.products.Rows();
         // A price list touches thousands of entries: one call for the whole sheet then, rather
         // than one per entry.
-        if (change.productsWritten.size() > 64) {
+        if (change.productsSheetMade || change.productsWritten.size() > 64) {
             db.SetRows(1, first, sheet, rows);
         } else {
             for (int place : change.productsWritten)
