@@ -39,8 +39,8 @@ struct RegisterFile {
 
 inline QString companyName(int row) { return QString("ООО \"Компания %1\"").arg(row); }
 
-// The benchmarks' register: `companies` buyers, `orderRows` order rows (three rows an order), and
-// the counter past the last order.
+// The benchmarks' register: `companies` buyers, `orderRows` order rows (three rows an order, lines
+// of 2,000 products), and the counter past the last order.
 inline TRegisterSheets benchSheets(int companies, int orderRows)
 {
     auto rows = [](int count, int columns, const std::function<QString(int, int)>& cell) {
@@ -72,6 +72,11 @@ inline TRegisterSheets benchSheets(int companies, int orderRows)
             return QString::number(r % 4 + 1);
         case 10:
             return QString("%1,5").arg(1000 + r % 50000);
+        // A dealer's range: 2,000 products over all the orders.
+        case 4:
+            return QString("А-%1").arg(r * 7919 % 2000);
+        case 5:
+            return QString("Котёл %1").arg(r * 7919 % 2000);
         case 11:
             return QString("300");
         case 13:

@@ -211,6 +211,13 @@ QString prepare(const QString& root, const Size& size)
         fillRegister(db, size.buyers, size.orderRows);
         db.Close();
     }
+    // A register this version has used: its catalogue made from its orders (the first change
+    // of a register made before the catalogue does that once; bench_catalogue times it).
+    {
+        TWorkbookRegister reg(std::make_unique<TDataBase>(path, office));
+        reg.RemoveProducts({QStringLiteral("нет такого товара")});
+        reg.Close();
+    }
     office->shutdown();
     QFile::copy(path, data + "/filled.xls");
     return data;

@@ -79,8 +79,16 @@ int runOnce(qint64 spawnedAt, const QString& priceLists)
     TRegister& reg = *session.Register();
     reg.BuyerNames();
     std::printf("start\t%.2f\n", (monotonicNs() - spawnedAt) / 1e6);
-    if (priceLists.isEmpty())
+    if (priceLists.isEmpty()) {
+        // A register made before the catalogue: its first order saved makes it from the rows.
+        TOrder first = benchOrder(5);
+        std::printf("first order saved, the catalogue made\t%.2f\n",
+                    millis([&] { first.Save(reg, first.BuyerName, first.Date, first.ManagerNumber); }));
+        TOrder next = benchOrder(5);
+        std::printf("next order saved\t%.2f\n",
+                    millis([&] { next.Save(reg, next.BuyerName, next.Date, next.ManagerNumber); }));
         return 0;
+    }
 
     TfAddProduct dialog(session.Settings(), &main);
     dialog.SetCatalogue([&] { return reg.ProductRows(); });
@@ -256,6 +264,10 @@ int main(int argc, char** argv)
     const double a = median(plain["start"]), b = median(full["start"]);
     std::printf("%-52s %10.1f\n", "start → usable, no catalogue", a);
     std::printf("%-52s %10.1f   %+.1f %%\n", "start → usable, 10,000 entries in \"Товары\"", b, (b / a - 1) * 100);
+    std::printf("%-52s %10.2f\n", "register made before the catalogue: first order saved (the catalogue made from 65,000 rows)",
+                median(plain["first order saved, the catalogue made"]));
+    std::printf("%-52s %10.2f\n", "register made before the catalogue: the next order saved",
+                median(plain["next order saved"]));
     for (const char* name : {"product dialog opens, first", "product dialog opens, later"})
         std::printf("%-52s %10.2f\n", name, median(full[name]));
     for (const char* name : {"suggestions, first key, while the offices start",

@@ -259,6 +259,7 @@ TEST(WorkbookCatalogue, AnOldRegisterLearnsItsCatalogueAndKeepsItOnAFourthSheet)
         db.Close();
     }
     TRegisterSheets before;
+    QVector<QStringList> inCopy;  // the program's copy, learned on its side
     {
         TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, SharedOffice()));
         before = reg.Sheets();
@@ -277,6 +278,7 @@ TEST(WorkbookCatalogue, AnOldRegisterLearnsItsCatalogueAndKeepsItOnAFourthSheet)
         order.AddProduct("KZ-1", "Дымоход", "", "нет", 2, "м", 1200, 0, "Россия");
         order.Save(reg, "ООО Тепло", QDate(2026, 12, 17), 7);
         reg.RemoveProducts({KeyOf("BR-1", "")});
+        inCopy = reg.ProductRows();
         reg.Close();
     }
     TDataBase db(copy.path, SharedOffice());
@@ -287,6 +289,7 @@ TEST(WorkbookCatalogue, AnOldRegisterLearnsItsCatalogueAndKeepsItOnAFourthSheet)
     for (const TRegisterCopy* read : {&byOffice, &*byProgram}) {
         ASSERT_TRUE(read->hasProducts);
         const QVector<QStringList>& products = read->products.Rows();
+        EXPECT_EQ(products, inCopy);
         ASSERT_EQ(products.size(), 2);
         // The entry learned keeps its price (the line's was a discount), takes the line's power.
         EXPECT_EQ(products[0].value(kArticle), "ZT-20");

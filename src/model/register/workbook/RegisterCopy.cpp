@@ -78,7 +78,8 @@ std::optional<TRegisterCopy> TRegisterCopy::Read(const QString& Path)
     return copy;
 }
 
-TRegisterCopy::Change TRegisterCopy::Apply(const TJournal::Record& r, bool replaying, Undo* undo)
+TRegisterCopy::Change TRegisterCopy::Apply(const TJournal::Record& r, bool replaying, Undo* undo,
+                                           const catalogue::TRows* learned)
 {
     using Kind = TJournal::Record::Kind;
     if (undo) {
@@ -145,7 +146,7 @@ TRegisterCopy::Change TRegisterCopy::Apply(const TJournal::Record& r, bool repla
         // death, learn the same.
         change.productsSheetMade = !hasProducts;
         if (!hasProducts && r.value == kLearnFirst)
-            products = catalogue::TRows(catalogue::Learn(orders));
+            products = learned ? *learned : catalogue::TRows(catalogue::Learn(orders));
         hasProducts = true;
         if (r.kind == Kind::ProductsPut)
             change.productsWritten = products.Put(r.rows);

@@ -79,7 +79,10 @@ public:
     // Replaying a journal after a death, an order's rows first go wherever they stand, so that a
     // record applied twice gives what applying it once gives. Undo, when given, receives what
     // Revert needs to take it back.
-    Change Apply(const TJournal::Record& Record, bool Replaying, Undo* Undo = nullptr);
+    // Learned, when given, is what the order rows teach as they stand (a register without a
+    // catalogue learns it first): made already, it is not made again.
+    Change Apply(const TJournal::Record& Record, bool Replaying, Undo* Undo = nullptr,
+                 const catalogue::TRows* Learned = nullptr);
     // Takes back one Apply; several go back last first.
     void Revert(const Undo& Undo);
 

@@ -134,8 +134,14 @@ void TWorkbookRegister::CheckRoom(qint32 lastRow, const char* what)
 
 void TWorkbookRegister::Apply(const TJournal::Record& r, TRegisterCopy::Undo& undo)
 {
-    copy_.Apply(r, false, &undo);
-    if (r.kind == Kind::OrderRowsWritten || r.kind == Kind::OrderRowsDeleted)
+    const TRegisterCopy::Change change = copy_.Apply(r, false, &undo, learned_ ? &*learned_ : nullptr);
+    // What the rows teach follows an order put after the last row; anything else is learned
+    // again when asked.
+    const bool appended = r.kind == Kind::OrderRowsWritten && change.deleted.isEmpty() &&
+                          change.writtenAt + r.rows.size() - 1 == copy_.orders.size();
+    if (learned_ && appended)
+        learned_->Put(catalogue::Learn(r.rows));
+    else if (r.kind == Kind::OrderRowsWritten || r.kind == Kind::OrderRowsDeleted)
         learned_.reset();
     if (!summariesValid_)
         return;
