@@ -12,11 +12,12 @@
 
 namespace {
 
-// An axis that starts at 0 and ends at a round value above the largest.
+// An axis that starts at 0 and ends at a round value above the largest; at least up to 5, so
+// that an empty period's whole-number labels do not repeat ("0, 0, 1, 1").
 QValueAxis* valueAxis(double largest, const QString& title)
 {
     auto* axis = new QValueAxis;
-    axis->setRange(0, largest > 0 ? largest * 1.1 : 1);
+    axis->setRange(0, std::max(largest * 1.1, 5.0));
     axis->setLabelFormat("%.0f");
     axis->setTitleText(title);
     axis->applyNiceNumbers();

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TfProducts::TfProducts(TSession& Session, QWidget* parent) : QDialog(parent), session_(Session)
@@ -68,6 +69,13 @@ TfProducts::TfProducts(TSession& Session, QWidget* parent) : QDialog(parent), se
 }
 
 TfProducts::~TfProducts() = default;
+
+void TfProducts::showEvent(QShowEvent* event)
+{
+    CenterOver(this, parentWidget());
+    filter_->setFocus();
+    QDialog::showEvent(event);
+}
 
 void TfProducts::Refresh()
 {

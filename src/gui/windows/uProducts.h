@@ -20,6 +20,9 @@ public:
     // Reads the catalogue anew; raises AppError when the register cannot be read.
     void Refresh();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // The entry of the selected row; null (and said) when no row is selected.
     const QStringList* Selected();

@@ -28,6 +28,7 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -119,6 +120,12 @@ TfSales::TfSales(TSession& Session, QWidget* parent) : QDialog(parent), session_
 }
 
 TfSales::~TfSales() = default;
+
+void TfSales::showEvent(QShowEvent* event)
+{
+    CenterOver(this, parentWidget());
+    QDialog::showEvent(event);
+}
 
 void TfSales::Refresh()
 {

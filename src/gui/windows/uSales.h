@@ -27,6 +27,9 @@ public:
     void Refresh();
     const sales::TReport& Report() const { return report_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void PeriodChosen();
     void Show();
