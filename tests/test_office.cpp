@@ -48,6 +48,8 @@ TEST(Office, HungOfficeIsEndedAndTheCallFailsWithinItsBound)
     const pid_t group = office->processGroup();
     office->setCallTimeout(1500);
     ::kill(-group, SIGSTOP);
+    // The call is made once every thread of the office has stopped, not in the moment before.
+    ASSERT_TRUE(WaitStopped(-group)) << "the office did not stop";
     QElapsedTimer timer;
     timer.start();
     try {

@@ -575,6 +575,7 @@ TEST_F(ServerTest, AServerThatStopsAnsweringHoldsTheManagerForABoundedTime)
             said = static_cast<QLabel*>(notice)->text();
     });
     ::kill(pid, SIGSTOP);
+    ASSERT_TRUE(WaitStopped(pid)) << "the server's process did not stop";
     QElapsedTimer waited;
     waited.start();
     try {

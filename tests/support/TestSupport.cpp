@@ -1,5 +1,7 @@
 #include "orders/uOrder.h"
 #include "support/TestSupport.h"
+#include <QThread>
+#include <QElapsedTimer>
 
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -348,6 +350,63 @@ void SaleDay(TRegister& reg)
     TOrder d;
     d.AddProduct("X", "Старый товар", "", "нет", 1, "шт.", 1000, 0, "");
     d.Save(reg, "ООО Старый", QDate(2025, 1, 3), 7);
+}
+
+
+namespace {
+// The state and process group of a /proc/<pid>/stat or task stat file; false when unreadable.
+bool statOf(const QString& path, char& state, qint64& group)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = f.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 3 || fields[0].isEmpty())
+        return false;
+    state = fields[0][0];
+    group = fields[2].toLongLong();
+    return true;
+}
+
+// Every thread of the process has stopped.
+bool wholeStopped(const QString& pid)
+{
+    const QStringList tasks = QDir("/proc/" + pid + "/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+        char state = 0;
+        qint64 group = 0;
+        if (statOf("/proc/" + pid + "/task/" + task + "/stat", state, group) && state != 'T' && state != 't')
+            return false;
+    }
+    return !tasks.isEmpty();
+}
+}  // namespace
+
+bool WaitStopped(pid_t Id, int TimeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QStringList pids;
+        if (Id > 0) {
+            pids << QString::number(Id);
+        } else {
+            for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                char state = 0;
+                qint64 group = 0;
+                if (entry.toLongLong() > 0 && statOf("/proc/" + entry + "/stat", state, group) && group == -Id)
+                    pids << entry;
+            }
+        }
+        bool all = !pids.isEmpty();
+        for (const QString& pid : pids)
+            all = all && wholeStopped(pid);
+        if (all)
+            return true;
+        QThread::msleep(10);
+    } while (waited.elapsed() < TimeoutMs);
+    return false;
 }
 
 }  // namespace testing_support

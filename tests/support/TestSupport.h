@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include "register/OrderSummary.h"
 #include "session/Session.h"
 #include "session/uParam.h"
@@ -171,6 +173,12 @@ struct MessageRecorder {
     TMessageSink previous;
 };
 
+
+// Waits until a stopped process (Id > 0), or every process of a group (Id < 0), has stopped in
+// all its threads: a signal's stop takes effect a moment after kill() returns, and a call made
+// in that moment may still be answered. False when it did not within TimeoutMs (or nothing of
+// that id runs).
+bool WaitStopped(pid_t Id, int TimeoutMs = 10000);
 
 // Four orders saved as a manager saves them, one of them saved again, for the sales report; the
 // sums are worked out by hand where it is tested.
