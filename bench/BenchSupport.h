@@ -89,16 +89,21 @@ inline TRegisterSheets benchSheets(int companies, int orderRows)
     return sheets;
 }
 
-// The same register written into a workbook, a thousand rows a call.
-inline void fillRegister(TDataBase& db, int companies, int orderRows)
+// Sheets written into a workbook, a thousand rows a call.
+inline void fillRegister(TDataBase& db, const TRegisterSheets& sheets)
 {
-    const TRegisterSheets sheets = benchSheets(companies, orderRows);
     for (quint8 sheet : {quint8(1), quint8(2)}) {
         const QVector<QStringList>& rows = sheet == 1 ? sheets.buyers : sheets.orders;
         for (qsizetype top = 0; top < rows.size(); top += 1000)
             db.SetRows(1, qint32(top + 1), sheet, rows.mid(top, 1000));
     }
     db.SetCell(1, 1, 3, sheets.counter);
+}
+
+// The benchmarks' register written into a workbook.
+inline void fillRegister(TDataBase& db, int companies, int orderRows)
+{
+    fillRegister(db, benchSheets(companies, orderRows));
 }
 
 // An order of `lines` lines for company 17, as the benchmarks save it.

@@ -5,6 +5,7 @@
 // a run is timed apart from the later ones. Prints the medians of a few runs and their ratios to
 // the smallest register, measured in one run of this program, with the machine's load.
 #include "BenchSupport.h"
+#include "RealStart.h"
 #include "orders/OrderJournal.h"
 #include "platform/DataFolder.h"
 #include "platform/ProcessSetup.h"
@@ -36,13 +37,6 @@ using namespace bench;
 namespace {
 
 constexpr int kRuns = 3;
-
-qint64 monotonicNs()
-{
-    timespec ts;
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 // ---- One run, in a process of its own ----
 
@@ -204,7 +198,7 @@ QString prepare(const QString& root, const Size& size)
 {
     const QString data = root + QString("/%1-%2").arg(size.buyers).arg(size.orderRows);
     PrepareDataFolder(data, ShippedDataPath());
-    const QString path = data + "/documents/база_данных.xls";
+    const QString path = registerIn(data);
     auto office = office::Office::start();
     {
         TDataBase db(path, office);
@@ -219,33 +213,19 @@ QString prepare(const QString& root, const Size& size)
         reg.Close();
     }
     office->shutdown();
-    QFile::copy(path, data + "/filled.xls");
+    keepFilled(data);
     return data;
-}
-
-void restore(const QString& data)
-{
-    const QString path = data + "/documents/база_данных.xls";
-    QFile::remove(path);
-    QFile::copy(data + "/filled.xls", path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 // One run: each figure by name, and the close, from the window's close to the process's end.
 std::map<QString, double> runOnce(const QString& self, const QString& data, bool closeAtOnce = false)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ORDERDESK_HOME", data);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const qint64 spawned = monotonicNs();
-    child.start(self, {closeAtOnce ? "--close-at-once" : "--run", QString::number(spawned)});
-    child.waitForFinished(-1);
+    const QStringList lines =
+        runChild(self, data, {closeAtOnce ? "--close-at-once" : "--run", QString::number(spawned)});
     const qint64 ended = monotonicNs();
     std::map<QString, double> figures;
-    for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split('\n')) {
+    for (const QString& line : lines) {
         const QStringList parts = line.split('\t');
         if (parts.size() != 2)
             continue;
@@ -254,8 +234,6 @@ std::map<QString, double> runOnce(const QString& self, const QString& data, bool
         else
             figures[parts[0]] = parts[1].toDouble();
     }
-    if (child.exitCode() != 0)
-        std::fprintf(stderr, "a run ended with %d\n", child.exitCode());
     return figures;
 }
 
@@ -285,13 +263,13 @@ int main(int argc, char** argv)
     for (int s = 0; s < 3; ++s) {
         const QString data = prepare(root.path(), sizes[s]);
         for (int run = 0; run < kRuns; ++run) {
-            restore(data);
+            restoreFilled(data);
             for (const auto& [name, ms] : runOnce(self, data)) {
                 if (std::find(order.begin(), order.end(), name) == order.end())
                     order.push_back(name);
                 figures[s][name].push_back(ms);
             }
-            restore(data);
+            restoreFilled(data);
             const auto atOnce = runOnce(self, data, true);
             figures[s]["closed at once after the start → process ended"].push_back(
                 atOnce.count("close → process ended") ? atOnce.at("close → process ended") : 0);

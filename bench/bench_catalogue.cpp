@@ -5,6 +5,7 @@
 // the program does (settings, register, offices, main window offscreen). Prints medians of a few
 // runs and the ratios measured in this one run, with the machine's load.
 #include "BenchSupport.h"
+#include "RealStart.h"
 #include "catalogue/PriceList.h"
 #include "document_generation/TableFile.h"
 #include "office/Office.h"
@@ -37,13 +38,6 @@ namespace {
 
 constexpr int kRuns = 9;
 constexpr int kEntries = 10000;
-
-qint64 monotonicNs()
-{
-    timespec ts;
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 // Entries as a supplier's list has them: boilers of a few makers in many powers.
 QVector<QStringList> entries(int count, const QString& priceShift)
@@ -164,7 +158,7 @@ QString prepare(const QString& root, const char* name, bool withCatalogue)
 {
     const QString data = root + "/" + name;
     PrepareDataFolder(data, ShippedDataPath());
-    const QString path = data + "/documents/база_данных.xls";
+    const QString path = registerIn(data);
     auto office = office::Office::start();
     {
         TDataBase db(path, office);
@@ -176,35 +170,19 @@ QString prepare(const QString& root, const char* name, bool withCatalogue)
         db.Close();
     }
     office->shutdown();
-    QFile::copy(path, data + "/filled.xls");
+    keepFilled(data);
     return data;
-}
-
-void restore(const QString& data)
-{
-    const QString path = data + "/documents/база_данных.xls";
-    QFile::remove(path);
-    QFile::copy(data + "/filled.xls", path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 // One run in a process of its own; its figures added to Figures.
 void runOnce(const QString& self, const QString& data, const QString& priceLists,
              std::map<QString, std::vector<double>>& figures)
 {
-    restore(data);
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ORDERDESK_HOME", data);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    restoreFilled(data);
     QStringList args{"--run", QString::number(monotonicNs())};
     if (!priceLists.isEmpty())
         args << priceLists;
-    child.start(self, args);
-    child.waitForFinished(-1);
-    for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split('\n')) {
+    for (const QString& line : runChild(self, data, args)) {
         const QStringList parts = line.split('\t');
         if (parts.size() == 2)
             figures[parts[0]].push_back(parts[1].toDouble());

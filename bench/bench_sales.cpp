@@ -96,13 +96,7 @@ Figures onWorkbook(const QString& root, int buyers, int orderRows, const std::sh
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     {
         TDataBase db(path, office);
-        const TRegisterSheets sheets = salesSheets(buyers, orderRows);
-        for (quint8 sheet : {quint8(1), quint8(2)}) {
-            const QVector<QStringList>& rows = sheet == 1 ? sheets.buyers : sheets.orders;
-            for (qsizetype top = 0; top < rows.size(); top += 1000)
-                db.SetRows(1, qint32(top + 1), sheet, rows.mid(top, 1000));
-        }
-        db.SetCell(1, 1, 3, sheets.counter);
+        fillRegister(db, salesSheets(buyers, orderRows));
         db.Close();
     }
     TSession session(root);
