@@ -276,11 +276,12 @@ void TWorkbookRegister::PutProducts(const QVector<QStringList>& Rows)
 {
     if (Rows.isEmpty())
         return;
-    const TRegisterCopy& copy = Copy();
+    // The entries the sheet will hold, those a register without one learns first included.
+    const catalogue::TRows known = Catalogue();
     int added = 0;
     for (const QStringList& row : Rows)
-        added += copy.products.IndexOf(catalogue::KeyOf(row)) < 0;
-    CheckRoom(1 + copy.products.Size() + added, "товаров");
+        added += known.IndexOf(catalogue::KeyOf(row)) < 0;
+    CheckRoom(1 + known.Size() + added, "товаров");
     TJournal::Record r;
     r.kind = Kind::ProductsPut;
     r.rows = Rows;
