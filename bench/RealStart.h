@@ -2,6 +2,11 @@
 
 // Runs of the program from a real start, each a process of its own: the benchmark starts itself
 // with the data folder as the program's, and reads back the figures the run prints ("what\tms").
+#include "platform/DataFolder.h"
+#include "register/Register.h"
+#include "session/Session.h"
+#include "windows/Unit1.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QString>
@@ -44,5 +49,29 @@ inline QStringList runChild(const QString& self, const QString& data, const QStr
         std::fprintf(stderr, "a run ended with %d\n", child.exitCode());
     return QString::fromUtf8(child.readAllStandardOutput()).split('\n');
 }
+
+// Inside a run: the program as it starts, with the data folder's settings and register, the main
+// window shown (offscreen) and the register usable, its buyers listed.
+struct StartedProgram {
+    StartedProgram() : data(prepared()), session(data, false), main(session)
+    {
+        main.show();
+        main.WaitForRegister();
+        session.Register()->BuyerNames();
+    }
+    TRegister& reg() { return *session.Register(); }
+
+    QString data;
+    TSession session;
+    TfMain main;
+
+private:
+    static QString prepared()
+    {
+        const QString data = DataFolderPath();
+        PrepareDataFolder(data, ShippedDataPath());
+        return data;
+    }
+};
 
 }  // namespace bench

@@ -82,14 +82,10 @@ struct Run {
 
     int go(TApplication& app)
     {
-        const QString data = DataFolderPath();
-        PrepareDataFolder(data, ShippedDataPath());
-        TSession session(data, false);
-        TfMain main(session);
-        main.show();
-        main.WaitForRegister();
-        TRegister& reg = *session.Register();
-        reg.BuyerNames();
+        StartedProgram program;
+        TSession& session = program.session;
+        TfMain& main = program.main;
+        TRegister& reg = program.reg();
         say("start", (monotonicNs() - spawnedAt_) / 1e6);
         if (closeAtOnce_) {
             // Opened by mistake and closed at once: nothing to store.

@@ -64,14 +64,10 @@ QVector<QStringList> entries(int count, const QString& priceShift)
 
 int runOnce(qint64 spawnedAt, const QString& priceLists)
 {
-    const QString data = DataFolderPath();
-    PrepareDataFolder(data, ShippedDataPath());
-    TSession session(data, false);
-    TfMain main(session);
-    main.show();
-    main.WaitForRegister();
-    TRegister& reg = *session.Register();
-    reg.BuyerNames();
+    StartedProgram program;
+    TSession& session = program.session;
+    TfMain& main = program.main;
+    TRegister& reg = program.reg();
     std::printf("start\t%.2f\n", (monotonicNs() - spawnedAt) / 1e6);
     if (priceLists.isEmpty()) {
         // A register made before the catalogue: its first order saved makes it from the rows.
@@ -85,7 +81,7 @@ int runOnce(qint64 spawnedAt, const QString& priceLists)
     }
 
     TfAddProduct dialog(session.Settings(), &main);
-    dialog.SetCatalogue([&] { return reg.ProductRows(); });
+    dialog.SetCatalogue([&] { return reg.Catalogue(); });
     QLineEdit* name = dialog.findChild<QLineEdit*>("product");
     QLineEdit* article = dialog.findChild<QLineEdit*>("article");
     TOrder order;
@@ -142,7 +138,7 @@ int runOnce(qint64 spawnedAt, const QString& priceLists)
             const QVector<QStringList> rows = price_list::ReadFile(path, session.DocumentsOffice(), {});
             const price_list::TLayout layout = price_list::FindLayout(rows);
             const price_list::TLoad load =
-                price_list::Prepare(rows, layout, catalogue::TRows(reg.ProductRows()), CatalogueNow());
+                price_list::Prepare(rows, layout, reg.Catalogue(), CatalogueNow());
             reg.PutProducts(load.entries);
         });
         std::printf("price list of 10,000 rows, %s%s\t%.1f\n", QFileInfo(file).suffix().toUtf8().constData(),

@@ -1,6 +1,8 @@
 #include "windows/Modal.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 TModalRunner& runner()
@@ -33,6 +35,14 @@ QString ChooseFile(QWidget* parent, bool Save, const QString& Caption, const QSt
         return chooser()(Save, Caption);
     return Save ? QFileDialog::getSaveFileName(parent, Caption, Start, Filter)
                 : QFileDialog::getOpenFileName(parent, Caption, Start, Filter);
+}
+
+QString ChooseFileToWrite(QWidget* parent, const QString& Caption, const QString& Name, const QString& Filter)
+{
+    QString file = ChooseFile(parent, true, Caption, QDir::home().filePath(Name), Filter);
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+        file += "." + QFileInfo(Name).suffix();
+    return file;
 }
 
 TFileChooser SetFileChooser(TFileChooser next)

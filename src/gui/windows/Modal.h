@@ -13,5 +13,7 @@ TModalRunner SetModalRunner(TModalRunner runner);
 // Asks the manager for a file to read (Save false) or to write (Save true); empty when he
 // cancelled. Tests put a chooser here that answers at once.
 QString ChooseFile(QWidget* parent, bool Save, const QString& Caption, const QString& Start, const QString& Filter);
+// A file to write, offered as Name in the home folder; a name typed without an ending gets Name's.
+QString ChooseFileToWrite(QWidget* parent, const QString& Caption, const QString& Name, const QString& Filter);
 using TFileChooser = std::function<QString(bool Save, const QString& Caption)>;
 TFileChooser SetFileChooser(TFileChooser chooser);

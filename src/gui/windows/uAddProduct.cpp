@@ -126,7 +126,7 @@ void TfAddProduct::ClearFields()
 
 void TfAddProduct::LoadCatalogue()
 {
-    QVector<QStringList> entries;
+    catalogue::TRows entries;
     try {
         if (catalogueSource_)
             entries = catalogueSource_();
@@ -134,15 +134,14 @@ void TfAddProduct::LoadCatalogue()
         // The line can be typed without suggestions; saving it will say what is wrong with the
         // register.
     }
-    // The register hands out the same list while the catalogue is unchanged: its search is kept.
-    if (catalogueRows_ && entries.isSharedWith(*catalogueRows_)) {
+    // The register hands out the same entries while the catalogue is unchanged: its search is kept.
+    if (catalogue_ && entries.Rows().isSharedWith(catalogue_->Rows())) {
         ComparePrice();
         return;
     }
-    auto rows = std::make_shared<const QVector<QStringList>>(std::move(entries));
+    catalogue_ = std::make_shared<const catalogue::TRows>(std::move(entries));
+    auto rows = std::make_shared<const QVector<QStringList>>(catalogue_->Rows());
     auto search = std::make_shared<const catalogue::TSearch>(*rows);
-    catalogue_ = std::make_shared<const catalogue::TRows>(*rows);
-    catalogueRows_ = rows;
     byArticle_->SetEntries(rows, search);
     byName_->SetEntries(rows, search);
     ComparePrice();

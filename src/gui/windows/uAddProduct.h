@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orders/uOrder.h"
+#include "register/Catalogue.h"
 #include "windows/ListEntryDialog.h"
 
 #include <functional>
@@ -16,9 +17,6 @@ class TfAddProduct;
 class TParam;
 class TfAddMeasure1;
 class TCatalogueSuggestions;
-namespace catalogue {
-class TRows;
-}
 
 // What the order window's line list shows of a line after its number: name, quantity, and price
 // and sum as money.
@@ -65,7 +63,7 @@ public:
     QComboBox* ExtendedList() override;
 
     // Where the catalogue's entries come from, read at each opening; none: nothing is offered.
-    using CatalogueSource = std::function<QVector<QStringList>()>;
+    using CatalogueSource = std::function<catalogue::TRows()>;
     void SetCatalogue(CatalogueSource Source) { catalogueSource_ = std::move(Source); }
     // Fills every field but the quantity from a catalogue entry, as choosing it does.
     void TakeEntry(const QStringList& Row);
@@ -95,8 +93,7 @@ private:
     TProductHost* host_ = nullptr;
     QString unitToSelect_;  // the edited line's own unit, chosen when the units are refilled
     CatalogueSource catalogueSource_;
-    std::shared_ptr<const catalogue::TRows> catalogue_;
-    std::shared_ptr<const QVector<QStringList>> catalogueRows_;  // as the register handed them out
+    std::shared_ptr<const catalogue::TRows> catalogue_;  // as the register handed it out
     TCatalogueSuggestions* byArticle_;
     TCatalogueSuggestions* byName_;
 };

@@ -48,7 +48,7 @@ TfCreateOrder::TfCreateOrder(TSession& Session, std::function<TfAddCompany&()> C
 {
     ui->setupUi(this);
     productDialog_ = new TfAddProduct(Session.Settings(), this);
-    productDialog_->SetCatalogue([this] { return session_.Register()->ProductRows(); });
+    productDialog_->SetCatalogue([this] { return session_.Register()->Catalogue(); });
     // The regional short date; the widget's own default adds the time and spells the month.
     ui->date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     SetupResizableWindow(this, QSize(520, 416));

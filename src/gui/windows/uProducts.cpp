@@ -142,12 +142,10 @@ void TfProducts::LoadClick()
 
 void TfProducts::ExportClick()
 {
-    QString file = ChooseFile(this, true, "Выгрузить каталог", QDir::home().filePath("Каталог.ods"),
-                              "Таблица OpenDocument (*.ods);;Книга Excel (*.xlsx)");
+    const QString file = ChooseFileToWrite(this, "Выгрузить каталог", "Каталог.ods",
+                                           "Таблица OpenDocument (*.ods);;Книга Excel (*.xlsx)");
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += ".ods";
     const QVector<QStringList> rows = session_.Register()->ProductRows();
     WriteTableFile(session_.DocumentsOffice(), file, catalogue::Headings(), rows,
                    {catalogue::kPrice, catalogue::kIgnition});

@@ -183,12 +183,10 @@ void TfSales::Show()
 
 void TfSales::ExportClick()
 {
-    QString file = ChooseFile(this, true, "Выгрузить таблицу", QDir::home().filePath("Продажи.ods"),
-                              "Таблица OpenDocument (*.ods);;Книга Excel (*.xlsx)");
+    const QString file = ChooseFileToWrite(this, "Выгрузить таблицу", "Продажи.ods",
+                                           "Таблица OpenDocument (*.ods);;Книга Excel (*.xlsx)");
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += ".ods";
     QVector<QStringList> rows;
     for (const sales::TRow& row : report_.rows)
         rows << QStringList{row.label, FormatWhole(row.orders), FormatGeneral(row.quantity), FormatGeneral(row.sum)};
@@ -201,12 +199,9 @@ void TfSales::ExportClick()
 
 void TfSales::PictureClick()
 {
-    QString file = ChooseFile(this, true, "Сохранить картинку", QDir::home().filePath("Продажи.png"),
-                              "Рисунок PNG (*.png)");
+    const QString file = ChooseFileToWrite(this, "Сохранить картинку", "Продажи.png", "Рисунок PNG (*.png)");
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += ".png";
     // Written whole under its name, or not at all.
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || !chartView_->grab().save(&out, "PNG") || !out.commit())

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 
-class QChart;
 class QChartView;
 class QComboBox;
 class QDateEdit;
@@ -25,7 +24,6 @@ public:
     // Reads the register's order rows once; the period and grouping then work on what was read.
     // Raises AppError when the register cannot be read.
     void Refresh();
-    const sales::TReport& Report() const { return report_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
