@@ -81,7 +81,6 @@ TEST_F(IniFixture, Writes)
         {"new section at the end of a file without a final line end", "[a]\r\nk=1", "b", "n", "2",
          "[a]\r\nk=1\r\n[b]\r\nn=2\r\n"},
         {"empty value", "[a]\r\nk=1\r\n", "a", "k", "", "[a]\r\nk=\r\n"},
-        {"a character the code page cannot hold", nullptr, "a", "k", "Ζ€", "[a]\r\nk=?€\r\n"},
     };
     for (const auto& c : cases) {
         QFile::remove(path);
@@ -91,6 +90,15 @@ TEST_F(IniFixture, Writes)
         ini.WriteString(c.section, c.key, QString::fromUtf8(c.value));
         EXPECT_EQ(content(), QString::fromUtf8(c.after)) << c.name;
     }
+    // A sign the code page cannot hold would be saved as "?": refused in words, the file as it was.
+    put("[a]\r\nk=1\r\n");
+    try {
+        TIniFile(path).WriteString("a", "k", QString::fromUtf8("Ζ€"));
+        ADD_FAILURE() << "written";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.text().contains("нет в кодировке Windows-1251")) << e.text().toStdString();
+    }
+    EXPECT_EQ(content(), "[a]\r\nk=1\r\n");
 }
 
 TEST_F(IniFixture, IntegersAreWrittenInDecimal)
@@ -131,6 +139,8 @@ TEST_F(IniFixture, FilesSavedInUtf8OrWithLoneCarriageReturnsReadAsMeant)
         {"UTF-8 without a mark", QByteArray("[manager]\r\nname=Пётр Иванов\r\n"), "Пётр Иванов"},
         {"UTF-8 with a byte-order mark", QByteArray("\xEF\xBB\xBF[manager]\nname=Пётр\n"), "Пётр"},
         {"a mark before plain ASCII", QByteArray("\xEF\xBB\xBF[manager]\nname=Petr\n"), "Petr"},
+        // An editor put the mark before text it did not convert: the bytes are Windows-1251.
+        {"a mark before Windows-1251", "\xEF\xBB\xBF" + toCp1251("[manager]\r\nname=Пётр Иванов\r\n"), "Пётр Иванов"},
         // "Пё" in Windows-1251 is CF B8, which is also valid UTF-8 (a Greek letter): still 1251.
         {"Windows-1251 that happens to be valid UTF-8", toCp1251("[manager]\r\nname=Пё\r\n"), "Пё"},
         {"lines ended by a lone CR", toCp1251("[manager]\rnumber=7\rname=Анна\r"), "Анна"},
@@ -151,6 +161,12 @@ TEST_F(IniFixture, FilesSavedInUtf8OrWithLoneCarriageReturnsReadAsMeant)
     f.close();
     TIniFile(path).WriteString("manager", "number", "2");
     EXPECT_EQ(content(), "[manager]\r\nname=Пётр\r\nnumber=2\r\n");
+    // Saving such a file keeps its Cyrillic values: no "?" written over them.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("\xEF\xBB\xBF" + toCp1251("[manager]\r\nname=Пётр\r\n[path]\r\nbd=\\documents\\база_данных.xls\r\n"));
+    f.close();
+    TIniFile(path).WriteString("manager", "number", "3");
+    EXPECT_EQ(content(), "[manager]\r\nname=Пётр\r\nnumber=3\r\n[path]\r\nbd=\\documents\\база_данных.xls\r\n");
 }
 
 // A filesystem of a few kilobytes, full: the settings files on it must survive a failed write.

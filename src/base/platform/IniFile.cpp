@@ -22,16 +22,17 @@ struct Line {
 // Whether the file's bytes are UTF-8 rather than Windows-1251. A file written by an editor that
 // saves UTF-8 (with or without a byte-order mark) would otherwise read as garbage. Cyrillic text in
 // Windows-1251 is a run of bytes 0xC0-0xFF, which is never valid UTF-8; text that happens to be
-// valid UTF-8 by chance decodes to letters of other scripts. So: UTF-8 when the file starts with a
-// byte-order mark, or when it is valid UTF-8 and decodes to at least one Cyrillic letter.
+// valid UTF-8 by chance decodes to letters of other scripts. So: UTF-8 when the file is valid
+// UTF-8 and starts with a byte-order mark or decodes to at least one Cyrillic letter. A mark before
+// Windows-1251 text (an editor added it) is no evidence: the bytes decide.
 bool isUtf8(const QByteArray& bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return true;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return false;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return true;
     for (QChar ch : text)
         if (ch.unicode() >= 0x0400 && ch.unicode() <= 0x04FF)
             return true;
@@ -170,6 +171,11 @@ qint32 TIniFile::ReadInteger(const QString& Section, const QString& Key, qint32 
 
 void TIniFile::WriteString(const QString& Section, const QString& Key, const QString& Value)
 {
+    // A sign the code page does not have would be saved as "?" and read back as something else.
+    if (fromCp1251(toCp1251(Value)) != Value)
+        throw AppError(QString("Значение «%1» параметра %2 в разделе [%3] файла «%4» нельзя сохранить: в нём есть "
+                               "знаки, которых нет в кодировке Windows-1251. Замените их.")
+                           .arg(Value.left(80), Key, Section, fileName_));
     QList<Line> lines = readLines(fileName_);
     const Found f = find(lines, Section, Key);
     const QByteArray crlf("\r\n");

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,12 +14,13 @@ namespace xls {
 
 namespace {
 
-// Raised inside the reading; becomes Reading::refused.
+// Raised inside the reading; becomes Reading::refused and Reading::kind.
 struct Refused {
     QString why;
+    Refusal kind = Refusal::Damaged;
 };
 
-[[noreturn]] void refuse(const QString& why) { throw Refused{why}; }
+[[noreturn]] void refuse(const QString& why, Refusal kind = Refusal::Damaged) { throw Refused{why, kind}; }
 
 quint16 u16(const char* p)
 {
@@ -34,13 +37,21 @@ quint32 u32(const char* p)
 // ---- The compound file that holds the workbook stream ----
 
 constexpr quint32 kEndOfChain = 0xFFFFFFFE;
+constexpr quint32 kFreeSector = 0xFFFFFFFF;
 constexpr quint32 kMaxRegularSector = 0xFFFFFFFA;
+constexpr quint32 kNoEntry = 0xFFFFFFFF;
+const QString kLooped = QStringLiteral("файл повреждён: цепочка его секторов замкнута в кольцо");
 
+// Every chain of sectors is followed with a mark for each sector passed: a chain that comes back
+// to a sector is damage, and no chain can be longer than the file. A crafted file of a few
+// kilobytes once made the reading take a minute and gigabytes.
 class CompoundFile {
 public:
     explicit CompoundFile(const QByteArray& file) : file_(file)
     {
         static const char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+        if (file_.startsWith("PK\x03\x04"))
+            refuse("книга в формате Excel 2007 или новее", Refusal::OfficeOnly);
         if (file_.size() < 512 || std::memcmp(file_.constData(), kSignature, 8) != 0)
             refuse("файл не в формате книги Excel 97–2003");
         const char* h = file_.constData();
@@ -48,44 +59,54 @@ public:
         miniShift_ = u16(h + 0x20);
         if ((sectorShift_ != 9 && sectorShift_ != 12) || miniShift_ != 6)
             refuse("необычное устройство файла");
+        sectors_ = quint32(std::min<qint64>((file_.size() - 1) / sectorSize(), kMaxRegularSector));
         miniCutoff_ = u32(h + 0x38);
         readFat(h);
+        readDirectory(h);
     }
 
-    // The stream with this name (any letter case) in the root storage; empty when there is none.
+    // The stream with this name (any letter case) among the root storage's own entries; those
+    // of an object embedded in the book (a chart, another workbook) are not the book's.
     std::optional<QByteArray> stream(const QString& name)
     {
-        const QByteArray dir = chain(u32(file_.constData() + 0x30), std::numeric_limits<qint64>::max());
-        QByteArray rootStream;
-        bool rootRead = false;
-        for (qsizetype at = 0; at + 128 <= dir.size(); at += 128) {
-            const char* e = dir.constData() + at;
-            const quint8 type = quint8(e[0x42]);
-            if (type == 5 && !rootRead) {
-                rootStart_ = u32(e + 0x74);
-                rootSize_ = u32(e + 0x78);
-                rootRead = true;
+        const int found = rootEntry(name, 2);
+        if (found < 0)
+            return std::nullopt;
+        const char* e = entry(found);
+        const quint32 start = u32(e + 0x74);
+        const qint64 size = entrySize(e);
+        if (size > file_.size())
+            refuse("файл обрезан или повреждён");
+        if (size >= miniCutoff_)
+            return chain(start, size);
+        const char* root = entry(0);
+        const QByteArray ministream = chain(u32(root + 0x74), std::min(entrySize(root), qint64(file_.size())));
+        return miniChain(ministream, start, size);
+    }
+
+    // The root's own entry of this name and type; -1 when there is none.
+    int rootEntry(const QString& name, quint8 type) const
+    {
+        int found = -1;
+        // The root's entries form a tree of siblings under its child.
+        QVector<bool> seen(entries_);
+        QVector<quint32> pending{u32(entry(0) + 0x4C)};
+        while (!pending.isEmpty()) {
+            const quint32 id = pending.takeLast();
+            if (id == kNoEntry)
                 continue;
-            }
-            if (type != 2)
+            if (id >= quint32(entries_) || seen[int(id)])
+                refuse("повреждён каталог файла");
+            seen[int(id)] = true;
+            const char* e = entry(int(id));
+            pending << u32(e + 0x44) << u32(e + 0x48);
+            if (quint8(e[0x42]) != type || entryName(e).compare(name, Qt::CaseInsensitive) != 0)
                 continue;
-            const int nameBytes = std::min<int>(u16(e + 0x40), 64);
-            QString entry;
-            for (int i = 0; i + 1 < nameBytes; i += 2)
-                if (const quint16 c = u16(e + i))
-                    entry += QChar(c);
-            if (entry.compare(name, Qt::CaseInsensitive) != 0)
-                continue;
-            const quint32 start = u32(e + 0x74);
-            const qint64 size = u32(e + 0x78);
-            if (size >= miniCutoff_)
-                return chain(start, size);
-            if (!rootRead)
-                refuse("необычное устройство файла");
-            rootStream = chain(rootStart_, rootSize_);
-            return miniChain(rootStream, start, size);
+            if (found >= 0)
+                refuse("повреждён каталог файла: в нём два потока «" + name + "»");
+            found = int(id);
         }
-        return std::nullopt;
+        return found;
     }
 
 private:
@@ -93,28 +114,41 @@ private:
 
     const char* sector(quint32 n) const
     {
-        const qint64 at = (qint64(n) + 1) * sectorSize();
-        if (n > kMaxRegularSector || at + sectorSize() > file_.size())
+        if (n >= sectors_)
             refuse("файл обрезан или повреждён");
-        return file_.constData() + at;
+        return file_.constData() + (qint64(n) + 1) * sectorSize();
+    }
+
+    // A sector of a chain: one never passed before in this chain.
+    void pass(QVector<bool>& seen, quint32 n) const
+    {
+        if (n >= sectors_)
+            refuse("файл обрезан или повреждён");
+        if (seen[int(n)])
+            refuse(kLooped);
+        seen[int(n)] = true;
     }
 
     void readFat(const char* h)
     {
-        QVector<quint32> fatSectors;
         const quint32 fatCount = u32(h + 0x2C);
+        if (fatCount > sectors_)
+            refuse("повреждена таблица секторов файла");
+        QVector<quint32> fatSectors;
         for (int i = 0; i < 109 && quint32(fatSectors.size()) < fatCount; ++i)
             fatSectors << u32(h + 0x4C + 4 * i);
         quint32 difat = u32(h + 0x44);
         const int perDifat = int(sectorSize() / 4) - 1;
-        for (int guard = 0; difat <= kMaxRegularSector && quint32(fatSectors.size()) < fatCount; ++guard) {
-            if (guard > 1 << 20)
-                refuse("файл повреждён");
+        QVector<bool> seen(static_cast<qsizetype>(sectors_));
+        while (difat <= kMaxRegularSector && quint32(fatSectors.size()) < fatCount) {
+            pass(seen, difat);
             const char* s = sector(difat);
             for (int i = 0; i < perDifat && quint32(fatSectors.size()) < fatCount; ++i)
                 fatSectors << u32(s + 4 * i);
             difat = u32(s + 4 * perDifat);
         }
+        if (quint32(fatSectors.size()) < fatCount)
+            refuse("повреждена таблица секторов файла");
         const int perSector = int(sectorSize() / 4);
         fat_.reserve(fatSectors.size() * perSector);
         for (quint32 n : fatSectors) {
@@ -124,26 +158,51 @@ private:
         }
         const quint32 miniFatStart = u32(h + 0x3C);
         if (miniFatStart <= kMaxRegularSector) {
-            const QByteArray bytes = chain(miniFatStart, std::numeric_limits<qint64>::max());
+            const QByteArray bytes = chain(miniFatStart, -1);
             for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4)
                 miniFat_ << u32(bytes.constData() + i);
         }
     }
 
-    // The sectors of a chain, in order, cut at size bytes.
+    void readDirectory(const char* h)
+    {
+        directory_ = chain(u32(h + 0x30), -1);
+        entries_ = int(directory_.size() / 128);
+        if (entries_ < 1 || quint8(entry(0)[0x42]) != 5)
+            refuse("повреждён каталог файла");
+    }
+
+    const char* entry(int id) const { return directory_.constData() + qint64(id) * 128; }
+
+    qint64 entrySize(const char* e) const
+    {
+        // A file of 512-byte sectors keeps only the low half of the size.
+        const qint64 low = u32(e + 0x78);
+        return sectorShift_ == 9 ? low : low | (qint64(u32(e + 0x7C)) << 32);
+    }
+
+    static QString entryName(const char* e)
+    {
+        const int nameBytes = std::min<int>(u16(e + 0x40), 64);
+        QString name;
+        for (int i = 0; i + 1 < nameBytes; i += 2)
+            if (const quint16 c = u16(e + i))
+                name += QChar(c);
+        return name;
+    }
+
+    // The sectors of a chain, in order, cut at size bytes; size < 0: the whole chain.
     QByteArray chain(quint32 start, qint64 size) const
     {
         QByteArray out;
-        quint32 n = start;
-        for (qint64 guard = 0; n != kEndOfChain; ++guard) {
-            if (guard > fat_.size() || n >= quint32(fat_.size()))
-                refuse("файл повреждён");
+        QVector<bool> seen(static_cast<qsizetype>(sectors_));
+        for (quint32 n = start; n != kEndOfChain && (size < 0 || out.size() < size); n = fat_.value(n, kFreeSector)) {
+            if (n >= quint32(fat_.size()))
+                refuse("файл обрезан или повреждён");
+            pass(seen, n);
             out.append(sector(n), sectorSize());
-            if (out.size() >= size)
-                break;
-            n = fat_[n];
         }
-        if (size != std::numeric_limits<qint64>::max()) {
+        if (size >= 0) {
             if (out.size() < size)
                 refuse("файл обрезан или повреждён");
             out.truncate(size);
@@ -155,13 +214,14 @@ private:
     {
         const qint64 miniSize = qint64(1) << miniShift_;
         QByteArray out;
-        quint32 n = start;
-        for (qint64 guard = 0; out.size() < size; ++guard) {
-            if (n == kEndOfChain || guard > miniFat_.size() || n >= quint32(miniFat_.size()) ||
-                (qint64(n) + 1) * miniSize > ministream.size())
+        QVector<bool> seen(miniFat_.size());
+        for (quint32 n = start; out.size() < size; n = miniFat_[int(n)]) {
+            if (n >= quint32(miniFat_.size()) || (qint64(n) + 1) * miniSize > ministream.size())
                 refuse("файл повреждён");
+            if (seen[int(n)])
+                refuse(kLooped);
+            seen[int(n)] = true;
             out.append(ministream.constData() + qint64(n) * miniSize, miniSize);
-            n = miniFat_[n];
         }
         out.truncate(size);
         return out;
@@ -170,17 +230,19 @@ private:
     const QByteArray& file_;
     int sectorShift_ = 9;
     int miniShift_ = 6;
+    quint32 sectors_ = 0;  // whole sectors after the header
     qint64 miniCutoff_ = 4096;
-    quint32 rootStart_ = kEndOfChain;
-    qint64 rootSize_ = 0;
     QVector<quint32> fat_;
     QVector<quint32> miniFat_;
+    QByteArray directory_;
+    int entries_ = 0;
 };
 
 // ---- The workbook stream: records of type, length and body ----
 
 namespace rec {
 constexpr quint16 kBof = 0x0809, kEof = 0x000A, kBoundSheet = 0x0085, kSst = 0x00FC, kContinue = 0x003C,
+                  kDimensions = 0x0200,
                   kXf = 0x00E0, kFormat = 0x041E, kFilePass = 0x002F, kLabelSst = 0x00FD, kLabel = 0x0204, kRString = 0x00D6,
                   kNumber = 0x0203, kRk = 0x027E, kMulRk = 0x00BD, kFormula = 0x0006, kBoolErr = 0x0205;
 }
@@ -191,28 +253,34 @@ struct Record {
     int length = 0;
 };
 
+// The records from `at` up to `end`: one that would run past it is damage (a sheet's records
+// never run into the next sheet's).
 class Records {
 public:
-    Records(const QByteArray& stream, qint64 at) : stream_(stream), at_(at) {}
+    Records(const QByteArray& stream, qint64 at, qint64 end = -1)
+        : stream_(stream), at_(at), end_(end < 0 ? stream.size() : std::min<qint64>(end, stream.size()))
+    {
+    }
     bool next(Record& r)
     {
-        if (at_ + 4 > stream_.size())
+        if (at_ + 4 > end_)
             return false;
         const char* p = stream_.constData() + at_;
         r.type = u16(p);
         r.length = u16(p + 2);
-        if (at_ + 4 + r.length > stream_.size())
+        if (at_ + 4 + r.length > end_)
             refuse("файл обрезан или повреждён");
         r.body = p + 4;
         at_ += 4 + r.length;
         return true;
     }
     // The record that follows, without taking it.
-    quint16 peekType() const { return at_ + 2 <= stream_.size() ? u16(stream_.constData() + at_) : 0; }
+    quint16 peekType() const { return at_ + 2 <= end_ ? u16(stream_.constData() + at_) : 0; }
 
 private:
     const QByteArray& stream_;
     qint64 at_;
+    qint64 end_;
 };
 
 // Reads across a record and its CONTINUE records as one run of bytes; the characters of a text
@@ -302,6 +370,9 @@ QString unicodeString(Segments& s)
         extended = s.dword();
     QString text = s.text(chars, (flags & 0x01) != 0);
     s.skip(qint64(runs) * 4 + extended);
+    // The office cannot store half of a surrogate pair: every store of the book would fail.
+    if (!QStringView(text).isValidUtf16())
+        refuse("в книге текст с недопустимым знаком (половина суррогатной пары)");
     return text;
 }
 
@@ -363,11 +434,11 @@ Globals readGlobals(const QByteArray& stream)
     if (!records.next(r) || r.type != rec::kBof || r.length < 4)
         refuse("файл не в формате книги Excel 97–2003");
     if (u16(r.body) != 0x0600)
-        refuse("книга старого формата Excel");
+        refuse("книга старого формата Excel", Refusal::OfficeOnly);
     while (records.next(r) && r.type != rec::kEof) {
         switch (r.type) {
         case rec::kFilePass:
-            refuse("книга защищена паролем");
+            refuse("книга защищена паролем", Refusal::Password);
         case rec::kBoundSheet:
             if (r.length < 6)
                 refuse("повреждён список листов книги");
@@ -394,8 +465,10 @@ Globals readGlobals(const QByteArray& stream)
                 records.next(c);
                 s.add(c.body, c.length);
             }
+            // Each text takes at least three bytes: a count beyond that is damage, not a reason
+            // to reserve gigabytes.
             const quint32 unique = u32(r.body + 4);
-            if (unique > quint32(stream.size()))
+            if (unique > quint32(stream.size() / 3))
                 refuse("повреждена таблица текстов книги");
             g.strings.reserve(int(unique));
             for (quint32 i = 0; i < unique; ++i)
@@ -426,15 +499,25 @@ Cell numberCell(const Globals& g, quint16 xf, double value)
     return {true, QString::number(qint64(value))};
 }
 
-Sheet readSheet(const QByteArray& stream, const Globals& g, qint64 at, int columns, int index)
+Sheet readSheet(const QByteArray& stream, const Globals& g, qint64 at, qint64 end, int columns, int index)
 {
     Sheet sheet;
-    Records records(stream, at);
+    Records records(stream, at, end);
     Record r;
     if (!records.next(r) || r.type != rec::kBof || r.length < 4 || u16(r.body + 2) != 0x0010)
         refuse(QString("лист %1 — не таблица").arg(index + 1));
+    const auto damaged = [index](const QString& what) {
+        refuse(QString("повреждён лист %1 книги: %2").arg(index + 1).arg(what));
+    };
+    // The used area the sheet declares: a cell outside it means its records were read out of
+    // step (a record whose length is wrong), and the rows seen are not the sheet's.
+    bool sized = false;
+    quint32 firstRow = 0, endRow = 0;
+    quint16 firstColumn = 0, endColumn = 0;
     int lastRow = -1;
     auto place = [&](int row, int column, Cell cell) {
+        if (!sized || quint32(row) < firstRow || quint32(row) >= endRow || column < firstColumn || column >= endColumn)
+            damaged(QString("ячейка в строке %1, столбце %2 вне его границ").arg(row + 1).arg(column + 1));
         lastRow = std::max(lastRow, row);
         if (column >= columns || (cell.shown && cell.text.isEmpty()))
             return;
@@ -442,7 +525,8 @@ Sheet readSheet(const QByteArray& stream, const Globals& g, qint64 at, int colum
             refuse(QString("на листе %1 в строке %2, столбце %3 формула, дата или число в особом формате")
                        .arg(index + 1)
                        .arg(row + 1)
-                       .arg(column + 1));
+                       .arg(column + 1),
+                   Refusal::OfficeOnly);
         while (sheet.rows.size() <= row)
             sheet.rows << QStringList();
         QStringList& line = sheet.rows[row];
@@ -462,6 +546,16 @@ Sheet readSheet(const QByteArray& stream, const Globals& g, qint64 at, int colum
         }
         if (depth > 1)
             continue;
+        if (r.type == rec::kDimensions) {
+            if (r.length < 12)
+                damaged("неверная запись его границ");
+            sized = true;
+            firstRow = u32(r.body);
+            endRow = u32(r.body + 4);
+            firstColumn = u16(r.body + 8);
+            endColumn = u16(r.body + 10);
+            continue;
+        }
         if (r.length < 6)
             continue;
         const int row = u16(r.body), column = u16(r.body + 2);
@@ -507,6 +601,8 @@ Sheet readSheet(const QByteArray& stream, const Globals& g, qint64 at, int colum
             break;
         }
     }
+    if (depth > 0)
+        damaged("его записи обрываются, не дойдя до конца листа");
     // Rows that hold something only beyond the columns asked for, or only empty texts, count.
     while (sheet.rows.size() <= lastRow)
         sheet.rows << QStringList();
@@ -518,30 +614,61 @@ Sheet readSheet(const QByteArray& stream, const Globals& g, qint64 at, int colum
 
 }  // namespace
 
+std::optional<QByteArray> RootStream(const QByteArray& File, const QString& Name, QString* Why)
+{
+    try {
+        return CompoundFile(File).stream(Name);
+    } catch (const Refused& r) {
+        if (Why)
+            *Why = r.why;
+        return std::nullopt;
+    }
+}
+
 Reading ReadSheets(const QString& Path, const QVector<int>& Columns, int Required)
+{
+    QFile f(Path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Reading reading;
+        reading.refused = f.errorString();
+        reading.kind = Refusal::Damaged;
+        return reading;
+    }
+    return ReadSheets(f.readAll(), Columns, Required);
+}
+
+Reading ReadSheets(const QByteArray& File, const QVector<int>& Columns, int Required)
 {
     if (Required < 0)
         Required = static_cast<int>(Columns.size());
     Reading reading;
     try {
-        QFile f(Path);
-        if (!f.open(QIODevice::ReadOnly))
-            refuse(f.errorString());
-        const QByteArray file = f.readAll();
-        CompoundFile compound(file);
+        CompoundFile compound(File);
         const std::optional<QByteArray> stream = compound.stream("Workbook");
-        if (!stream)
+        if (!stream) {
+            if (compound.rootEntry("EncryptedPackage", 2) >= 0)
+                refuse("книга защищена паролем", Refusal::Password);
+            if (compound.rootEntry("Book", 2) >= 0)
+                refuse("книга старого формата Excel", Refusal::OfficeOnly);
             refuse("в файле нет книги Excel 97–2003");
+        }
         const Globals globals = readGlobals(*stream);
         if (globals.sheetAt.size() < Required)
             refuse(QString("в книге %1 листа, нужно %2").arg(globals.sheetAt.size()).arg(Required));
+        // A sheet ends where the next one in the stream begins.
+        QVector<qint64> starts = globals.sheetAt;
+        std::sort(starts.begin(), starts.end());
         for (int i = 0; i < Columns.size() && i < globals.sheetAt.size(); ++i) {
-            reading.sheets << readSheet(*stream, globals, globals.sheetAt[i], Columns[i], i);
+            const qint64 at = globals.sheetAt[i];
+            const auto next = std::upper_bound(starts.begin(), starts.end(), at);
+            const qint64 end = next == starts.end() ? stream->size() : *next;
+            reading.sheets << readSheet(*stream, globals, at, end, Columns[i], i);
             reading.sheets.back().name = globals.names.value(i);
         }
     } catch (const Refused& r) {
         reading.sheets.clear();
         reading.refused = r.why;
+        reading.kind = r.kind;
     }
     return reading;
 }

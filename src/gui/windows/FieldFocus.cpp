@@ -32,6 +32,11 @@ bool TextsFitACell(QWidget& window)
                          .arg(TDataBase::MaxCellText));
             FocusField(f);
             return false;
+        } else if (!QStringView(f->text()).isValidUtf16()) {
+            ShowInfo("В поле недопустимый знак (половина суррогатной пары): такой текст нельзя записать в базу "
+                     "данных. Наберите его заново.");
+            FocusField(f);
+            return false;
         }
     return true;
 }

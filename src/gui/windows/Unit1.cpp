@@ -67,6 +67,11 @@ void TfMain::FormCreate()
         [](const QString& question) { return AskYesNo(question, TAnswer::Yes) == TAnswer::Yes; },
         [this](const QString& text) { ui->Memo1->setPlainText(text); });
     session_.SetMemo([this](const QString& text) { ui->Memo1->appendPlainText(text); });
+    OpenRegister();
+}
+
+void TfMain::OpenRegister()
+{
     try {
         session_.BeginLoad(this, [this](const QString& error, bool copyOpen) {
             Guarded([&] { RegisterOpened(error, copyOpen); });
@@ -76,9 +81,36 @@ void TfMain::FormCreate()
     }
 }
 
+bool TfMain::RegisterDamaged(const QString& cause)
+{
+    // Nothing was written to the damaged file: the manager chooses what happens to it.
+    if (session_.GoodCopyKept()) {
+        const TAnswer answer =
+            AskYesNoCancel(cause + "\n\nВосстановить исправную копию и открыть её? «Да» — восстановить копию, «Нет» — "
+                                   "открыть повреждённую базу только для чтения, «Отмена» — не открывать базу.");
+        if (answer == TAnswer::Yes) {
+            const QString damaged = session_.RestoreRegister();
+            ui->Memo1->setPlainText(
+                QString("База данных восстановлена из исправной копии; повреждённый файл сохранён как «%1».").arg(damaged));
+            OpenRegister();
+            return true;
+        }
+        if (answer == TAnswer::Cancel)
+            return false;
+    } else if (AskYesNo(cause + "\n\nОткрыть базу только для чтения?", TAnswer::No) != TAnswer::Yes) {
+        return false;
+    }
+    session_.OpenReadOnly();
+    ui->Memo1->setPlainText("База данных открывается только для чтения…");
+    OpenRegister();
+    return true;
+}
+
 void TfMain::RegisterOpened(const QString& error, bool copyOpen)
 {
     if (!error.isEmpty()) {
+        if (session_.RegisterDamaged() && !session_.ReadOnly() && RegisterDamaged(error))
+            return;
         StartFailed(error, copyOpen);
         return;
     }
@@ -88,6 +120,8 @@ void TfMain::RegisterOpened(const QString& error, bool copyOpen)
     ui->Memo1->setPlainText(warning);
     for (const QString& note : session_.StartNotes)
         ui->Memo1->appendPlainText(note);
+    if (session_.ReadOnly())
+        ui->Memo1->appendPlainText("База данных открыта только для чтения: её файл повреждён, изменения не вносятся.");
     if (!warning.isEmpty())
         ShowInfo(warning);
 }

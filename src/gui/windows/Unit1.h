@@ -53,8 +53,13 @@ private:
     // After a failed start the register is not open: say so instead of opening a window that
     // needs it.
     bool RegisterOpen();
+    // Opens the register behind the window.
+    void OpenRegister();
     // The opening has ended: the register is in use, or the manager hears why not.
     void RegisterOpened(const QString& error, bool copyOpen);
+    // The register's file is damaged: restore the good copy or open it read-only, as the manager
+    // chooses; false when he chose neither.
+    bool RegisterDamaged(const QString& cause);
     void StartFailed(const QString& cause, bool copyOpen);
 
     TSession& session_;

@@ -5,12 +5,14 @@
 #include "platform/AppError.h"
 #include "platform/WorkerThread.h"
 #include "register/server/ServerRegister.h"
+#include "register/workbook/GoodCopy.h"
 #include "register/workbook/WorkbookRegister.h"
 #include "register/uCompany.h"
 #include "register/workbook/uDataBase.h"
 #include "session/uParam.h"
 #include "session/uWorker.h"
 
+#include <QFileInfo>
 #include <QObject>
 #include <QPointer>
 
@@ -24,17 +26,20 @@ struct Opened {
     std::unique_ptr<TRegister> reg;
     QString error;
     bool copyOpen = false;
+    bool damaged = false;  // the file was found damaged and left as it was
 };
 
 // Where the settings keep the register: on a server when they name one, else in the workbook.
 struct RegisterPlace {
-    explicit RegisterPlace(const TParam& param)
-        : connection(param.RegisterConnection), path(param.RegisterPath()), holder(param.RegisterHolder())
+    RegisterPlace(const TParam& param, bool readOnly)
+        : connection(param.RegisterConnection), path(param.RegisterPath()), holder(param.RegisterHolder()),
+          readOnly(readOnly)
     {
     }
     QString connection;
     QString path;
     QString holder;
+    bool readOnly = false;
 };
 
 std::unique_ptr<TRegister> makeRegister(const RegisterPlace& place, std::function<bool(const QString&)> ask,
@@ -44,6 +49,7 @@ std::unique_ptr<TRegister> makeRegister(const RegisterPlace& place, std::functio
         return std::make_unique<TServerRegister>(place.connection);
     TWorkbookRegister::Options options;
     options.askReplay = std::move(ask);
+    options.readOnly = place.readOnly;
     return TWorkbookRegister::Open(place.path, place.holder, waiting, std::move(options));
 }
 
@@ -63,6 +69,9 @@ Opened openRegister(const RegisterPlace& place, std::function<bool(const QString
     } catch (const RegisterCopyOpenError& e) {
         result.error = e.text();
         result.copyOpen = true;
+    } catch (const RegisterDamagedError& e) {
+        result.error = e.text();
+        result.damaged = true;
     } catch (const AppError& e) {
         result.error = e.text();
     } catch (const std::exception& e) {
@@ -136,7 +145,8 @@ void TSession::ReadSettings()
 void TSession::Load()
 {
     ReadSettings();
-    Opened opened = openRegister(RegisterPlace(*param_), ask_);
+    Opened opened = openRegister(RegisterPlace(*param_, readOnly_), ask_);
+    damaged_ = opened.damaged;
     if (!opened.reg) {
         param_->SetLastError(opened.error);
         throw AppError(opened.error);
@@ -159,7 +169,7 @@ void TSession::BeginLoad(QObject* Context, OpenedHandler Done)
     const bool visible = documentsVisible_;
     std::weak_ptr<int> life = life_;
     auto ask = AskFromOfficeThread();
-    const RegisterPlace place(*param_);
+    const RegisterPlace place(*param_, readOnly_);
     // A copy of the program that is closing is waited for: the window says so meanwhile.
     const TDataBase::Waiting waiting = waiting_ ? onThreadOf(Context, life, waiting_) : TDataBase::Waiting();
     const QString contract = param_->ContractTemplatePath(), score = param_->ScoreTemplatePath();
@@ -181,6 +191,7 @@ void TSession::BeginLoad(QObject* Context, OpenedHandler Done)
                 std::lock_guard<std::mutex> lock(opening->mutex);
                 error = opening->result.error;
                 copyOpen = opening->result.copyOpen;
+                damaged_ = opening->result.damaged;
             }
             TakeOpened();
             if (!error.isEmpty())
@@ -225,6 +236,15 @@ void TSession::TakeWarmedUpOffice()
 }
 
 bool TSession::RegisterOpening() const { return opening_ != nullptr; }
+
+bool TSession::GoodCopyKept() const { return QFileInfo::exists(good_copy::PathFor(param_->RegisterPath())); }
+
+QString TSession::RestoreRegister()
+{
+    if (register_ || opening_)
+        throw AppError("База данных уже открыта: восстановить её из копии можно, только пока она не открыта.");
+    return good_copy::Restore(param_->RegisterPath());
+}
 
 void TSession::SetRegisterEvents(QObject* Context, NoticeHandler Notice, QuestionHandler Ask, NoticeHandler Waiting)
 {

@@ -49,6 +49,18 @@ public:
     void BeginLoad(QObject* Context, OpenedHandler Done);
     bool RegisterOpening() const;
 
+    // The last opening found the register's file damaged and left it as it was.
+    bool RegisterDamaged() const { return damaged_; }
+    // A good copy of the register's file is kept beside it (the last store that read back whole).
+    bool GoodCopyKept() const;
+    // Puts the good copy in the register's place before it is opened again; the damaged file
+    // stays beside it under the name given back. Raises AppError with the cause.
+    QString RestoreRegister();
+    // The next openings only read the register (a damaged file, as the office reads it); every
+    // change is refused.
+    void OpenReadOnly() { readOnly_ = true; }
+    bool ReadOnly() const { return readOnly_; }
+
     // What the register has to say or ask of the manager while the program runs, on the thread
     // of `Context`: a failure of the background store (and its end), and, at the opening, whether
     // to apply a journal left by a killed run to a workbook that changed since. Set before the
@@ -102,6 +114,8 @@ private:
 
     std::unique_ptr<TParam> param_;
     bool documentsVisible_;
+    bool readOnly_ = false;
+    bool damaged_ = false;
     std::unique_ptr<TRegister> register_;
     std::unique_ptr<TWorker> worker_;
     std::shared_ptr<office::Office> documentsOffice_;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -108,53 +109,68 @@ bool isStoreMark(const QByteArray& payload)
     return count == kStoreMark;
 }
 
-// The frame at `at` when it is whole: its payload, and where the next one begins.
-bool frameAt(const QByteArray& bytes, qsizetype at, QByteArray& payload, qsizetype& next)
+enum class FrameState { Whole, Damaged, Torn };
+
+// The frame at `at`: whole (its payload, and where the next one begins), damaged (all its bytes
+// are there, the checksum says they are not what was written; `next` is past it), or torn (the
+// file ends before the length it declares: the program died while writing it).
+FrameState frameAt(const QByteArray& bytes, qsizetype at, QByteArray& payload, qsizetype& next)
 {
     if (at + kFrameHead > bytes.size())
-        return false;
+        return FrameState::Torn;
     QDataStream s(bytes.mid(at, 4));
     quint32 length = 0;
     s >> length;
     if (length > quint32(bytes.size() - at - kFrameHead))
-        return false;
+        return FrameState::Torn;
     payload = bytes.mid(at + kFrameHead, length);
-    if (bytes.mid(at + 4, 4) != checksum(payload))
-        return false;
     next = at + kFrameHead + length;
-    return true;
+    if (bytes.mid(at + 4, 4) == checksum(payload))
+        return FrameState::Whole;
+    // A file the system lengthened but whose bytes never reached the disk reads as zeros: a torn
+    // write too.
+    if (std::all_of(payload.cbegin(), payload.cend(), [](char c) { return c == 0; }))
+        return FrameState::Torn;
+    return FrameState::Damaged;
 }
 
-// The payloads of the whole frames of the file, in order, and where the whole part ends. A frame
-// that does not check out with whole frames after it is damage in the middle (a bad sector, a
-// flipped bit): it is skipped, the next whole frame found byte by byte, and counted in `damaged`
-// before the payload that follows it. One with nothing whole after it is a torn tail: the
-// program died while writing it, and the whole part ends there.
-QVector<QByteArray> wholeFrames(const QByteArray& bytes, qsizetype& end, QVector<int>& damagedBefore)
+// One frame as read: its payload, or damage in its place.
+struct Frame {
+    QByteArray payload;
+    bool damaged = false;
+};
+
+// The frames of the file, in order, and where the whole part ends. A frame whose bytes are all
+// there but do not check out is damage (a bad sector, a flipped bit), kept in its place in the
+// list. A frame that runs past the end of the file with a whole one after it is damage too (its
+// length was hit): the next whole frame is found byte by byte. One with nothing whole after it is
+// a torn tail: the program died while writing it, and the whole part ends before it.
+QVector<Frame> readFrames(const QByteArray& bytes, qsizetype& end)
 {
-    QVector<QByteArray> payloads;
+    QVector<Frame> frames;
     end = 0;
     if (!bytes.startsWith(kMagic))
-        return payloads;
+        return frames;
     qsizetype at = kMagic.size();
     end = at;
     while (at < bytes.size()) {
         QByteArray payload;
         qsizetype next = 0;
-        if (frameAt(bytes, at, payload, next)) {
-            payloads << payload;
+        const FrameState state = frameAt(bytes, at, payload, next);
+        if (state != FrameState::Torn) {
+            frames << Frame{state == FrameState::Whole ? payload : QByteArray(), state == FrameState::Damaged};
             at = end = next;
             continue;
         }
         qsizetype found = at + 1;
-        while (found < bytes.size() && !frameAt(bytes, found, payload, next))
+        while (found < bytes.size() && frameAt(bytes, found, payload, next) != FrameState::Whole)
             ++found;
         if (found >= bytes.size())
             break;  // a torn tail
-        damagedBefore << payloads.size();
+        frames << Frame{QByteArray(), true};
         at = found;
     }
-    return payloads;
+    return frames;
 }
 
 // One action as the manager knows it.
@@ -247,42 +263,54 @@ QVector<TJournal::Record> TJournal::Read()
     if (!file.open(QIODevice::ReadOnly)) {
         wholeEnd_ = 0;
         began_.reset();
+        stampLost_ = false;
         stores_.clear();
         return {};
     }
     const QByteArray bytes = file.readAll();
     file.close();
     qsizetype end = 0;
-    QVector<int> damagedBefore;
-    const QVector<QByteArray> payloads = wholeFrames(bytes, end, damagedBefore);
+    const QVector<Frame> frames = readFrames(bytes, end);
     QVector<Record> records;
-    QVector<QVector<Record>> actions;  // to name the neighbours of a damaged one
+    // Each frame's action, to name the neighbours of a damaged one; the frames that are damaged.
+    QVector<QVector<Record>> actions(frames.size());
+    QVector<int> damaged;
     stores_.clear();
-    for (int i = 1; i < payloads.size(); ++i) {
-        if (isStoreMark(payloads[i])) {
-            stores_ << decodeStamp(payloads[i].mid(4));
+    began_.reset();
+    stampLost_ = false;
+    for (int i = 0; i < frames.size(); ++i) {
+        if (frames[i].damaged) {
+            // A damaged first frame is the workbook's stamp, not an action: the journal cannot
+            // tell whether the workbook changed since, and its actions are applied all the same
+            // (applying one twice does no harm), rather than asking a question the damage made up.
+            if (i == 0)
+                stampLost_ = true;
+            damaged << i;
             continue;
         }
-        QVector<Record> action;
-        if (!decode(payloads[i], action)) {
-            damagedBefore << i + 1;
+        if (i == 0) {
+            began_ = decodeStamp(frames[i].payload);
             continue;
         }
-        records += action;
-        while (actions.size() < i)
-            actions << QVector<Record>();
-        actions << action;
+        if (isStoreMark(frames[i].payload)) {
+            stores_ << decodeStamp(frames[i].payload.mid(4));
+            continue;
+        }
+        if (!decode(frames[i].payload, actions[i])) {
+            damaged << i;
+            continue;
+        }
+        records += actions[i];
     }
-    began_ = payloads.isEmpty() ? std::nullopt : std::optional<Stamp>(decodeStamp(payloads.front()));
-    if (!damagedBefore.isEmpty())
-        ReportDamage(bytes, damagedBefore, actions);
+    if (!damaged.isEmpty())
+        ReportDamage(bytes, damaged, actions);
     if (end < bytes.size())
         QFile::resize(path_, end);  // the torn tail never answered: it was never done
     wholeEnd_ = end;
     return records;
 }
 
-void TJournal::ReportDamage(const QByteArray& bytes, const QVector<int>& damagedBefore,
+void TJournal::ReportDamage(const QByteArray& bytes, const QVector<int>& damaged,
                             const QVector<QVector<Record>>& actions)
 {
     // The evidence stays: the journal as found, beside it.
@@ -291,23 +319,32 @@ void TJournal::ReportDamage(const QByteArray& bytes, const QVector<int>& damaged
     const bool kept = copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size() && copy.flush();
     copy.close();
     QStringList lost;
-    for (int before : damagedBefore) {
+    for (int at : damaged) {
+        if (at == 0)
+            continue;  // the stamp: no action of the manager's
         // The action lost stood between the whole ones around it.
         QString after, then;
-        for (int i = before - 1; i >= 1 && after.isEmpty(); --i)
+        for (int i = at - 1; i >= 1 && after.isEmpty(); --i)
             after = describe(actions.value(i));
-        for (int i = before; i < actions.size() && then.isEmpty(); ++i)
+        for (int i = at + 1; i < actions.size() && then.isEmpty(); ++i)
             then = describe(actions.value(i));
         lost << (after.isEmpty() ? QString("действие в начале журнала") : QString("действие после «%1»").arg(after)) +
-                    (then.isEmpty() ? QString() : QString(", перед «%1»").arg(then));
+                    (then.isEmpty() ? QString(" (последнее в журнале)") : QString(", перед «%1»").arg(then));
+    }
+    const QString keptText = kept ? QString(" Журнал, каким он был, сохранён в файле «%1».").arg(aside) : QString();
+    if (lost.isEmpty()) {
+        damage_ = QString("Журнал базы данных «%1» повреждён в начале, где записано, каким был файл базы. Все его "
+                          "действия внесены в базу.%2")
+                      .arg(path_, keptText);
+        return;
     }
     damage_ = QString("Журнал базы данных «%1» повреждён (повреждённых записей: %2). Все остальные действия внесены "
                       "в базу, а эти — нет:\n%3\nПроверьте эти заказы и покупателей и при необходимости введите их "
                       "снова.%4")
                   .arg(path_)
-                  .arg(damagedBefore.size())
+                  .arg(lost.size())
                   .arg("— " + lost.join(";\n— ") + ".")
-                  .arg(kept ? QString(" Журнал, каким он был, сохранён в файле «%1».").arg(aside) : QString());
+                  .arg(keptText);
 }
 
 std::optional<TJournal::Stamp> TJournal::BeganOn()
@@ -321,7 +358,7 @@ bool TJournal::Accepts(const Stamp& workbook)
 {
     if (wholeEnd_ < 0)
         Read();
-    return (began_ && *began_ == workbook) || stores_.contains(workbook);
+    return stampLost_ || (began_ && *began_ == workbook) || stores_.contains(workbook);
 }
 
 void TJournal::MarkStore(const Stamp& coming)
@@ -335,6 +372,13 @@ void TJournal::MarkStore(const Stamp& coming)
         throw AppError(journalFailure(path_, error));
     wholeEnd_ += bytes.size();
     stores_ << coming;
+}
+
+bool TJournal::Intact() const
+{
+    // Only this program writes the journal once it was read: a file shorter than what was
+    // written, or gone, was removed or cut by another hand.
+    return wholeEnd_ <= kMagic.size() || QFileInfo(path_).size() >= wholeEnd_;
 }
 
 bool TJournal::Empty() const { return QFileInfo(path_).size() <= kMagic.size(); }
@@ -363,6 +407,7 @@ void TJournal::Append(const QVector<Record>& action, const Stamp& workbook)
     if (fresh) {
         SyncFolderOf(path_);
         began_ = workbook;
+        stampLost_ = false;
     }
     wholeEnd_ += bytes.size();
 }
@@ -387,6 +432,7 @@ void TJournal::Rewrite(const QVector<Record>& records, const Stamp& workbook)
     }
     wholeEnd_ = bytes.size();
     began_ = workbook;
+    stampLost_ = false;
     stores_.clear();
 }
 
@@ -398,6 +444,7 @@ void TJournal::SetAside(const QString& asidePath)
     SyncFolderOf(path_);
     wholeEnd_ = 0;
     began_.reset();
+    stampLost_ = false;
     stores_.clear();
 }
 
@@ -406,6 +453,7 @@ void TJournal::Clear()
     if (!QFileInfo::exists(path_)) {
         wholeEnd_ = 0;
         began_.reset();
+        stampLost_ = false;
         stores_.clear();
         return;
     }
@@ -418,5 +466,6 @@ void TJournal::Clear()
         throw AppError(QString("Не удалось очистить журнал базы данных «%1»: %2.").arg(path_, SystemErrorText(error)));
     wholeEnd_ = 0;
     began_.reset();
+    stampLost_ = false;
     stores_.clear();
 }

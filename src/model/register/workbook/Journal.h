@@ -46,10 +46,12 @@ public:
     explicit TJournal(const QString& workbookPath);
 
     const QString& Path() const { return path_; }
-    // The records that reached the disk whole, in order. A torn tail (the program died while
-    // writing it) is cut off the file: it never answered, so it was never done. A damaged record
-    // with whole ones after it is left out, the others are given, the journal is copied aside and
-    // DamageReport says which actions are missing.
+    // The records that reached the disk whole, in order. A torn tail (the file ends before the
+    // length its last record declares: the program died while writing it) is cut off the file:
+    // it never answered, so it was never done. A damaged record (whole in length, wrong by its
+    // checksum), wherever it stands, is left out, the others are given, the journal is copied
+    // aside and DamageReport says which actions are missing. A damaged stamp at the beginning
+    // loses no action: the journal then goes with whatever workbook it finds.
     QVector<Record> Read();
     // What the last Read found damaged, in words for the manager; empty when nothing was.
     const QString& DamageReport() const { return damage_; }
@@ -61,6 +63,9 @@ public:
     // replacing the file and the journal's new stamp). Applying the records to either is right.
     bool Accepts(const Stamp& workbook);
     bool Empty() const;
+    // The file still holds all that this program wrote to it (it was not removed or cut by
+    // another hand meanwhile).
+    bool Intact() const;
     // Notes, synced, the stamp of the file a store is about to put in the workbook's place.
     // Raises AppError naming the journal when it cannot; nothing when the journal is empty.
     void MarkStore(const Stamp& coming);
@@ -79,13 +84,13 @@ public:
     void SetAside(const QString& asidePath);
 
 private:
-    void ReportDamage(const QByteArray& bytes, const QVector<int>& damagedBefore,
-                      const QVector<QVector<Record>>& actions);
+    void ReportDamage(const QByteArray& bytes, const QVector<int>& damaged, const QVector<QVector<Record>>& actions);
 
     QString path_;
     QString damage_;
     // Where the whole part of the file ends, once known; -1 before it was read.
     qsizetype wholeEnd_ = -1;
     std::optional<Stamp> began_;  // as last read
+    bool stampLost_ = false;      // the stamp was damaged: any workbook is taken
     QVector<Stamp> stores_;       // stores begun since the stamp
 };

@@ -59,11 +59,16 @@ TRegisterCopy TRegisterCopy::Load(TDataBase& db)
     return copy;
 }
 
-std::optional<TRegisterCopy> TRegisterCopy::Read(const QString& Path)
+std::optional<TRegisterCopy> TRegisterCopy::Read(const QString& Path, xls::Reading* Refusal)
 {
-    const xls::Reading reading = xls::ReadSheets(Path, {kBuyerColumns, kOrderColumns, 1, catalogue::kColumns}, 3);
-    if (!reading.refused.isEmpty())
+    xls::Reading reading = xls::ReadSheets(Path, {kBuyerColumns, kOrderColumns, 1, catalogue::kColumns}, 3);
+    if (!reading.refused.isEmpty()) {
+        if (Refusal) {
+            Refusal->refused = reading.refused;
+            Refusal->kind = reading.kind;
+        }
         return std::nullopt;
+    }
     TRegisterCopy copy;
     copy.rowLimit = TDataBase::XlsRows;
     copy.buyers = reading.sheets[kBuyersSheet - 1].rows;
@@ -183,6 +188,54 @@ void TRegisterCopy::Revert(const Undo& u)
     counter = u.counter;
     nextBuyerRow = u.nextBuyerRow;
     nextOrderRow = u.nextOrderRow;
+}
+
+namespace {
+
+qsizetype usedRows(const QVector<QStringList>& rows)
+{
+    qsizetype used = rows.size();
+    while (used > 0 && rows[used - 1].join(QString()).isEmpty())
+        --used;
+    return used;
+}
+
+// The first difference between two sheets' rows, in words; empty when there is none.
+QString sheetDifference(const QString& sheet, const QVector<QStringList>& mine, const QVector<QStringList>& theirs,
+                        const QString& me, const QString& they)
+{
+    const qsizetype rows = usedRows(mine), otherRows = usedRows(theirs);
+    for (qsizetype row = 0; row < std::min(rows, otherRows); ++row) {
+        const QStringList& a = mine[row];
+        const QStringList& b = theirs[row];
+        for (qsizetype column = 0; column < std::max(a.size(), b.size()); ++column)
+            if (a.value(column) != b.value(column))
+                return QString("%1, строка %2, столбец %3: «%4» у %5, «%6» у %7")
+                    .arg(sheet)
+                    .arg(row + 1)
+                    .arg(column + 1)
+                    .arg(a.value(column).left(80), me, b.value(column).left(80), they);
+    }
+    if (rows != otherRows)
+        return QString("%1: строк %2 у %3, %4 у %5").arg(sheet, FormatWhole(rows), me, FormatWhole(otherRows), they);
+    return QString();
+}
+
+}  // namespace
+
+QString TRegisterCopy::DifferenceFrom(const TRegisterCopy& other, const QString& otherName, const QString& name) const
+{
+    if (counter != other.counter)
+        return QString("счётчик заказов (лист 3, ячейка A1): «%1» у %2, «%3» у %4")
+            .arg(counter, name, other.counter, otherName);
+    QString difference = sheetDifference("лист 1 (покупатели)", buyers, other.buyers, name, otherName);
+    if (difference.isEmpty())
+        difference = sheetDifference("лист 2 (заказы)", orders, other.orders, name, otherName);
+    if (difference.isEmpty() && hasProducts != other.hasProducts)
+        difference = QString("лист 4 «%1» есть только у %2").arg(ProductsSheetName(), hasProducts ? name : otherName);
+    if (difference.isEmpty() && hasProducts)
+        difference = sheetDifference("лист 4 (товары)", products.Rows(), other.products.Rows(), name, otherName);
+    return difference;
 }
 
 bool TRegisterCopy::HasOrder(const QString& Code, const QString& Number) const

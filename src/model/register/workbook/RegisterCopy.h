@@ -1,6 +1,7 @@
 #pragma once
 
 #include "register/Catalogue.h"
+#include "platform/XlsSheets.h"
 #include "register/workbook/Journal.h"
 
 #include <QString>
@@ -44,9 +45,14 @@ public:
 
     // Reads the workbook in a few block calls.
     static TRegisterCopy Load(TDataBase& DataBase);
-    // Reads an .xls workbook's file without an office; nothing when only the office can read it
-    // as it shows it.
-    static std::optional<TRegisterCopy> Read(const QString& Path);
+    // Reads an .xls workbook's file without an office; nothing when it cannot, with the reason
+    // and its kind in Refusal when given (only the office can read it as it shows it, or the
+    // file is damaged or protected).
+    static std::optional<TRegisterCopy> Read(const QString& Path, xls::Reading* Refusal = nullptr);
+    // Where this copy and Other say something different, in words (the sheet, the row, the
+    // column and both texts of the first difference); empty when they say the same. Rows that
+    // are empty at the end of a sheet do not count.
+    QString DifferenceFrom(const TRegisterCopy& Other, const QString& OtherName, const QString& Name) const;
 
     // What applying a record does to the workbook: the order rows to delete (first row and count,
     // from the bottom up) and the row where rows are written.

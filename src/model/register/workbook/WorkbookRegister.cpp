@@ -3,6 +3,7 @@
 #include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "register/OrderCounter.h"
+#include "register/workbook/GoodCopy.h"
 #include "register/workbook/uDataBase.h"
 #include "office/Office.h"
 
@@ -33,15 +34,25 @@ TWorkbookRegister::TWorkbookRegister(std::unique_ptr<TDataBase> DataBase, Option
 {
 }
 
+TWorkbookRegister::TWorkbookRegister(std::unique_ptr<TDataBase> DataBase)
+    : TWorkbookRegister(std::move(DataBase), Options())
+{
+}
+
 TWorkbookRegister::TWorkbookRegister(const QString& Path, std::unique_ptr<TDataBase> DataBase, TRegisterCopy Read,
                                      Options Options)
-    : path_(DataBase ? DataBase->Path() : Path)
+    : path_(DataBase ? DataBase->Path() : Path), readOnly_(Options.readOnly)
 {
     auto journal = std::make_unique<TJournal>(path_);
-    QVector<TJournal::Record> pending = journal->Read();
+    // Only read: the journal stays for the file it belongs to, untouched.
+    QVector<TJournal::Record> pending = readOnly_ ? QVector<TJournal::Record>() : journal->Read();
     // Said once the windows can hear it.
     damage_ = journal->DamageReport();
     TRegisterCopy mirror = DataBase ? TRegisterCopy::Load(*DataBase) : std::move(Read);
+    // The office must read the file as the program did before it writes to it.
+    std::optional<TRegisterCopy> asRead;
+    if (!DataBase)
+        asRead = mirror;
     if (!pending.isEmpty()) {
         // A journal for the workbook as it stands is applied without a word; one whose workbook
         // changed behind its back (restored from a copy, edited by hand) only when the manager
@@ -69,7 +80,9 @@ TWorkbookRegister::TWorkbookRegister(const QString& Path, std::unique_ptr<TDataB
     summaries_.Reset(copy_.orders);
     summariesValid_ = true;
     writer_ = std::make_unique<TWorkbookWriter>(path_, std::move(DataBase), std::move(mirror), std::move(journal),
-                                                std::move(pending), std::move(Options.reopen));
+                                                std::move(pending), std::move(Options.reopen), std::move(asRead));
+    if (readOnly_)
+        writer_->KeepJournal();
 }
 
 std::unique_ptr<TWorkbookRegister> TWorkbookRegister::Open(const QString& Path, const QString& Holder,
@@ -85,8 +98,19 @@ std::unique_ptr<TWorkbookRegister> TWorkbookRegister::Open(const QString& Path, 
     // A workbook that another office holds could be read, but never stored: the office's own
     // opening says who holds it.
     office::Office::removeStaleLock(Path);
-    if (Path.endsWith(".xls", Qt::CaseInsensitive) && office::Office::lockHolder(Path).isEmpty())
-        read = TRegisterCopy::Read(Path);
+    if (!Options.readOnly && Path.endsWith(".xls", Qt::CaseInsensitive) && office::Office::lockHolder(Path).isEmpty()) {
+        xls::Reading refusal;
+        read = TRegisterCopy::Read(Path, &refusal);
+        // The office opens many a damaged file without a word, and its first store would write
+        // what it made of it over the register.
+        if (refusal.kind == xls::Refusal::Damaged)
+            throw RegisterDamagedError(Path, refusal.refused);
+        if (refusal.kind == xls::Refusal::Password)
+            throw AppError(QString("Файл базы данных «%1» защищён паролем: программа не может ни прочитать его, ни "
+                                   "записать. Снимите пароль в офисе (сохраните книгу без пароля) и откройте "
+                                   "программу снова.")
+                               .arg(Path));
+    }
     if (!read)
         return std::make_unique<TWorkbookRegister>(Options.reopen(), std::move(Options));
     return std::unique_ptr<TWorkbookRegister>(new TWorkbookRegister(Path, nullptr, std::move(*read), std::move(Options)));
@@ -161,6 +185,11 @@ void TWorkbookRegister::PutBack(const QVector<TRegisterCopy::Undo>& undo)
 
 void TWorkbookRegister::Record(const TJournal::Record& r)
 {
+    if (readOnly_)
+        throw AppError(QString("База данных «%1» открыта только для чтения, потому что её файл повреждён: изменения в "
+                               "неё не вносятся. Восстановите базу из исправной копии и откройте программу снова.")
+                           .arg(path_));
+    CheckCellTexts(r);
     if (depth_ > 0) {
         Apply(r, undo_.emplace_back());
         action_ << r;
@@ -175,6 +204,29 @@ void TWorkbookRegister::Record(const TJournal::Record& r)
         PutBack(undo);
         throw;
     }
+}
+
+void TWorkbookRegister::CheckCellTexts(const TJournal::Record& r)
+{
+    // The file keeps no more than a cell's worth, and the office can store no half of a
+    // surrogate pair: either would be answered here and lost or fail every store later.
+    const auto check = [](const QString& text) {
+        if (text.size() > TDataBase::MaxCellText)
+            throw AppError(QString("Текст «%1…» слишком длинный: в ячейку базы данных помещается не больше %2 знаков, "
+                                   "а в нём %3. Сократите его.")
+                               .arg(text.left(40), FormatWhole(TDataBase::MaxCellText), FormatWhole(text.size())));
+        if (!QStringView(text).isValidUtf16())
+            throw AppError(QString("Текст «%1» содержит недопустимый знак (половину суррогатной пары) и не может быть "
+                                   "записан в базу данных. Наберите его заново.")
+                               .arg(text.left(80)));
+    };
+    check(r.code);
+    check(r.number);
+    for (const QString& cell : r.cells)
+        check(cell);
+    for (const QStringList& row : r.rows)
+        for (const QString& cell : row)
+            check(cell);
 }
 
 void TWorkbookRegister::BeginAction()

@@ -22,18 +22,23 @@ public:
         // Asked when the journal left by a killed run belongs to a workbook that changed since:
         // true applies it, false keeps it aside. None: it is applied.
         std::function<bool(const QString& Question)> askReplay;
+        // The register is only read, through the office: its file was found damaged and the
+        // manager asked to see it. Every change is refused; the journal is left as it is.
+        bool readOnly = false;
     };
 
     // Applies the journal a killed run left (asking first when the workbook changed since), then
     // reads the copy.
-    explicit TWorkbookRegister(std::unique_ptr<TDataBase> DataBase, Options Options = {});
+    TWorkbookRegister(std::unique_ptr<TDataBase> DataBase, Options Options);
+    explicit TWorkbookRegister(std::unique_ptr<TDataBase> DataBase);
     ~TWorkbookRegister() override;
 
     // Opens the register in the workbook at Path for the manager named by Holder. The program
     // reads the file itself, so the register answers at once, and its office starts behind it:
     // actions made meanwhile wait in the journal. A file that only the office can read (a formula
     // or a formatted number in the register's cells, another format) is opened in the office
-    // first, as it always was. Options.reopen is made here.
+    // first, as it always was; a file the program finds damaged is not (RegisterDamagedError),
+    // unless Options.readOnly asks to see it as the office reads it. Options.reopen is made here.
     static std::unique_ptr<TWorkbookRegister> Open(const QString& Path, const QString& Holder,
                                                    const TRegisterLock::Waiting& Waiting, Options Options);
 
@@ -77,6 +82,8 @@ private:
     void Apply(const TJournal::Record& Record, TRegisterCopy::Undo& Undo);
     // Takes back what failed or was cancelled, last first.
     void PutBack(const QVector<TRegisterCopy::Undo>& Undo);
+    // Raises AppError when a text of the record could not be kept in a cell of the file.
+    static void CheckCellTexts(const TJournal::Record& Record);
     // Applies a record to the copy; outside an action it is committed at once.
     void Record(const TJournal::Record& Record);
     // One change of the catalogue as an action; the sheet made first when there is none.
@@ -85,6 +92,7 @@ private:
     void CheckRoom(qint32 lastRow, const char* what);
 
     QString path_;
+    bool readOnly_ = false;
     QString damage_;  // what the opening found damaged in the journal, not yet said
     TRegisterCopy copy_;
     bool stale_ = false;  // the workbook was used directly: read the copy again

@@ -4,6 +4,7 @@
 #include "platform/Formats.h"
 #include "platform/SystemError.h"
 #include "platform/WorkerThread.h"
+#include "register/workbook/GoodCopy.h"
 #include "register/workbook/uDataBase.h"
 
 #include <QFile>
@@ -74,9 +75,11 @@ void TWorkbookWriter::Apply(TDataBase& db, TRegisterCopy& mirror, const TJournal
 }
 
 TWorkbookWriter::TWorkbookWriter(const QString& Path, std::unique_ptr<TDataBase> DataBase, TRegisterCopy Mirror,
-                                 std::unique_ptr<TJournal> Journal, QVector<TJournal::Record> Pending, Reopen Reopen)
+                                 std::unique_ptr<TJournal> Journal, QVector<TJournal::Record> Pending, Reopen Reopen,
+                                 std::optional<TRegisterCopy> AsRead)
     : db_(std::move(DataBase)),
       mirror_(std::move(Mirror)),
+      asRead_(std::move(AsRead)),
       reopen_(std::move(Reopen)),
       path_(Path),
       journal_(std::move(Journal)),
@@ -125,13 +128,27 @@ void TWorkbookWriter::Commit(const QVector<TJournal::Record>& Action)
 {
     if (Action.isEmpty())
         return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    journal_->Append(Action, TJournal::StampOf(path_));
-    records_ += Action;
-    if (!drainPosted_) {
-        drainPosted_ = true;
-        thread_->Post([this] { Drain(); });
+    bool rewritten = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (journal_->Intact()) {
+            journal_->Append(Action, TJournal::StampOf(path_));
+        } else {
+            // Removed or cut by another hand while actions wait for a store: written again whole,
+            // or they would be in no journal that a start reads.
+            journal_->Rewrite(records_ + Action, journal_->BeganOn().value_or(TJournal::StampOf(path_)));
+            rewritten = true;
+        }
+        records_ += Action;
+        if (!drainPosted_) {
+            drainPosted_ = true;
+            thread_->Post([this] { Drain(); });
+        }
     }
+    if (rewritten)
+        Say(QString("Журнал базы данных «%1» был удалён или испорчен извне. Программа записала его заново со всеми "
+                    "действиями, ещё не внесёнными в базу.")
+                .arg(journal_->Path()));
 }
 
 void TWorkbookWriter::Drain()
@@ -139,8 +156,9 @@ void TWorkbookWriter::Drain()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         drainPosted_ = false;
-        // Once finished, nothing more: no office is started again behind the closing box.
-        if (ended_)
+        // Once finished, nothing more: no office is started again behind the closing box. A file
+        // the office reads otherwise than the program is never written.
+        if (ended_ || !refusal_.isEmpty())
             return;
         // A file deleted while the program runs is written again from what it holds.
         if (!QFileInfo::exists(path_))
@@ -181,7 +199,10 @@ void TWorkbookWriter::Drain()
                 journal_->MarkStore(TJournal::StampOf(staged));
             });
             Stored(covered);
+            KeepGoodCopy();
         } catch (const AppError& e) {
+            if (Refused())
+                return;
             QString why = QString("Офис, в котором открыта база данных «%1», перестал отвечать.").arg(path_);
             if (db_ && db_->OfficeAlive()) {
                 // An office that keeps failing with nothing wrong on the disk is replaced once per
@@ -205,7 +226,8 @@ void TWorkbookWriter::Drain()
             try {
                 Restart();
             } catch (const AppError& again) {
-                Failed(again.text());
+                if (!Refused())
+                    Failed(again.text());
                 return;
             }
             Say(why + " Программа запустила его заново и внесла в базу все сохранённые действия.");
@@ -249,6 +271,33 @@ void TWorkbookWriter::Restart()
                            .arg(path_));
     db_ = reopen_();
     mirror_ = TRegisterCopy::Load(*db_);
+    if (asRead_) {
+        // The office writes by its own reading of the file: where it reads otherwise than the
+        // program (a damaged file, two books in one), a store would put the program's rows in
+        // the wrong places.
+        const QString difference = asRead_->DifferenceFrom(mirror_, "офиса", "программы");
+        asRead_.reset();
+        if (!difference.isEmpty()) {
+            db_->DropUnstored();
+            db_.reset();
+            const QString text =
+                QString("Офис прочитал файл базы данных «%1» не так, как программа (%2). Программа не будет записывать "
+                        "в этот файл, чтобы не испортить заказы и покупателей. Все действия сохранены в журнале «%3». "
+                        "Закройте программу и восстановите базу из исправной копии%4.")
+                    .arg(path_, difference, journal_->Path(),
+                         QFileInfo::exists(good_copy::PathFor(path_)) ? QString(" «%1»").arg(good_copy::PathFor(path_))
+                                                                       : QString());
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                refusal_ = lastFailure_ = text;
+            }
+            Say(text);
+            throw AppError(text);
+        }
+        // The file as it stands is read alike by both: the first good copy, when there is none.
+        if (!QFileInfo::exists(good_copy::PathFor(path_)))
+            good_copy::Keep(path_, mirror_);
+    }
     QVector<TJournal::Record> records;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -259,6 +308,24 @@ void TWorkbookWriter::Restart()
         Apply(*db_, mirror_, r, true);
     std::lock_guard<std::mutex> lock(mutex_);
     unstored_ = !records_.isEmpty();
+}
+
+bool TWorkbookWriter::Refused()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !refusal_.isEmpty();
+}
+
+void TWorkbookWriter::KeepGoodCopy()
+{
+    if (!path_.endsWith(".xls", Qt::CaseInsensitive))
+        return;
+    // Read back as the next start will read it: only a file that says exactly what was stored
+    // becomes the copy to restore.
+    const QString why = good_copy::Keep(path_, mirror_);
+    if (!why.isEmpty() && why != lastGoodCopyFailure_)
+        Say(QString("Исправная копия базы данных «%1» не обновлена: %2.").arg(good_copy::PathFor(path_), why));
+    lastGoodCopyFailure_ = why;
 }
 
 void TWorkbookWriter::Failed(const QString& Reason)
@@ -355,6 +422,10 @@ QString TWorkbookWriter::Finish()
             failure = QString("Не удалось записать базу данных «%1».").arg(path_);
         std::lock_guard<std::mutex> lock(mutex_);
         ended_ = true;
+        if (whole && !refusal_.isEmpty())
+            failure.clear();  // said when it was found; nothing waits
+        if (keepJournal_)
+            return;
         if (whole) {
             try {
                 journal_->Clear();

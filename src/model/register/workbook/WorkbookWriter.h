@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class TDataBase;
 class TWorkerThread;
@@ -27,9 +28,12 @@ public:
 
     // DataBase: Path's workbook open, with Mirror as read from it and the journal's Pending
     // records already applied to both (they still wait for a store). Without it, the workbook is
-    // opened through Reopen at once, on the worker's thread, and Pending applied to it there.
+    // opened through Reopen at once, on the worker's thread, and Pending applied to it there;
+    // AsRead is then the file as the program read it, before Pending: the office must read the
+    // same, or nothing is written to the file.
     TWorkbookWriter(const QString& Path, std::unique_ptr<TDataBase> DataBase, TRegisterCopy Mirror,
-                    std::unique_ptr<TJournal> Journal, QVector<TJournal::Record> Pending, Reopen Reopen);
+                    std::unique_ptr<TJournal> Journal, QVector<TJournal::Record> Pending, Reopen Reopen,
+                    std::optional<TRegisterCopy> AsRead = std::nullopt);
     // Ends the worker; a store not done stays in the journal for the next start.
     ~TWorkbookWriter();
     TWorkbookWriter(const TWorkbookWriter&) = delete;
@@ -51,6 +55,8 @@ public:
     // Settles, stores what is not stored, empties the journal and closes the workbook and its
     // office. Gives the reason when the store failed (the journal keeps the actions then).
     QString Finish();
+    // The journal is not the writer's to empty (the register is only read): Finish leaves it.
+    void KeepJournal() { keepJournal_ = true; }
 
     // Applies one record to a workbook and to the copy kept in step with it. Replaying (after a
     // death), an order's rows first go wherever they stand, so applying a record twice gives what
@@ -64,12 +70,20 @@ private:
     void Stored(qsizetype Covered);
     // The office is gone: a new one, the workbook opened again, the journal applied.
     void Restart();
+    // The office read the file otherwise than the program: nothing is written in this run.
+    bool Refused();
+    // A store was done: the file, read back whole, becomes the good copy.
+    void KeepGoodCopy();
     // A store or an application failed: said once, tried again later.
     void Failed(const QString& Reason);
     void Say(const QString& Text);
 
     std::unique_ptr<TDataBase> db_;
     TRegisterCopy mirror_;
+    std::optional<TRegisterCopy> asRead_;  // to compare with the office's reading, once
+    QString refusal_;  // why nothing may be written to the file in this run; empty: it may
+    QString lastGoodCopyFailure_;  // said once, until it changes
+    bool keepJournal_ = false;
     Reopen reopen_;
     QString path_;
 

@@ -1,0 +1,144 @@
+#include "register/workbook/GoodCopy.h"
+
+#include "platform/FileReplace.h"
+#include "platform/SystemError.h"
+#include "register/workbook/RegisterCopy.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Copies a file to target through a staged file beside it, keeping its time of change, so that
+// the target is the old file or the new one whole. Gives the errno of a failure, 0 when done.
+int copyKeepingTime(const QString& source, const QString& target)
+{
+    const QByteArray from = QFile::encodeName(source);
+    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    const QString staged = target + ".new";
+    const int out = ::open(QFile::encodeName(staged).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    int error = 0;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n && !error;) {
+            const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+            if (w < 0 && errno != EINTR)
+                error = errno;
+            else if (w > 0)
+                done += w;
+        }
+        if (error)
+            break;
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (!error && ::futimens(out, times) != 0)
+        error = errno;
+    ::close(in);
+    if (::close(out) != 0 && !error)
+        error = errno;
+    if (!error)
+        return ReplaceFileSynced(staged, target);
+    QFile::remove(staged);
+    return error;
+}
+
+}  // namespace
+
+namespace good_copy {
+
+QString PathFor(const QString& Register)
+{
+    const QFileInfo info(Register);
+    return info.absoluteDir().filePath("." + info.fileName() + ".orderdesk-good.xls");
+}
+
+QString Keep(const QString& Register, const TRegisterCopy& Expected)
+{
+    xls::Reading refusal;
+    const std::optional<TRegisterCopy> stored = TRegisterCopy::Read(Register, &refusal);
+    if (!stored)
+        return QString("записанный файл не читается: %1").arg(refusal.refused);
+    const QString difference = stored->DifferenceFrom(Expected, "программы", "файла");
+    if (!difference.isEmpty())
+        return QString("записанный файл читается иначе: %1").arg(difference);
+    if (const int error = copyKeepingTime(Register, PathFor(Register)))
+        return SystemErrorText(error);
+    return QString();
+}
+
+QString Restore(const QString& Register)
+{
+    const QString good = PathFor(Register);
+    if (!QFileInfo::exists(good))
+        throw AppError(QString("Исправной копии базы данных «%1» нет.").arg(good));
+    const QFileInfo info(Register);
+    const QString damaged = info.absoluteDir().filePath(
+        info.completeBaseName() + ".повреждён-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss") + "." +
+        info.suffix());
+    if (QFileInfo::exists(Register) &&
+        ::rename(QFile::encodeName(Register).constData(), QFile::encodeName(damaged).constData()) != 0)
+        throw AppError(QString("Не удалось переименовать повреждённый файл базы данных «%1» в «%2»: %3.")
+                           .arg(Register, damaged, SystemErrorText(errno)));
+    if (const int error = copyKeepingTime(good, Register))
+        throw AppError(QString("Не удалось восстановить базу данных «%1» из копии «%2»: %3. Повреждённый файл "
+                               "сохранён как «%4».")
+                           .arg(Register, good, SystemErrorText(error), damaged));
+    return damaged;
+}
+
+}  // namespace good_copy
+
+namespace {
+
+QString damagedText(const QString& path, const QString& why, const QString& good)
+{
+    QString text = QString("Файл базы данных «%1» повреждён: %2. Программа не будет в него записывать, чтобы не "
+                           "испортить заказы и покупателей.")
+                       .arg(path, why);
+    if (good.isEmpty())
+        return text + "\n\nИсправной копии, записанной программой, нет: восстановите файл из резервной копии или "
+                      "откройте базу только для чтения.";
+    const QString when = QFileInfo(good).lastModified().toString("dd.MM.yyyy HH:mm");
+    return text + QString("\n\nПоследняя исправная копия базы, записанная программой %1: «%2». Её можно "
+                          "восстановить (повреждённый файл останется рядом) или открыть базу только для чтения.")
+                      .arg(when, good);
+}
+
+}  // namespace
+
+RegisterDamagedError::RegisterDamagedError(const QString& Register, const QString& Why)
+    : AppError(damagedText(Register, Why, QFileInfo::exists(good_copy::PathFor(Register)) ? good_copy::PathFor(Register)
+                                                                                           : QString())),
+      register_(Register),
+      goodCopy_(QFileInfo::exists(good_copy::PathFor(Register)) ? good_copy::PathFor(Register) : QString())
+{
+}
