@@ -6,6 +6,7 @@
 #include "windows/Unit1.h"
 #include "windows/WindowStyle.h"
 #include "session/uParam.h"
+#include "register/workbook/GoodCopy.h"
 #include "register/workbook/Journal.h"
 #include "register/workbook/WorkbookRegister.h"
 #include "session/Session.h"
@@ -41,6 +42,49 @@ namespace {
 QString label(QWidget& w, const char* name) { return w.findChild<QLabel*>(name)->text(); }
 
 
+
+// A register whose file is damaged is never opened for writing: the manager is asked, and the
+// good copy the program kept is put back in one answer, the damaged file left beside it; or the
+// register is not opened at all, and the start says why in its one box.
+TEST(MainWindow, ADamagedRegisterOffersItsGoodCopy)
+{
+    for (const TAnswer answer : {TAnswer::Yes, TAnswer::Cancel}) {
+        SCOPED_TRACE(answer == TAnswer::Yes ? "restored" : "left alone");
+        QTemporaryDir dir;
+        LayOutProgramFolder(dir.path());
+        const QString path = dir.filePath("documents/база_данных.xls");
+        ASSERT_TRUE(QFile::copy(path, good_copy::PathFor(path)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray good = file.readAll();
+        file.resize(good.size() - 600);
+        file.close();
+        MessageRecorder boxes;
+        Answers answers{answer};
+        TSession session(dir.path());
+        TfMain w(session);
+        ASSERT_TRUE(w.WaitForRegister());
+        ASSERT_EQ(answers.asked.size(), 1);
+        EXPECT_TRUE(answers.asked[0].contains("повреждён: файл обрезан или повреждён")) << answers.asked[0].toStdString();
+        EXPECT_TRUE(answers.asked[0].contains(good_copy::PathFor(path)));
+        const QStringList aside = QDir(dir.filePath("documents")).entryList({"база_данных.повреждён-*.xls"});
+        const QString memo = w.findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+        if (answer == TAnswer::Yes) {
+            EXPECT_TRUE(boxes.boxes.isEmpty());
+            ASSERT_NE(session.Register(), nullptr);
+            EXPECT_EQ(aside.size(), 1);
+            EXPECT_TRUE(memo.contains("восстановлена из исправной копии")) << memo.toStdString();
+            w.close();
+            EXPECT_EQ(QFile(path).size(), good.size());
+        } else {
+            EXPECT_EQ(session.Register(), nullptr);
+            EXPECT_TRUE(aside.isEmpty());
+            ASSERT_EQ(boxes.boxes.size(), 1);
+            EXPECT_TRUE(boxes.boxes[0].second.contains("повреждён")) << boxes.boxes[0].second.toStdString();
+            EXPECT_EQ(QFile(path).size(), good.size() - 600);
+        }
+    }
+}
 
 // Every road on which the register cannot be opened ends in one box that names the file and the
 // cause; the old notice about an open copy only where a copy holds it.

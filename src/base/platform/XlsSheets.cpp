@@ -59,7 +59,8 @@ public:
         miniShift_ = u16(h + 0x20);
         if ((sectorShift_ != 9 && sectorShift_ != 12) || miniShift_ != 6)
             refuse("необычное устройство файла");
-        sectors_ = quint32(std::min<qint64>((file_.size() - 1) / sectorSize(), kMaxRegularSector));
+        // Whole sectors after the header, which takes the first sector's place.
+        sectors_ = quint32(std::clamp<qint64>(file_.size() / sectorSize() - 1, 0, kMaxRegularSector));
         miniCutoff_ = u32(h + 0x38);
         readFat(h);
         readDirectory(h);
@@ -603,6 +604,9 @@ Sheet readSheet(const QByteArray& stream, const Globals& g, qint64 at, qint64 en
     }
     if (depth > 0)
         damaged("его записи обрываются, не дойдя до конца листа");
+    // Every writer gives a sheet its used area; a sheet read without one was read out of step.
+    if (!sized)
+        damaged("в нём нет записи его границ");
     // Rows that hold something only beyond the columns asked for, or only empty texts, count.
     while (sheet.rows.size() <= lastRow)
         sheet.rows << QStringList();
@@ -650,7 +654,7 @@ Reading ReadSheets(const QByteArray& File, const QVector<int>& Columns, int Requ
                 refuse("книга защищена паролем", Refusal::Password);
             if (compound.rootEntry("Book", 2) >= 0)
                 refuse("книга старого формата Excel", Refusal::OfficeOnly);
-            refuse("в файле нет книги Excel 97–2003");
+            refuse("в файле нет книги Excel 97–2003", Refusal::NotABook);
         }
         const Globals globals = readGlobals(*stream);
         if (globals.sheetAt.size() < Required)

@@ -31,6 +31,7 @@ enum class Refusal {
     OfficeOnly,  // a formula, a date, a formatted number, an older format: the office reads it
     Password,    // the book is protected by a password
     Damaged,     // the file is not whole or not what it says it is
+    NotABook,    // a compound file of another kind (a text document)
 };
 
 struct Reading {

@@ -90,8 +90,11 @@ bool TfMain::RegisterDamaged(const QString& cause)
                                    "открыть повреждённую базу только для чтения, «Отмена» — не открывать базу.");
         if (answer == TAnswer::Yes) {
             const QString damaged = session_.RestoreRegister();
-            ui->Memo1->setPlainText(
-                QString("База данных восстановлена из исправной копии; повреждённый файл сохранён как «%1».").arg(damaged));
+            // In the memo once the register is open, with the start's other notes.
+            session_.StartNotes << QString("База данных восстановлена из исправной копии; повреждённый файл сохранён "
+                                           "как «%1».")
+                                       .arg(damaged);
+            ui->Memo1->setPlainText("Открываю базу данных…");
             OpenRegister();
             return true;
         }

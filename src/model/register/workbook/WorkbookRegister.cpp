@@ -91,9 +91,12 @@ std::unique_ptr<TWorkbookRegister> TWorkbookRegister::Open(const QString& Path, 
     const QString problem = TDataBase::FileProblem(Path);
     if (!problem.isEmpty())
         throw office::OfficeError(problem);
-    auto lock = std::make_shared<TRegisterLock>(Path, Holder, Waiting);
-    // The office that stores the register, and any that replaces it, works under this lock.
-    Options.reopen = [Path, Holder, lock] { return std::make_unique<TDataBase>(Path, lock, Holder); };
+    // The office that stores the register, and any that replaces it, works under this lock. A
+    // caller may bring its own (tests: an office it keeps).
+    if (!Options.reopen) {
+        auto lock = std::make_shared<TRegisterLock>(Path, Holder, Waiting);
+        Options.reopen = [Path, Holder, lock] { return std::make_unique<TDataBase>(Path, lock, Holder); };
+    }
     std::optional<TRegisterCopy> read;
     // A workbook that another office holds could be read, but never stored: the office's own
     // opening says who holds it.
@@ -105,6 +108,14 @@ std::unique_ptr<TWorkbookRegister> TWorkbookRegister::Open(const QString& Path, 
         // what it made of it over the register.
         if (refusal.kind == xls::Refusal::Damaged)
             throw RegisterDamagedError(Path, refusal.refused);
+        if (refusal.kind == xls::Refusal::NotABook)
+            throw AppError(QString("Файл базы данных «%1» не является книгой электронной таблицы (%2): программа не "
+                                   "будет в него записывать.%3")
+                               .arg(Path, refusal.refused,
+                                    QFileInfo::exists(good_copy::PathFor(Path))
+                                        ? QString(" Исправная копия базы, записанная программой: «%1».")
+                                              .arg(good_copy::PathFor(Path))
+                                        : QString()));
         if (refusal.kind == xls::Refusal::Password)
             throw AppError(QString("Файл базы данных «%1» защищён паролем: программа не может ни прочитать его, ни "
                                    "записать. Снимите пароль в офисе (сохраните книгу без пароля) и откройте "

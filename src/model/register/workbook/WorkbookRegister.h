@@ -38,7 +38,8 @@ public:
     // actions made meanwhile wait in the journal. A file that only the office can read (a formula
     // or a formatted number in the register's cells, another format) is opened in the office
     // first, as it always was; a file the program finds damaged is not (RegisterDamagedError),
-    // unless Options.readOnly asks to see it as the office reads it. Options.reopen is made here.
+    // unless Options.readOnly asks to see it as the office reads it. Options.reopen is made here
+    // when not given.
     static std::unique_ptr<TWorkbookRegister> Open(const QString& Path, const QString& Holder,
                                                    const TRegisterLock::Waiting& Waiting, Options Options);
 
