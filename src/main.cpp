@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     session.StartNotes = RefreshShippedTemplates(data, ShippedDataPath());
     TfMain main(session);
     // A logout, a kill or Ctrl+C closes the window as the manager would: the register is stored.
-    OnTerminationSignal([&main] { main.close(); });
+    OnTerminationSignal([&main] { main.EndSession(); });
     main.show();
     return app.exec();
 }

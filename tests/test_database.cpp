@@ -718,33 +718,6 @@ TEST_F(DataBaseOfficeTest, AnActionOnAReadOnlyDiskIsRefusedAndTheNextOneAfterItI
 
 namespace {
 
-// Notices said from the register's worker thread, read from the test's.
-struct Notices {
-    std::mutex mutex;
-    QStringList texts;
-    TRegister::Notice sink()
-    {
-        return [this](const QString& text) {
-            std::lock_guard<std::mutex> lock(mutex);
-            texts << text;
-        };
-    }
-    QStringList said()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return texts;
-    }
-    // Waits, bounded, until `n` notices were said; the retry that says them falls due by itself.
-    bool waitFor(int n, int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (said().size() < n && t.elapsed() < ms)
-            QThread::msleep(50);
-        return said().size() >= n;
-    }
-};
-
 // The buyers' names a fresh program reads from the file as it is now.
 QStringList buyersInFile(const QString& path)
 {

@@ -158,23 +158,6 @@ TCompany buyer(const QString& name)
     return c;
 }
 
-struct Notices {
-    std::mutex mutex;
-    QStringList said;
-    TRegister::Notice handler()
-    {
-        return [this](const QString& text) {
-            std::lock_guard<std::mutex> lock(mutex);
-            said << text;
-        };
-    }
-    QString all()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return said.join("\n");
-    }
-};
-
 }  // namespace
 
 // Each hostile file is refused, in milliseconds, with what is wrong in words; the register is
@@ -252,11 +235,11 @@ TEST(RegisterFile, AnOfficeThatReadsTheFileOtherwiseWritesNothing)
     };
     Notices notices;
     auto reg = TWorkbookRegister::Open(copy.path, "Тест", {}, options);
-    reg->SetNotice(notices.handler());
+    reg->SetNotice(notices.sink());
     reg->AppendBuyer(buyer("ООО \"Тепло\""));
     reg->Settle();
-    EXPECT_TRUE(notices.all().contains("Офис прочитал файл базы данных")) << notices.all().toStdString();
-    EXPECT_TRUE(notices.all().contains("счётчик заказов")) << notices.all().toStdString();
+    EXPECT_TRUE(notices.said().join("\n").contains("Офис прочитал файл базы данных")) << notices.said().join("\n").toStdString();
+    EXPECT_TRUE(notices.said().join("\n").contains("счётчик заказов")) << notices.said().join("\n").toStdString();
     EXPECT_THROW(reg->Save(), AppError);
     try {
         reg->Close();
@@ -451,11 +434,11 @@ TEST(RegisterFile, AJournalRemovedWhileActionsWaitIsWrittenAgainWhole)
     Notices notices;
     {
         auto reg = TWorkbookRegister::Open(path, "Тест", {}, withoutOffice());
-        reg->SetNotice(notices.handler());
+        reg->SetNotice(notices.sink());
         reg->AppendBuyer(buyer("ООО \"Первый\""));
         ASSERT_TRUE(QFile::remove(TJournal(path).Path()));
         reg->AppendBuyer(buyer("ООО \"Второй\""));
-        EXPECT_TRUE(notices.all().contains("записала его заново")) << notices.all().toStdString();
+        EXPECT_TRUE(notices.said().join("\n").contains("записала его заново")) << notices.said().join("\n").toStdString();
     }
     TJournal journal(path);
     const QVector<TJournal::Record> kept = journal.Read();

@@ -16,6 +16,7 @@
 #include "session/RegisterCommands.h"
 #include "session/Session.h"
 #include "support/LocalServer.h"
+#include "platform/DiskWait.h"
 #include "support/TestSupport.h"
 #include "windows/Unit1.h"
 
@@ -587,6 +588,7 @@ TEST_F(ServerTest, AServerThatStopsAnsweringHoldsTheManagerForABoundedTime)
     const qint64 ms = waited.elapsed();
     ::kill(pid, SIGCONT);
     server::Connection::SetWaitHook({});
+    disk_wait::SetHook({});
     EXPECT_LT(ms, server::Connection::kAnswerLimitMs + 5000);
     EXPECT_TRUE(said.startsWith("Сервер не отвечает…")) << said.toStdString();
     EXPECT_EQ(ServerWaitNotice(), nullptr);

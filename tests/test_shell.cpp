@@ -6,7 +6,10 @@
 #include "windows/Unit1.h"
 #include "windows/WindowStyle.h"
 #include "session/uParam.h"
+#include "platform/DiskWait.h"
 #include "register/workbook/GoodCopy.h"
+#include "server/ServerConnection.h"
+#include "windows/ServerWait.h"
 #include "register/workbook/Journal.h"
 #include "register/workbook/WorkbookRegister.h"
 #include "session/Session.h"
@@ -29,6 +32,9 @@
 #include <QGuiApplication>
 #include <QFileInfo>
 
+#include <QTimer>
+
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -327,6 +333,79 @@ TEST(MainWindow, AStoreThatFailsBehindTheWindowIsSaidOnce)
         EXPECT_TRUE(w.findChild<QPlainTextEdit*>("Memo1")->toPlainText().contains("нет места"));
         disk.free();
         w.close();
+    }
+    EXPECT_EQ(OwnOfficeProcessCount(), 0);
+}
+
+// A disk that holds the journal's write (a hung share): after a second the window says that it
+// waits for the disk, and when the disk answers, that the action is done; what the write raised
+// still reaches the action.
+TEST(MainWindow, AJournalWriteTheDiskHoldsIsSaidAndSoIsItsEnd)
+{
+    ShowServerWaits();
+    std::atomic<bool> release{false};
+    QString said;
+    int polls = 0;
+    QTimer poll;
+    poll.setInterval(100);
+    // Runs inside the wait: the write is held until the notice was seen (or, failing that, ten
+    // seconds have passed).
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* notice = ServerWaitNotice(); notice && notice->isVisible() && said.isEmpty())
+            said = static_cast<QLabel*>(notice)->text();
+        if (!said.isEmpty() || ++polls > 100)
+            release = true;
+    });
+    poll.start();
+    disk_wait::Run([&] {
+        while (!release)
+            QThread::msleep(10);
+    });
+    poll.stop();
+    EXPECT_TRUE(said.startsWith("Диск не отвечает…")) << said.toStdString();
+    ASSERT_NE(ServerWaitNotice(), nullptr);
+    EXPECT_TRUE(static_cast<QLabel*>(ServerWaitNotice())->text().startsWith("Диск снова отвечает"));
+    EXPECT_THROW(disk_wait::Run([] { throw AppError("Не удалось записать журнал"); }), AppError);
+    server::Connection::SetWaitHook({});
+    disk_wait::SetHook({});
+    delete ServerWaitNotice();
+}
+
+// The manager's session ends while the register cannot be stored: no box waits for an answer
+// that nobody will give; the reason is in the memo and the log, and the journal keeps the action.
+TEST(MainWindow, TheSessionsEndWhileTheStoreFailsWaitsForNobody)
+{
+    SmallDisk disk("8m");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    LayOutProgramFolder(disk.dir.path());
+    const QString path = disk.path("documents/база_данных.xls");
+    MessageRecorder boxes;
+    {
+        TSession session(disk.dir.path());
+        TfMain w(session);
+        ASSERT_TRUE(w.WaitForRegister());
+        TCompany buyer;
+        buyer.name = "ООО Первое";
+        {
+            QFile reserve(disk.path("запас"));
+            ASSERT_TRUE(reserve.open(QIODevice::WriteOnly));
+            reserve.write(QByteArray(8192, 'x'));
+        }
+        disk.fill();
+        QFile::remove(disk.path("запас"));
+        session.Register()->AppendBuyer(buyer);
+        static_cast<TWorkbookRegister*>(session.Register())->Settle();
+        QCoreApplication::processEvents();
+        boxes.boxes.clear();
+        w.show();
+        w.EndSession();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(boxes.boxes.isEmpty());
+        const QString memo = w.findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+        EXPECT_TRUE(memo.contains("сохранены в журнале")) << memo.toStdString();
+        EXPECT_FALSE(TJournal(path).Empty());
+        disk.free();
     }
     EXPECT_EQ(OwnOfficeProcessCount(), 0);
 }

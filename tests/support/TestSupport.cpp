@@ -171,6 +171,15 @@ QStringList SummaryTexts(const QVector<TOrderSummary>& entries)
     return out;
 }
 
+bool Notices::waitFor(int n, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (said().size() < n && t.elapsed() < ms)
+        QThread::msleep(50);
+    return said().size() >= n;
+}
+
 QString EmptyRegister() { return QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/база_данных.xls"; }
 
 RegisterCopy::RegisterCopy() : path(dir.filePath("база_данных.xls"))

@@ -16,6 +16,7 @@
 #include <QVector>
 
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace office {
@@ -80,6 +81,26 @@ struct ScopedSession {
     TParam& param() { return session.Settings(); }
     RegisterCopy copy;
     TSession session;
+};
+
+// Notices said from the register's worker thread, read from the test's.
+struct Notices {
+    std::mutex mutex;
+    QStringList texts;
+    std::function<void(const QString&)> sink()
+    {
+        return [this](const QString& text) {
+            std::lock_guard<std::mutex> lock(mutex);
+            texts << text;
+        };
+    }
+    QStringList said()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return texts;
+    }
+    // Waits, bounded, until `n` notices were said; the retry that says them falls due by itself.
+    bool waitFor(int n, int ms);
 };
 
 // Acts in the modal windows that the code under test opens, one script a window, in order; each

@@ -1,11 +1,13 @@
 #include "windows/ServerWait.h"
 
+#include "platform/DiskWait.h"
 #include "server/ServerConnection.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -18,18 +20,9 @@ QPointer<QLabel>& notice()
     return label;
 }
 
-void waiting(int waitedMs)
+// Shows Text in the notice's window, made when there is none.
+void say(const QString& text)
 {
-    if (!qApp || QThread::currentThread() != qApp->thread())
-        return;  // the register's opening on its own thread: the window is not held up by it
-    if (waitedMs < 0) {
-        delete notice().data();
-        return;
-    }
-    if (waitedMs < kSayAfterMs) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return;
-    }
     if (!notice()) {
         auto* label = new QLabel;
         label->setObjectName("ServerWait");
@@ -39,11 +32,9 @@ void waiting(int waitedMs)
         label->setAttribute(Qt::WA_ShowWithoutActivating);
         notice() = label;
     }
-    notice()->setText(QString("Сервер не отвечает… Жду ответа: %1 с (не дольше %2 с).")
-                          .arg(waitedMs / 1000)
-                          .arg(server::Connection::kAnswerLimitMs / 1000));
+    notice()->setText(text);
+    notice()->adjustSize();
     if (!notice()->isVisible()) {
-        notice()->adjustSize();
         if (QWidget* over = QApplication::activeWindow())
             notice()->move(over->geometry().center() - notice()->rect().center());
         notice()->show();
@@ -51,8 +42,58 @@ void waiting(int waitedMs)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// Whether the wait concerns the window: true when it does and is long enough to be said.
+bool sayable(int waitedMs)
+{
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return false;  // the register's opening on its own thread: the window is not held up by it
+    if (waitedMs >= 0 && waitedMs < kSayAfterMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return false;
+    }
+    return true;
+}
+
+void serverWaiting(int waitedMs)
+{
+    if (!sayable(waitedMs))
+        return;
+    if (waitedMs < 0) {
+        delete notice().data();
+        return;
+    }
+    say(QString("Сервер не отвечает… Жду ответа: %1 с (не дольше %2 с).")
+            .arg(waitedMs / 1000)
+            .arg(server::Connection::kAnswerLimitMs / 1000));
+}
+
+void diskWaiting(int waitedMs, int tookMs)
+{
+    if (!sayable(waitedMs))
+        return;
+    if (waitedMs >= 0) {
+        say(QString("Диск не отвечает… Жду, пока журнал базы данных запишется на диск: %1 с.").arg(waitedMs / 1000));
+        return;
+    }
+    if (tookMs < kSayAfterMs) {
+        delete notice().data();
+        return;
+    }
+    // The answer came: said for a few seconds, so that the manager knows the action is done.
+    say(QString("Диск снова отвечает: действие записано (запись заняла %1 с).").arg((tookMs + 500) / 1000));
+    QPointer<QLabel> shown = notice();
+    QTimer::singleShot(4000, shown.data(), [shown] {
+        if (shown)
+            shown->deleteLater();
+    });
+}
+
 }  // namespace
 
-void ShowServerWaits() { server::Connection::SetWaitHook(waiting); }
+void ShowServerWaits()
+{
+    server::Connection::SetWaitHook(serverWaiting);
+    disk_wait::SetHook(diskWaiting);
+}
 
 QWidget* ServerWaitNotice() { return notice().data(); }

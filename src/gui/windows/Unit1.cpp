@@ -22,6 +22,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace {
 const QString kStartNotice = QStringLiteral("Настройки программы не ицилизированны. Правильная работа программы не возможна");
 const QString kCopyOpenNotice =
@@ -183,9 +185,22 @@ void TfMain::FormClose()
     try {
         session_.End();
     } catch (const AppError& e) {
-        // The store of the register failed: the old notice, with the reason.
-        ShowInfo(e.text());
+        // The store of the register failed: the old notice, with the reason. At the end of the
+        // manager's session nobody is there to answer a box, and the program must end: the
+        // journal keeps every action, and the reason goes to the session's log.
+        if (!sessionEnding_) {
+            ShowInfo(e.text());
+        } else {
+            ui->Memo1->appendPlainText(e.text());
+            std::fprintf(stderr, "%s\n", e.text().toLocal8Bit().constData());
+        }
     }
+}
+
+void TfMain::EndSession()
+{
+    sessionEnding_ = true;
+    close();
 }
 
 void TfMain::closeEvent(QCloseEvent* event)

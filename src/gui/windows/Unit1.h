@@ -40,6 +40,9 @@ public:
     // WaitForRegister (false when it did not end within the time).
     bool RegisterOpening() const;
     bool WaitForRegister(int ms = 120000);
+    // The manager's session ends (a logout, a kill): the window closes as the manager would close
+    // it, but no box waits for an answer.
+    void EndSession();
     // The settings dialog saved the manager: his name and number take effect at once.
     void ManagerChanged();
     // The company dialog of the run, shared by every window that opens it.
@@ -65,6 +68,7 @@ private:
     TSession& session_;
     std::unique_ptr<Ui::TfMain> ui;
     bool closed_ = false;
+    bool sessionEnding_ = false;
     QString startFailure_;  // why the register did not open at the start
     TfAddCompany* companyDialog_ = nullptr;
     TfCreateOrder* orderWindow_ = nullptr;

@@ -1,6 +1,7 @@
 #include "register/workbook/WorkbookWriter.h"
 
 #include "platform/AppError.h"
+#include "platform/DiskWait.h"
 #include "platform/Formats.h"
 #include "platform/SystemError.h"
 #include "platform/WorkerThread.h"
@@ -131,14 +132,17 @@ void TWorkbookWriter::Commit(const QVector<TJournal::Record>& Action)
     bool rewritten = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (journal_->Intact()) {
-            journal_->Append(Action, TJournal::StampOf(path_));
-        } else {
-            // Removed or cut by another hand while actions wait for a store: written again whole,
-            // or they would be in no journal that a start reads.
-            journal_->Rewrite(records_ + Action, journal_->BeganOn().value_or(TJournal::StampOf(path_)));
-            rewritten = true;
-        }
+        // A disk that does not answer holds the action: the window says so meanwhile.
+        disk_wait::Run([&] {
+            if (journal_->Intact()) {
+                journal_->Append(Action, TJournal::StampOf(path_));
+            } else {
+                // Removed or cut by another hand while actions wait for a store: written again
+                // whole, or they would be in no journal that a start reads.
+                journal_->Rewrite(records_ + Action, journal_->BeganOn().value_or(TJournal::StampOf(path_)));
+                rewritten = true;
+            }
+        });
         records_ += Action;
         if (!drainPosted_) {
             drainPosted_ = true;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+// A write that must reach the disk before an action answers (the register's journal) holds the
+// manager's window while the disk does not answer: a hung network share or a failing disk kept
+// one action 40 s with nothing said. The write runs on a thread of its own, and the window's
+// thread tells a hook how long it has waited, so the window can say so.
+namespace disk_wait {
+
+// Told every tenth of a second how long the write has waited (ms), and -1 once it ended, with
+// how long it took in all as the second value.
+using Hook = std::function<void(int WaitedMs, int TookMs)>;
+void SetHook(Hook Hook);
+
+// Runs Write, and gives when it has ended; what it raised is raised here. Without a hook, or off
+// the thread that set it, Write runs on the caller's thread.
+void Run(const std::function<void()>& Write);
+
+}  // namespace disk_wait
