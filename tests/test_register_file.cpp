@@ -2,6 +2,7 @@
 // Whatever the program cannot read exactly, it never writes over.
 #include "platform/AppError.h"
 #include "platform/XlsSheets.h"
+#include "register/RegisterTransfer.h"
 #include "register/workbook/GoodCopy.h"
 #include "register/workbook/Journal.h"
 #include "register/workbook/RegisterCopy.h"
@@ -192,9 +193,12 @@ TEST(RegisterFile, HostileFilesAreRefusedQuicklyAndLeftAsTheyAre)
                 << e.text().toStdString();
             EXPECT_TRUE(e.text().contains(path));
         }
+        // Nor is it handed to the office for an export (a journal applied there would be stored).
+        EXPECT_THROW(ReadWorkbookRegister(path, "Тест"), AppError);
         EXPECT_EQ(bytesOf(path), file);
         EXPECT_FALSE(QFileInfo::exists(TJournal(path).Path()));
     }
+    EXPECT_EQ(OwnOfficeProcessCount(), 0);
 }
 
 // A book holding another book (an embedded object) whose stream of the same name the directory

@@ -614,6 +614,23 @@ TEST_F(ServerTest, AProgramFrozenInsideAnActionReleasesWhatItHeld)
     EXPECT_EQ(frozen.TakeOrderNumber(), 2);
 }
 
+// Half of a surrogate pair would reach the server as another sign: refused in words, nothing
+// written.
+TEST_F(ServerTest, ATextWithHalfASurrogatePairIsRefused)
+{
+    TServerRegister reg(conninfo);
+    reg.AppendBuyer(buyer("ООО \"Тепло\""));
+    try {
+        reg.AppendBuyer(buyer(QString("ООО ") + QChar(0xD83D)));
+        ADD_FAILURE() << "written";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.text().contains("суррогатной пары")) << e.text().toStdString();
+    }
+    EXPECT_EQ(reg.BuyerNames(), QStringList{"ООО \"Тепло\""});
+    reg.AppendBuyer(buyer("ООО \"Холод\""));
+    EXPECT_EQ(reg.BuyerNames().size(), 2);
+}
+
 // What libpq says reaches the manager in Russian, and its reasons the manager never saw (they went
 // to the standard error) are in the message: a password file that others may read is not used.
 TEST_F(ServerTest, TheServersRefusalsSayTheirReasonInRussian)

@@ -1,5 +1,7 @@
 #include "server/ServerConnection.h"
 
+#include "platform/WholeText.h"
+
 #include <libpq-fe.h>
 
 #include <QDir>
@@ -313,6 +315,7 @@ Connection::Rows Connection::Query(const QString& Sql, const QStringList& Params
     std::vector<const char*> values;
     values.reserve(Params.size());
     for (const QString& p : Params) {
+        RequireWholeText(p);  // sent as UTF-8 it would arrive as another sign
         bytes.push_back(p.toUtf8());
         values.push_back(bytes.back().constData());
     }

@@ -1,5 +1,6 @@
 #include "windows/FieldFocus.h"
 
+#include "platform/WholeText.h"
 #include "register/workbook/uDataBase.h"
 #include "windows/uError.h"
 
@@ -32,7 +33,7 @@ bool TextsFitACell(QWidget& window)
                          .arg(TDataBase::MaxCellText));
             FocusField(f);
             return false;
-        } else if (!QStringView(f->text()).isValidUtf16()) {
+        } else if (!IsWholeText(f->text())) {
             ShowInfo("В поле недопустимый знак (половина суррогатной пары): такой текст нельзя записать в базу "
                      "данных. Наберите его заново.");
             FocusField(f);

@@ -14,6 +14,10 @@ TRegisterSheets ReadWorkbookRegister(const QString& Path, const QString& Holder)
 {
     if (!QFileInfo(Path).isFile())
         throw AppError(QString("Файл базы данных «%1» не найден.").arg(Path));
+    // A file the program finds damaged is not opened in the office: it would read something else,
+    // and a journal applied to it would be stored over it.
+    if (Path.endsWith(".xls", Qt::CaseInsensitive))
+        TWorkbookRegister::ReadFile(Path);
     TWorkbookRegister reg(std::make_unique<TDataBase>(Path, Holder));
     TRegisterSheets sheets = reg.Sheets();
     reg.Close();

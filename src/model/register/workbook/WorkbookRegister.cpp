@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/Formats.h"
+#include "platform/WholeText.h"
 #include "register/OrderCounter.h"
 #include "register/workbook/GoodCopy.h"
 #include "register/workbook/uDataBase.h"
@@ -85,6 +86,34 @@ TWorkbookRegister::TWorkbookRegister(const QString& Path, std::unique_ptr<TDataB
         writer_->KeepJournal();
 }
 
+std::optional<TRegisterCopy> TWorkbookRegister::ReadFile(const QString& Path)
+{
+    xls::Reading refusal;
+    std::optional<TRegisterCopy> read = TRegisterCopy::Read(Path, &refusal);
+    switch (refusal.kind) {
+    case xls::Refusal::None:
+    case xls::Refusal::OfficeOnly:
+        return read;
+    case xls::Refusal::Damaged:
+        // The office opens many a damaged file without a word, and its first store would write
+        // what it made of it over the register.
+        throw RegisterDamagedError(Path, refusal.refused);
+    case xls::Refusal::NotABook:
+        throw AppError(QString("Файл базы данных «%1» не является книгой электронной таблицы (%2): программа не "
+                               "будет в него записывать.%3")
+                           .arg(Path, refusal.refused,
+                                QFileInfo::exists(good_copy::PathFor(Path))
+                                    ? QString(" Исправная копия базы, записанная программой: «%1».")
+                                          .arg(good_copy::PathFor(Path))
+                                    : QString()));
+    case xls::Refusal::Password:
+        break;
+    }
+    throw AppError(QString("Файл базы данных «%1» защищён паролем: программа не может ни прочитать его, ни записать. "
+                           "Снимите пароль в офисе (сохраните книгу без пароля) и откройте программу снова.")
+                       .arg(Path));
+}
+
 std::unique_ptr<TWorkbookRegister> TWorkbookRegister::Open(const QString& Path, const QString& Holder,
                                                            const TRegisterLock::Waiting& Waiting, Options Options)
 {
@@ -101,27 +130,8 @@ std::unique_ptr<TWorkbookRegister> TWorkbookRegister::Open(const QString& Path, 
     // A workbook that another office holds could be read, but never stored: the office's own
     // opening says who holds it.
     office::Office::removeStaleLock(Path);
-    if (!Options.readOnly && Path.endsWith(".xls", Qt::CaseInsensitive) && office::Office::lockHolder(Path).isEmpty()) {
-        xls::Reading refusal;
-        read = TRegisterCopy::Read(Path, &refusal);
-        // The office opens many a damaged file without a word, and its first store would write
-        // what it made of it over the register.
-        if (refusal.kind == xls::Refusal::Damaged)
-            throw RegisterDamagedError(Path, refusal.refused);
-        if (refusal.kind == xls::Refusal::NotABook)
-            throw AppError(QString("Файл базы данных «%1» не является книгой электронной таблицы (%2): программа не "
-                                   "будет в него записывать.%3")
-                               .arg(Path, refusal.refused,
-                                    QFileInfo::exists(good_copy::PathFor(Path))
-                                        ? QString(" Исправная копия базы, записанная программой: «%1».")
-                                              .arg(good_copy::PathFor(Path))
-                                        : QString()));
-        if (refusal.kind == xls::Refusal::Password)
-            throw AppError(QString("Файл базы данных «%1» защищён паролем: программа не может ни прочитать его, ни "
-                                   "записать. Снимите пароль в офисе (сохраните книгу без пароля) и откройте "
-                                   "программу снова.")
-                               .arg(Path));
-    }
+    if (!Options.readOnly && Path.endsWith(".xls", Qt::CaseInsensitive) && office::Office::lockHolder(Path).isEmpty())
+        read = ReadFile(Path);
     if (!read)
         return std::make_unique<TWorkbookRegister>(Options.reopen(), std::move(Options));
     return std::unique_ptr<TWorkbookRegister>(new TWorkbookRegister(Path, nullptr, std::move(*read), std::move(Options)));
@@ -226,10 +236,7 @@ void TWorkbookRegister::CheckCellTexts(const TJournal::Record& r)
             throw AppError(QString("Текст «%1…» слишком длинный: в ячейку базы данных помещается не больше %2 знаков, "
                                    "а в нём %3. Сократите его.")
                                .arg(text.left(40), FormatWhole(TDataBase::MaxCellText), FormatWhole(text.size())));
-        if (!QStringView(text).isValidUtf16())
-            throw AppError(QString("Текст «%1» содержит недопустимый знак (половину суррогатной пары) и не может быть "
-                                   "записан в базу данных. Наберите его заново.")
-                               .arg(text.left(80)));
+        RequireWholeText(text);
     };
     check(r.code);
     check(r.number);

@@ -43,6 +43,11 @@ public:
     static std::unique_ptr<TWorkbookRegister> Open(const QString& Path, const QString& Holder,
                                                    const TRegisterLock::Waiting& Waiting, Options Options);
 
+    // Reads an .xls register's file as the program reads it: nothing when only the office can
+    // read it as it shows it. Raises RegisterDamagedError for a damaged file, AppError for one
+    // that is not a book or is protected by a password: the office must not be given those.
+    static std::optional<TRegisterCopy> ReadFile(const QString& Path);
+
     qint32 AppendBuyer(const TCompany& Buyer) override;
     QStringList BuyerNames() override;
     std::optional<TCompany> FindBuyer(const QString& Name) override;
