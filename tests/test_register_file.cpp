@@ -310,6 +310,8 @@ TEST(RegisterFile, ARegisterOpenedReadOnlyRefusesChangesAndLeavesItsJournal)
     RegisterCopy copy;
     const QByteArray journal = "ODJ1 не тронуть";
     write(TJournal(copy.path).Path(), journal);
+    // Cut short: the program's reader refuses it, the office reads what it can.
+    write(copy.path, bytesOf(copy.path).chopped(600));
     const QByteArray before = bytesOf(copy.path);
     TWorkbookRegister::Options options;
     options.readOnly = true;
