@@ -85,11 +85,20 @@ QString Keep(const QString& Register, const TRegisterCopy& Expected)
 {
     xls::Reading refusal;
     const std::optional<TRegisterCopy> stored = TRegisterCopy::Read(Register, &refusal);
+    // A register with cells only the office shows (a formula typed in by hand) cannot be checked
+    // by the program: it has no good copy, and nothing is wrong with that.
+    if (!stored && refusal.kind == xls::Refusal::OfficeOnly)
+        return QString();
     if (!stored)
         return QString("записанный файл не читается: %1").arg(refusal.refused);
     const QString difference = stored->DifferenceFrom(Expected, "программы", "файла");
     if (!difference.isEmpty())
         return QString("записанный файл читается иначе: %1").arg(difference);
+    return KeepAsIs(Register);
+}
+
+QString KeepAsIs(const QString& Register)
+{
     if (const int error = copyKeepingTime(Register, PathFor(Register)))
         return SystemErrorText(error);
     return QString();

@@ -15,8 +15,13 @@ namespace good_copy {
 QString PathFor(const QString& Register);
 
 // Reads the register's file as it now stands and, when it says exactly what Expected says,
-// keeps it as the good copy. Gives why it did not (empty when it did); never raises.
+// keeps it as the good copy. Gives why it did not (empty when it did, or when only the office can
+// read the file: then there is nothing to check it by); never raises.
 QString Keep(const QString& Register, const TRegisterCopy& Expected);
+
+// Keeps the register's file as it stands as the good copy: the caller knows it reads whole.
+// Gives why it could not (empty when it did); never raises.
+QString KeepAsIs(const QString& Register);
 
 // Puts the good copy in the register's place; the damaged file is kept beside it under a name
 // of its own, given back. Raises AppError naming the file and the cause when it cannot.

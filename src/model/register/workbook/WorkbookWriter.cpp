@@ -298,9 +298,10 @@ void TWorkbookWriter::Restart()
             Say(text);
             throw AppError(text);
         }
-        // The file as it stands is read alike by both: the first good copy, when there is none.
+        // The file as it stands is read alike by both, and whole: the first good copy, when there
+        // is none.
         if (!QFileInfo::exists(good_copy::PathFor(path_)))
-            good_copy::Keep(path_, mirror_);
+            good_copy::KeepAsIs(path_);
     }
     QVector<TJournal::Record> records;
     {
