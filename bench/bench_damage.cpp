@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
+#include "platform/AppError.h"
 #include "platform/XlsSheets.h"
 #include "register/workbook/RegisterCopy.h"
 
@@ -31,7 +32,8 @@ int main(int argc, char** argv)
     const QByteArray whole = source.readAll();
     source.close();
     const qsizetype sectors = whole.size() / 512;
-    int damaged = 0, officeOnly = 0, read = 0, officeOpenedRefused = 0, sameAsOffice = 0, otherThanOffice = 0;
+    int damaged = 0, officeOnly = 0, read = 0, officeOpenedRefused = 0, sameAsOffice = 0, otherThanOffice = 0,
+        officeRefused = 0, officeCrashed = 0;
     double slowestReader = 0, readerTotal = 0, officeTotal = 0;
     const QString spoiled = file.dir.filePath("испорчена.xls");
     for (int i = 0; i < files; ++i) {
@@ -56,7 +58,12 @@ int main(int argc, char** argv)
             ++officeOnly;
         else
             ++read;
-        // What the office makes of it.
+        // What the office makes of it; one that a file made crash is replaced for the next.
+        if (!office->isRunning()) {
+            ++officeCrashed;
+            office->shutdown();
+            office = office::Office::start();
+        }
         try {
             officeTotal += millis([&] {
                 TDataBase db(spoiled, office);
@@ -67,13 +74,17 @@ int main(int argc, char** argv)
                 else if (refusal.kind == xls::Refusal::Damaged)
                     ++officeOpenedRefused;
             });
-        } catch (const std::exception&) {
+        } catch (const AppError& e) {
+            ++officeRefused;
         }
     }
+    officeCrashed += office->isRunning() ? 0 : 1;
     office->shutdown();
     std::printf("%d damaged copies of a 2,000-buyer / 10,000-row register (4 KB of random bytes each):\n", files);
     std::printf("  refused as damaged by the reader: %d (the office opened %d of them without a word)\n", damaged,
                 officeOpenedRefused);
+    std::printf("  the office refused %d of the %d files (its process died on %d of them)\n", officeRefused, files,
+                officeCrashed);
     std::printf("  left to the office (a cell only it shows): %d\n", officeOnly);
     std::printf("  read: %d — the office read %d of them the same, %d otherwise (stopped before the first write)\n",
                 read, sameAsOffice, otherThanOffice);

@@ -399,6 +399,11 @@ TEST(RegisterFile, JournalDamageIsToldFromATornWrite)
         {"the last record's payload hit", [](QByteArray& b) { b[frameStarts(b).back() + 12] ^= 0x20; }, 1,
          "после «покупатель «Первый» (строка 1)» (последнее в журнале)", false},
         {"the stamp hit", [](QByteArray& b) { b[frameStarts(b).front() + 9] ^= 0x01; }, 2, "повреждён в начале", false},
+        {"the journal's first bytes hit", [](QByteArray& b) { b[1] ^= 0x40; }, 2, "повреждён в начале", false},
+        {"actions written after the journal was removed, without its beginning",
+         [](QByteArray& b) { b = b.mid(frameStarts(b)[1]); }, 2, "повреждён в начале", false},
+        {"not a journal at all", [](QByteArray& b) { b = QByteArray("просто текст, а не журнал"); }, 0, "не читается",
+         true},
         {"a torn last record", [](QByteArray& b) { b.chop(3); }, 1, "", true},
         {"zeros the system wrote past the end", [](QByteArray& b) { b += QByteArray(40, '\0'); }, 2, "", true},
     };

@@ -140,18 +140,15 @@ struct Frame {
     bool damaged = false;
 };
 
-// The frames of the file, in order, and where the whole part ends. A frame whose bytes are all
+// The frames of the file from `first`, in order, and where the whole part ends. A frame whose bytes are all
 // there but do not check out is damage (a bad sector, a flipped bit), kept in its place in the
 // list. A frame that runs past the end of the file with a whole one after it is damage too (its
 // length was hit): the next whole frame is found byte by byte. One with nothing whole after it is
 // a torn tail: the program died while writing it, and the whole part ends before it.
-QVector<Frame> readFrames(const QByteArray& bytes, qsizetype& end)
+QVector<Frame> readFrames(const QByteArray& bytes, qsizetype first, qsizetype& end)
 {
     QVector<Frame> frames;
-    end = 0;
-    if (!bytes.startsWith(kMagic))
-        return frames;
-    qsizetype at = kMagic.size();
+    qsizetype at = first;
     end = at;
     while (at < bytes.size()) {
         QByteArray payload;
@@ -269,26 +266,36 @@ QVector<TJournal::Record> TJournal::Read()
     }
     const QByteArray bytes = file.readAll();
     file.close();
+    // A file that does not begin as a journal had its first bytes hit, or lost its beginning
+    // (an older version went on writing actions to a journal removed under it): its frames are
+    // read all the same, none taken for the stamp.
+    QByteArray first;
+    qsizetype afterFirst = 0;
+    // Only the mark hit: the stamp stands whole after it.
+    const bool markHit = !bytes.startsWith(kMagic) &&
+                         frameAt(bytes, kMagic.size(), first, afterFirst) == FrameState::Whole;
+    const bool headed = bytes.startsWith(kMagic) || markHit;
     qsizetype end = 0;
-    const QVector<Frame> frames = readFrames(bytes, end);
+    const QVector<Frame> frames = readFrames(bytes, headed ? kMagic.size() : 0, end);
     QVector<Record> records;
     // Each frame's action, to name the neighbours of a damaged one; the frames that are damaged.
     QVector<QVector<Record>> actions(frames.size());
     QVector<int> damaged;
     stores_.clear();
     began_.reset();
-    stampLost_ = false;
+    stampLost_ = !headed && !bytes.isEmpty();
+    const int firstAction = headed ? 1 : 0;
     for (int i = 0; i < frames.size(); ++i) {
         if (frames[i].damaged) {
             // A damaged first frame is the workbook's stamp, not an action: the journal cannot
             // tell whether the workbook changed since, and its actions are applied all the same
             // (applying one twice does no harm), rather than asking a question the damage made up.
-            if (i == 0)
+            if (i < firstAction)
                 stampLost_ = true;
             damaged << i;
             continue;
         }
-        if (i == 0) {
+        if (i < firstAction) {
             began_ = decodeStamp(frames[i].payload);
             continue;
         }
@@ -302,8 +309,9 @@ QVector<TJournal::Record> TJournal::Read()
         }
         records += actions[i];
     }
-    if (!damaged.isEmpty())
-        ReportDamage(bytes, damaged, actions);
+    // A file that does not begin as a journal was hit there, or is not one: said, and kept aside.
+    if (!damaged.isEmpty() || stampLost_ || markHit)
+        ReportDamage(bytes, damaged, actions, firstAction, records.isEmpty() && !headed);
     if (end < bytes.size())
         QFile::resize(path_, end);  // the torn tail never answered: it was never done
     wholeEnd_ = end;
@@ -311,7 +319,7 @@ QVector<TJournal::Record> TJournal::Read()
 }
 
 void TJournal::ReportDamage(const QByteArray& bytes, const QVector<int>& damaged,
-                            const QVector<QVector<Record>>& actions)
+                            const QVector<QVector<Record>>& actions, int firstAction, bool unreadable)
 {
     // The evidence stays: the journal as found, beside it.
     const QString aside = path_ + "." + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss") + ".bak";
@@ -320,11 +328,11 @@ void TJournal::ReportDamage(const QByteArray& bytes, const QVector<int>& damaged
     copy.close();
     QStringList lost;
     for (int at : damaged) {
-        if (at == 0)
+        if (at < firstAction)
             continue;  // the stamp: no action of the manager's
         // The action lost stood between the whole ones around it.
         QString after, then;
-        for (int i = at - 1; i >= 1 && after.isEmpty(); --i)
+        for (int i = at - 1; i >= firstAction && after.isEmpty(); --i)
             after = describe(actions.value(i));
         for (int i = at + 1; i < actions.size() && then.isEmpty(); ++i)
             then = describe(actions.value(i));
@@ -332,6 +340,12 @@ void TJournal::ReportDamage(const QByteArray& bytes, const QVector<int>& damaged
                     (then.isEmpty() ? QString(" (последнее в журнале)") : QString(", перед «%1»").arg(then));
     }
     const QString keptText = kept ? QString(" Журнал, каким он был, сохранён в файле «%1».").arg(aside) : QString();
+    if (unreadable) {
+        damage_ = QString("Журнал базы данных «%1» не читается: в нём нет ни одной целой записи, и действия, которые "
+                          "в нём были, в базу не внесены. Проверьте последние заказы и покупателей.%2")
+                      .arg(path_, keptText);
+        return;
+    }
     if (lost.isEmpty()) {
         damage_ = QString("Журнал базы данных «%1» повреждён в начале, где записано, каким был файл базы. Все его "
                           "действия внесены в базу.%2")

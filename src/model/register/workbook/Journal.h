@@ -84,7 +84,10 @@ public:
     void SetAside(const QString& asidePath);
 
 private:
-    void ReportDamage(const QByteArray& bytes, const QVector<int>& damaged, const QVector<QVector<Record>>& actions);
+    // FirstAction: the first frame that holds an action (1 after a stamp); Unreadable: nothing
+    // of the file could be read.
+    void ReportDamage(const QByteArray& bytes, const QVector<int>& damaged, const QVector<QVector<Record>>& actions,
+                      int FirstAction, bool Unreadable);
 
     QString path_;
     QString damage_;
