@@ -618,17 +618,6 @@ Sheet readSheet(const QByteArray& stream, const Globals& g, qint64 at, qint64 en
 
 }  // namespace
 
-std::optional<QByteArray> RootStream(const QByteArray& File, const QString& Name, QString* Why)
-{
-    try {
-        return CompoundFile(File).stream(Name);
-    } catch (const Refused& r) {
-        if (Why)
-            *Why = r.why;
-        return std::nullopt;
-    }
-}
-
 Reading ReadSheets(const QString& Path, const QVector<int>& Columns, int Required)
 {
     QFile f(Path);

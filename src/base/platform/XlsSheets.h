@@ -4,8 +4,6 @@
 #include <QStringList>
 #include <QVector>
 
-#include <optional>
-
 // Reads the cells of the first sheets of an .xls workbook (Excel 97 and later) from the file
 // itself, without an office: the register is usable as soon as its file is read, while the office
 // that stores it is still starting.
@@ -46,9 +44,5 @@ struct Reading {
 Reading ReadSheets(const QString& Path, const QVector<int>& Columns, int Required = -1);
 // The same on a file's bytes.
 Reading ReadSheets(const QByteArray& File, const QVector<int>& Columns, int Required = -1);
-
-// The stream Name of the compound file's root storage (not one of an object embedded in it);
-// nothing, with the reason in Refused, when the file has none or cannot be read.
-std::optional<QByteArray> RootStream(const QByteArray& File, const QString& Name, QString* Refused = nullptr);
 
 }  // namespace xls

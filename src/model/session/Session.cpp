@@ -12,7 +12,6 @@
 #include "session/uParam.h"
 #include "session/uWorker.h"
 
-#include <QFileInfo>
 #include <QObject>
 #include <QPointer>
 
@@ -237,7 +236,7 @@ void TSession::TakeWarmedUpOffice()
 
 bool TSession::RegisterOpening() const { return opening_ != nullptr; }
 
-bool TSession::GoodCopyKept() const { return QFileInfo::exists(good_copy::PathFor(param_->RegisterPath())); }
+bool TSession::GoodCopyKept() const { return !good_copy::Existing(param_->RegisterPath()).isEmpty(); }
 
 QString TSession::RestoreRegister()
 {

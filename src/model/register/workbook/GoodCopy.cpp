@@ -10,9 +10,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -20,55 +17,22 @@ namespace {
 // the target is the old file or the new one whole. Gives the errno of a failure, 0 when done.
 int copyKeepingTime(const QString& source, const QString& target)
 {
-    const QByteArray from = QFile::encodeName(source);
-    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return errno;
-    struct stat st {};
-    if (::fstat(in, &st) != 0) {
-        const int error = errno;
-        ::close(in);
-        return error;
-    }
     const QString staged = target + ".new";
-    const int out = ::open(QFile::encodeName(staged).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        return error;
-    }
-    int error = 0;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        for (ssize_t done = 0; done < n && !error;) {
-            const ssize_t w = ::write(out, buffer + done, size_t(n - done));
-            if (w < 0 && errno != EINTR)
-                error = errno;
-            else if (w > 0)
-                done += w;
-        }
-        if (error)
-            break;
-    }
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (!error && ::futimens(out, times) != 0)
-        error = errno;
-    ::close(in);
-    if (::close(out) != 0 && !error)
-        error = errno;
-    if (!error)
-        return ReplaceFileSynced(staged, target);
     QFile::remove(staged);
-    return error;
+    QFile file(source);
+    const QDateTime changed = QFileInfo(source).lastModified();
+    errno = 0;
+    if (!file.copy(staged)) {
+        QFile::remove(staged);
+        return errno ? errno : EIO;
+    }
+    QFile copy(staged);
+    if (!copy.open(QIODevice::ReadWrite) || !copy.setFileTime(changed, QFileDevice::FileModificationTime)) {
+        QFile::remove(staged);
+        return errno ? errno : EIO;
+    }
+    copy.close();
+    return ReplaceFileSynced(staged, target);
 }
 
 }  // namespace
@@ -79,6 +43,12 @@ QString PathFor(const QString& Register)
 {
     const QFileInfo info(Register);
     return info.absoluteDir().filePath("." + info.fileName() + ".orderdesk-good.xls");
+}
+
+QString Existing(const QString& Register)
+{
+    const QString path = PathFor(Register);
+    return QFileInfo::exists(path) ? path : QString();
 }
 
 QString Keep(const QString& Register, const TRegisterCopy& Expected)
@@ -145,9 +115,11 @@ QString damagedText(const QString& path, const QString& why, const QString& good
 }  // namespace
 
 RegisterDamagedError::RegisterDamagedError(const QString& Register, const QString& Why)
-    : AppError(damagedText(Register, Why, QFileInfo::exists(good_copy::PathFor(Register)) ? good_copy::PathFor(Register)
-                                                                                           : QString())),
-      register_(Register),
-      goodCopy_(QFileInfo::exists(good_copy::PathFor(Register)) ? good_copy::PathFor(Register) : QString())
+    : RegisterDamagedError(Register, Why, good_copy::Existing(Register))
+{
+}
+
+RegisterDamagedError::RegisterDamagedError(const QString& Register, const QString& Why, const QString& GoodCopy)
+    : AppError(damagedText(Register, Why, GoodCopy)), goodCopy_(GoodCopy)
 {
 }

@@ -13,6 +13,8 @@ namespace good_copy {
 
 // Where the good copy of the register at Path is kept (".NAME.orderdesk-good.xls" beside it).
 QString PathFor(const QString& Register);
+// The good copy's path when there is one; empty otherwise.
+QString Existing(const QString& Register);
 
 // Reads the register's file as it now stands and, when it says exactly what Expected says,
 // keeps it as the good copy. Gives why it did not (empty when it did, or when only the office can
@@ -34,11 +36,10 @@ QString Restore(const QString& Register);
 class RegisterDamagedError : public AppError {
 public:
     RegisterDamagedError(const QString& Register, const QString& Why);
-    const QString& Register() const { return register_; }
     // The good copy's path; empty when there is none.
     const QString& GoodCopy() const { return goodCopy_; }
 
 private:
-    QString register_;
+    RegisterDamagedError(const QString& Register, const QString& Why, const QString& GoodCopy);
     QString goodCopy_;
 };

@@ -102,10 +102,10 @@ std::optional<TRegisterCopy> TWorkbookRegister::ReadFile(const QString& Path)
         throw AppError(QString("Файл базы данных «%1» не является книгой электронной таблицы (%2): программа не "
                                "будет в него записывать.%3")
                            .arg(Path, refusal.refused,
-                                QFileInfo::exists(good_copy::PathFor(Path))
-                                    ? QString(" Исправная копия базы, записанная программой: «%1».")
-                                          .arg(good_copy::PathFor(Path))
-                                    : QString()));
+                                good_copy::Existing(Path).isEmpty()
+                                    ? QString()
+                                    : QString(" Исправная копия базы, записанная программой: «%1».")
+                                          .arg(good_copy::Existing(Path))));
     case xls::Refusal::Password:
         break;
     }

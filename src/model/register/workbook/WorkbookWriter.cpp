@@ -289,8 +289,8 @@ void TWorkbookWriter::Restart()
                         "в этот файл, чтобы не испортить заказы и покупателей. Все действия сохранены в журнале «%3». "
                         "Закройте программу и восстановите базу из исправной копии%4.")
                     .arg(path_, difference, journal_->Path(),
-                         QFileInfo::exists(good_copy::PathFor(path_)) ? QString(" «%1»").arg(good_copy::PathFor(path_))
-                                                                       : QString());
+                         good_copy::Existing(path_).isEmpty() ? QString()
+                                                              : QString(" «%1»").arg(good_copy::Existing(path_)));
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 refusal_ = lastFailure_ = text;
@@ -300,7 +300,7 @@ void TWorkbookWriter::Restart()
         }
         // The file as it stands is read alike by both, and whole: the first good copy, when there
         // is none.
-        if (!QFileInfo::exists(good_copy::PathFor(path_)))
+        if (good_copy::Existing(path_).isEmpty())
             good_copy::KeepAsIs(path_);
     }
     QVector<TJournal::Record> records;
