@@ -458,7 +458,7 @@ TEST_F(SettingsTest, SellerAppliedThenClosingAsksWhetherToSave)
         ShowModal(dialog);
         QObject::disconnect(counted);
         ASSERT_EQ(answers.asked.size(), c.answer == TAnswer::Cancel ? 3 : 2);
-        EXPECT_TRUE(answers.asked[0].contains("ОГРН") && answers.asked[0].contains("введите реальные"))
+        EXPECT_TRUE(answers.asked[0].contains("ИНН") && answers.asked[0].contains("введите реальные"))
             << answers.asked[0].toStdString();
         EXPECT_EQ(answers.asked[1], "Сохранить изменения?");
         EXPECT_EQ(param().Company->name, c.written ? "ООО \"Новое имя\"" : oldName);
@@ -466,7 +466,7 @@ TEST_F(SettingsTest, SellerAppliedThenClosingAsksWhetherToSave)
         EXPECT_FALSE(param().SellerChanged());
         if (c.written) {  // back to the old file for the next case
             param().Company->name = oldName;
-            param().Company->inn = TParam::DefaultSeller().inn;
+            param().Company->inn = OwnSeller().inn;
             param().Save();
             EXPECT_EQ(FileText(reg.copy.dir.filePath("company.ini")), companyIni);
         }

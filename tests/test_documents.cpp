@@ -695,3 +695,45 @@ TEST_F(DocumentTest, TheAccountantSignsOnlyWhenNamed)
         EXPECT_TRUE(cells.filter("!бухгалтер").isEmpty());
     }
 }
+
+// Each party's requisites labelled by what they are: a sole trader's INN alone and his ОГРНИП, a
+// buyer with only a legal address without a bare comma, the seller's postal address where it
+// differs from the legal one.
+TEST(PaperRequisites, LabelledByWhatEachPartyIs)
+{
+    struct Case {
+        const char* name;
+        QString inn, kpp, ogrn, legal, actual, postal;
+        QString taxNumbers, registration, buyerLine, postalLine;
+    };
+    const Case cases[] = {
+        {"company", "7707083893", "784201001", "1027700132195", "190000, СПб, Невский пр., 1", "г. Химки", "",
+         "ИНН 7707083893, КПП 784201001", "ОГРН 1027700132195",
+         "ООО \"Х\", ИНН 7707083893, КПП 784201001, г. Химки", ""},
+        {"sole trader", "500100732259", "", "304500116000157", "г. Энск", "", "а/я 5, г. Энск", "ИНН 500100732259",
+         "ОГРНИП 304500116000157", "ООО \"Х\", ИНН 500100732259, г. Энск", "Почтовый адрес: а/я 5, г. Энск"},
+        {"sole trader with a KPP typed", "500100732259", "123", "", "", "", "", "ИНН 500100732259", "",
+         "ООО \"Х\", ИНН 500100732259", ""},
+        {"only a legal address", "", "", "", "г. Энск, ул. Лесная, 1", "", "г. Энск, ул. Лесная, 1", "", "",
+         "ООО \"Х\", г. Энск, ул. Лесная, 1", ""},
+    };
+    for (const Case& c : cases) {
+        TCompany party;
+        party.name = "ООО \"Х\"";
+        party.inn = c.inn;
+        party.kpp = c.kpp;
+        party.ogrn = c.ogrn;
+        party.legal_address = c.legal;
+        party.actual_address = c.actual;
+        party.mailing_address = c.postal;
+        TOrder order;
+        TDocument doc(order, party, party, TPaperSources{});
+        QMap<QString, QString> got;
+        for (const auto& [what, with] : doc.ContractRequisiteReplacements() + doc.ScoreHeaderReplacements())
+            got[what] = with;
+        EXPECT_EQ(got["!покупатель инн кпп!"], c.taxNumbers) << c.name;
+        EXPECT_EQ(got["!покупатель регистрация!"], c.registration) << c.name;
+        EXPECT_EQ(got["!реквизиты_покупателя!"], c.buyerLine) << c.name;
+        EXPECT_EQ(got["!продавец адрес для писем!"], c.postalLine) << c.name;
+    }
+}

@@ -50,6 +50,7 @@ TEST(EndToEnd, AnOrderFromTheMainWindowToThePapers)
 {
     QTemporaryDir folder;
     LayOutProgramFolder(folder.path());
+    UseOwnSeller(folder.path());
     MessageRecorder boxes;
     ModalScripts windows;
     QString code;
@@ -89,7 +90,7 @@ TEST(EndToEnd, AnOrderFromTheMainWindowToThePapers)
                 all += row.join('|') + "\n";
             EXPECT_TRUE(all.contains("Счёт на оплату № " + code + " от " + QDate::currentDate().toString("dd.MM.yyyy")))
                 << all.toStdString();
-            EXPECT_TRUE(all.contains("ООО \"Покупатель\", г. Энск, ул. Лесная, 1")) << all.toStdString();
+            EXPECT_TRUE(all.contains("ООО \"Покупатель\", ИНН 0012345673, г. Энск, ул. Лесная, 1")) << all.toStdString();
             EXPECT_TRUE(all.contains("Всего наименований 2, на сумму " + FormatMoney(150500) + " руб."))
                 << all.toStdString();
             EXPECT_TRUE(all.contains("Сто пятьдесят тысяч пятьсот рублей 00 копеек")) << all.toStdString();

@@ -560,6 +560,9 @@ public:
     QStringList BuyerNames() override { throw AppError(kWhy); }
     std::optional<TCompany> FindBuyer(const QString&) override { throw AppError(kWhy); }
     std::optional<TKnownBuyer> FindSameBuyer(const TCompany&) override { throw AppError(kWhy); }
+    QVector<QStringList> BuyerRows() override { throw AppError(kWhy); }
+    void SetBuyerRow(qint32, const QStringList&, const QStringList&) override { throw AppError(kWhy); }
+    void PointOrders(const QVector<QPair<QString, QString>>&, const TBuyerRef&) override { throw AppError(kWhy); }
     qint32 LastOrderNumber() override { throw AppError(kWhy); }
     qint32 TakeOrderNumber() override { throw AppError(kWhy); }
     qint32 GiveBackOrderNumber() override { throw AppError(kWhy); }

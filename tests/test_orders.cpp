@@ -3,7 +3,10 @@
 #include "platform/AmountInWords.h"
 #include "platform/Formats.h"
 #include "platform/ProcessSetup.h"
+#include "register/workbook/RegisterCopy.h"
+#include "register/workbook/WorkbookRegister.h"
 #include "register/workbook/uDataBase.h"
+#include "support/BuyerScenario.h"
 #include "support/TestSupport.h"
 
 #include <QLocale>
@@ -354,3 +357,22 @@ TEST_F(OrderTest, SaveReachesTheFile)
 }
 
 }  // namespace
+
+// Namesakes apart on every order, an older order asked about once, a buyer corrected, merged and
+// removed, a stale change refused; then the workbook as stored says the same after a new start.
+TEST(Buyers, ToldApartCorrectedMergedAndRemovedInTheWorkbook)
+{
+    ScopedSession run;
+    buyer_scenario::Run(run.reg());
+    const TRegisterSheets held = static_cast<TWorkbookRegister&>(run.reg()).Sheets();
+    run.reg().Save();
+    const std::optional<TRegisterCopy> stored = TRegisterCopy::Read(run.copy.path);
+    ASSERT_TRUE(stored);
+    TRegisterCopy asHeld;
+    asHeld.buyers = held.buyers;
+    asHeld.orders = held.orders;
+    asHeld.counter = held.counter;
+    asHeld.hasProducts = stored->hasProducts;
+    asHeld.products = stored->products;
+    EXPECT_EQ(stored->DifferenceFrom(asHeld, "в памяти", "в файле"), QString());
+}

@@ -17,6 +17,7 @@
 #include "session/Session.h"
 #include "support/LocalServer.h"
 #include "platform/DiskWait.h"
+#include "support/BuyerScenario.h"
 #include "support/TestSupport.h"
 #include "windows/Unit1.h"
 
@@ -1017,4 +1018,21 @@ TEST_F(ServerTest, ServerBackAfterAFailedStartIsUsedAtTheNextAction)
     EXPECT_NE(dynamic_cast<TServerRegister*>(session.Register()), nullptr);
     EXPECT_EQ(main.findChild<QLabel*>("Label1")->text(), "Менеджер: " + TParam::DefaultManagerName);
     main.close();
+}
+
+// The same day with buyers as in the workbook, and another program sees it at once.
+TEST_F(ServerTest, BuyersToldApartCorrectedMergedAndRemoved)
+{
+    TServerRegister reg(conninfo);
+    buyer_scenario::Run(reg);
+    EXPECT_EQ(TServerRegister(conninfo).BuyerRows(), reg.BuyerRows());
+    // A change read before another program's change is refused.
+    TServerRegister other(conninfo);
+    const TBuyerList seen = other.Buyers();
+    TCompany changed = seen.At(0);
+    changed.phone = "111";
+    ChangeBuyer(reg, 1, seen.Row(0), changed);
+    changed.phone = "222";
+    EXPECT_THROW(ChangeBuyer(other, 1, seen.Row(0), changed), AppError);
+    EXPECT_EQ(TServerRegister(conninfo).Buyers().At(0).phone, "111");
 }

@@ -50,6 +50,10 @@ int main(int argc, char** argv)
         ADD_FAILURE() << "unexpected question: " << text.toStdString();
         return TAnswer::No;
     });
+    SetChoiceSink([](const QString& text, const QStringList&) {
+        ADD_FAILURE() << "unexpected choice: " << text.toStdString();
+        return -1;
+    });
     SetModalRunner([](QDialog& dialog) {
         ADD_FAILURE() << "unexpected window: " << dialog.windowTitle().toStdString();
         return int(QDialog::Rejected);

@@ -32,6 +32,15 @@ public:
     QStringList BuyerNames() override { return reg_.BuyerNames(); }
     std::optional<TCompany> FindBuyer(const QString& Name) override { return reg_.FindBuyer(Name); }
     std::optional<TKnownBuyer> FindSameBuyer(const TCompany& Buyer) override { return reg_.FindSameBuyer(Buyer); }
+    QVector<QStringList> BuyerRows() override { return reg_.BuyerRows(); }
+    void SetBuyerRow(qint32 Row, const QStringList& Before, const QStringList& After) override
+    {
+        reg_.SetBuyerRow(Row, Before, After);
+    }
+    void PointOrders(const QVector<QPair<QString, QString>>& Orders, const TBuyerRef& Buyer) override
+    {
+        reg_.PointOrders(Orders, Buyer);
+    }
     qint32 LastOrderNumber() override { return reg_.LastOrderNumber(); }
     qint32 TakeOrderNumber() override { return reg_.TakeOrderNumber(); }
     qint32 GiveBackOrderNumber() override { return reg_.GiveBackOrderNumber(); }

@@ -16,6 +16,11 @@
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/graphic/GraphicProvider.hpp>
+#include <com/sun/star/graphic/XGraphic.hpp>
+#include <com/sun/star/graphic/XGraphicProvider.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/task/XInteractionAbort.hpp>
 #include <com/sun/star/task/XInteractionHandler.hpp>
@@ -92,6 +97,25 @@ css::beans::PropertyValue prop(const char* name, const css::uno::Any& value)
     p.Name = rtl::OUString::createFromAscii(name);
     p.Value = value;
     return p;
+}
+
+css::uno::Reference<css::drawing::XShape> pictureShape(const css::uno::Reference<css::uno::XComponentContext>& context,
+                                                       const css::uno::Reference<css::lang::XComponent>& component,
+                                                       const QString& imagePath)
+{
+    using css::uno::Reference;
+    using css::uno::UNO_QUERY_THROW;
+    Reference<css::graphic::XGraphicProvider> provider = css::graphic::GraphicProvider::create(context);
+    const css::beans::PropertyValue source[] = {prop("URL", css::uno::Any(toO(fileUrl(imagePath))))};
+    Reference<css::graphic::XGraphic> graphic =
+        provider->queryGraphic(css::uno::Sequence<css::beans::PropertyValue>(source, 1));
+    if (!graphic.is())
+        throw Refusal{QString("рисунок «%1» не читается.").arg(imagePath)};
+    Reference<css::lang::XMultiServiceFactory> factory(component, UNO_QUERY_THROW);
+    Reference<css::drawing::XShape> shape(factory->createInstance("com.sun.star.drawing.GraphicObjectShape"),
+                                          UNO_QUERY_THROW);
+    Reference<css::beans::XPropertySet>(shape, UNO_QUERY_THROW)->setPropertyValue("Graphic", css::uno::Any(graphic));
+    return shape;
 }
 
 QString fileUrl(const QString& path)

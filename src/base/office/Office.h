@@ -177,6 +177,8 @@ public:
     // Puts the picture in the image file at the first cell of the sheet that holds Marker (its
     // text removed), anchored to that cell, SizeMm square; false when no cell holds it.
     bool placePicture(int sheet, const QString& marker, const QString& imagePath, int sizeMm);
+    // Puts the picture at imagePath over the sheet's cells, at that place and size.
+    void stampAcross(int sheet, const QString& imagePath, int leftMm, int topMm, int widthMm, int heightMm);
 
 private:
     // A block's cells as texts; numbers as their values (values) or as the cells show them.
@@ -211,6 +213,8 @@ public:
     // The texts of the cells of every table, row by row: tables[t][r][c].
     QVector<QVector<QStringList>> tableTexts();
     void exportPdf(const QString& path);
+    // Puts the picture at imagePath behind the text of the first page, at that place and size.
+    void stampAcross(const QString& imagePath, int leftMm, int topMm, int widthMm, int heightMm);
     void close();
 
 private:

@@ -17,6 +17,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <com/sun/star/drawing/XShape.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,6 +32,11 @@ namespace css = com::sun::star;
 // A named argument of an office call; a file's address as the office takes it.
 css::beans::PropertyValue prop(const char* name, const css::uno::Any& value);
 QString fileUrl(const QString& path);
+// A picture shape of the document Component showing the image file at imagePath, not yet placed
+// on a page. Raises Refusal when the office cannot read the image.
+css::uno::Reference<css::drawing::XShape> pictureShape(const css::uno::Reference<css::uno::XComponentContext>& context,
+                                                       const css::uno::Reference<css::lang::XComponent>& component,
+                                                       const QString& imagePath);
 
 // Raised inside a call for a request the office cannot serve; call() adds what and which file.
 struct Refusal {

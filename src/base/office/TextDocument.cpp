@@ -6,6 +6,12 @@
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
+#include <com/sun/star/awt/Size.hpp>
+#include <com/sun/star/drawing/XDrawPage.hpp>
+#include <com/sun/star/text/HoriOrientation.hpp>
+#include <com/sun/star/text/RelOrientation.hpp>
+#include <com/sun/star/text/TextContentAnchorType.hpp>
+#include <com/sun/star/text/VertOrientation.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
@@ -244,6 +250,25 @@ void TextDocument::close()
 {
     core_->call("Закрытие документа", path_, [&] { OfficeCore::closeDocument(doc_->component); });
     doc_->component.clear();
+}
+
+void TextDocument::stampAcross(const QString& imagePath, int leftMm, int topMm, int widthMm, int heightMm)
+{
+    core_->call("Надпись поверх документа", path_, [&] {
+        Reference<css::drawing::XShape> shape = pictureShape(core_->remote, doc_->component, imagePath);
+        Reference<css::beans::XPropertySet> props(shape, UNO_QUERY_THROW);
+        props->setPropertyValue("AnchorType", Any(css::text::TextContentAnchorType_AT_PAGE));
+        props->setPropertyValue("AnchorPageNo", Any(sal_Int16(1)));
+        props->setPropertyValue("Opaque", Any(false));  // behind the text
+        props->setPropertyValue("HoriOrient", Any(css::text::HoriOrientation::NONE));
+        props->setPropertyValue("VertOrient", Any(css::text::VertOrientation::NONE));
+        props->setPropertyValue("HoriOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME));
+        props->setPropertyValue("VertOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME));
+        props->setPropertyValue("HoriOrientPosition", Any(sal_Int32(leftMm * 100)));
+        props->setPropertyValue("VertOrientPosition", Any(sal_Int32(topMm * 100)));
+        shape->setSize(css::awt::Size(widthMm * 100, heightMm * 100));
+        Reference<css::drawing::XDrawPageSupplier>(doc_->component, UNO_QUERY_THROW)->getDrawPage()->add(shape);
+    });
 }
 
 }  // namespace office

@@ -724,19 +724,11 @@ bool Workbook::placePicture(int sheet, const QString& marker, const QString& ima
         Reference<css::text::XText> text(cell, UNO_QUERY_THROW);
         text->setString(toO(toQ(text->getString()).remove(marker, Qt::CaseInsensitive).trimmed()));
 
-        Reference<css::graphic::XGraphicProvider> provider = css::graphic::GraphicProvider::create(core_->remote);
-        const css::beans::PropertyValue source[] = {prop("URL", Any(toO(fileUrl(imagePath))))};
-        Reference<css::graphic::XGraphic> graphic = provider->queryGraphic(Sequence<css::beans::PropertyValue>(source, 1));
-        if (!graphic.is())
-            throw Refusal{QString("рисунок «%1» не читается.").arg(imagePath)};
-        Reference<css::lang::XMultiServiceFactory> factory(doc_->component, UNO_QUERY_THROW);
-        Reference<css::drawing::XShape> shape(factory->createInstance("com.sun.star.drawing.GraphicObjectShape"),
-                                              UNO_QUERY_THROW);
+        Reference<css::drawing::XShape> shape = pictureShape(core_->remote, doc_->component, imagePath);
         Reference<css::container::XIndexAccess> pages(
             Reference<css::drawing::XDrawPagesSupplier>(doc_->component, UNO_QUERY_THROW)->getDrawPages(), UNO_QUERY_THROW);
         Reference<css::drawing::XShapes>(pages->getByIndex(sheet), UNO_QUERY_THROW)->add(shape);
         Reference<css::beans::XPropertySet> picture(shape, UNO_QUERY_THROW);
-        picture->setPropertyValue("Graphic", Any(graphic));
         css::awt::Point at;
         Reference<css::beans::XPropertySet>(cell, UNO_QUERY_THROW)->getPropertyValue("Position") >>= at;
         shape->setSize(css::awt::Size(sizeMm * 100, sizeMm * 100));
@@ -744,6 +736,18 @@ bool Workbook::placePicture(int sheet, const QString& marker, const QString& ima
         // Moves with its cell when rows are put in above it.
         picture->setPropertyValue("Anchor", Any(cell));
         return true;
+    });
+}
+
+void Workbook::stampAcross(int sheet, const QString& imagePath, int leftMm, int topMm, int widthMm, int heightMm)
+{
+    core_->call("Надпись поверх книги", path_, [&] {
+        Reference<css::drawing::XShape> shape = pictureShape(core_->remote, doc_->component, imagePath);
+        Reference<css::container::XIndexAccess> pages(
+            Reference<css::drawing::XDrawPagesSupplier>(doc_->component, UNO_QUERY_THROW)->getDrawPages(), UNO_QUERY_THROW);
+        Reference<css::drawing::XShapes>(pages->getByIndex(sheet), UNO_QUERY_THROW)->add(shape);
+        shape->setSize(css::awt::Size(widthMm * 100, heightMm * 100));
+        shape->setPosition(css::awt::Point(leftMm * 100, topMm * 100));
     });
 }
 

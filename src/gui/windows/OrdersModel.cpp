@@ -14,6 +14,7 @@ bool TOrdersModel::SetOrders(QVector<TOrderSummary> Orders)
         return false;
     beginResetModel();
     orders_ = std::move(Orders);
+    buyers_ = BuyerLabelsOf(orders_);
     shown_.resize(orders_.size());
     for (int i = 0; i < shown_.size(); ++i)
         shown_[i] = i;
@@ -64,7 +65,7 @@ QVariant TOrdersModel::data(const QModelIndex& index, int role) const
     case 2:
         return o->Date;
     case 3:
-        return o->Buyer;
+        return buyers_.value(shown_.value(index.row()));
     case 4:
         return FormatWhole(o->Lines);
     case 5:

@@ -28,6 +28,7 @@ public:
 
 private:
     QVector<TOrderSummary> orders_;
+    QStringList buyers_;     // each entry's buyer, namesakes told apart
     QVector<int> shown_;     // entries shown, in order
     QString filter_;         // what they are narrowed by, as compared
 };

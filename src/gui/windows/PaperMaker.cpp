@@ -3,6 +3,7 @@
 #include "document_generation/uDocuments.h"
 #include "office/Office.h"
 #include "orders/uOrder.h"
+#include "register/BuyerChanges.h"
 #include "register/Register.h"
 #include "session/Session.h"
 #include "session/uParam.h"
@@ -52,18 +53,55 @@ void Keep(TSession& session, TDocument& document, const TOrder& order, TPaper pa
     }
 }
 
+// The buyer the order was saved for; an older order under a name several buyers share asks which.
+// Nothing, and said when the buyer is not in the register, when there is none.
+std::optional<TCompany> buyerOf(TSession& session, TOrder& order)
+{
+    const TOrderBuyer found = BuyerOfOrder(*session.Register(), order, AskChoice);
+    if (found.NotFound)
+        ShowInfo("Выбранная компания не найдена в базе данных");
+    return found.Buyer;
+}
+
+// Whether the papers are to be made, and as a sample: until the seller's requisites are the
+// manager's own, a paper would ask a buyer to pay a made-up account.
+std::optional<bool> asSample(TSession& session)
+{
+    const QString why = session.Settings().SellerNotReady();
+    if (why.isEmpty())
+        return false;
+    switch (AskYesNoCancel(QString("Реквизиты продавца — ещё не реквизиты вашей компании: %1. Пока это так, счёт и "
+                                   "договор выходят образцом: с надписью «ОБРАЗЕЦ» и без QR-кода для оплаты.\n\n"
+                                   "Открыть настройки продавца, чтобы ввести свои реквизиты?\n\n"
+                                   "«Да» — открыть настройки, «Нет» — сделать образец, «Отмена» — ничего не делать.")
+                               .arg(why))) {
+    case TAnswer::Yes:
+        if (session.OpenSellerSettings)
+            session.OpenSellerSettings();
+        return std::nullopt;
+    case TAnswer::No:
+        return true;
+    case TAnswer::Cancel:
+        break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool MakePaper(TSession& Session, TOrder& Order, TCompany& Buyer, TPaper Paper, std::unique_ptr<office::Workbook>& Score,
                std::unique_ptr<office::TextDocument>& Contract)
 {
-    const std::optional<TCompany> known = Session.Register()->FindBuyer(Order.BuyerName);
-    if (!known) {
-        ShowInfo("Выбранная компания не найдена в базе данных");
+    const std::optional<TCompany> known = buyerOf(Session, Order);
+    if (!known)
         return false;
-    }
+    const std::optional<bool> sample = asSample(Session);
+    if (!sample)
+        return false;
     Buyer = *known;
-    TDocument document(Order, *Session.Settings().Company, Buyer, Session.Papers());
+    TPaperSources sources = Session.Papers();
+    sources.Sample = *sample;
+    TDocument document(Order, *Session.Settings().Company, Buyer, sources);
     Make(document, Paper);
     Keep(Session, document, Order, Paper);
     if (Paper == TPaper::Contract)
@@ -75,16 +113,23 @@ bool MakePaper(TSession& Session, TOrder& Order, TCompany& Buyer, TPaper Paper, 
 
 bool SendPapers(TSession& Session, TOrder& Order)
 {
-    const std::optional<TCompany> buyer = Session.Register()->FindBuyer(Order.BuyerName);
-    if (!buyer) {
-        ShowInfo("Выбранная компания не найдена в базе данных");
+    const std::optional<TCompany> buyer = buyerOf(Session, Order);
+    if (!buyer)
         return false;
-    }
     const QString command = qEnvironmentVariable("ORDERDESK_MAIL_COMMAND", "xdg-email");
     if (QStandardPaths::findExecutable(command).isEmpty()) {
         ShowInfo(QString("Не найдена программа «%1», которая открывает новое письмо в почтовой программе. "
                          "Установите пакет xdg-utils.")
                      .arg(command));
+        return false;
+    }
+    const std::optional<bool> sample = asSample(Session);
+    if (!sample)
+        return false;
+    if (*sample) {
+        // A letter asks the buyer to pay: a sample is never sent.
+        ShowInfo("Письмо не открыто: образец документов покупателю не отправляется. Введите реквизиты своей компании "
+                 "в настройках.");
         return false;
     }
     const QString folder = Session.Settings().ProgramFolder;

@@ -14,6 +14,7 @@
 #include "windows/uOrders.h"
 #include "windows/uProducts.h"
 #include "windows/uSales.h"
+#include "windows/uBuyers.h"
 #include "windows/uError.h"
 #include "ui_Unit1.h"
 
@@ -33,7 +34,7 @@ const QString kCopyOpenNotice =
 TfMain::TfMain(TSession& Session, QWidget* parent) : QWidget(parent), session_(Session), ui(new Ui::TfMain)
 {
     ui->setupUi(this);
-    SetupFixedWindow(this, QSize(471, 252));
+    SetupFixedWindow(this, QSize(471, 284));
     // The memo is flat and takes the colour of the buttons.
     QPalette memo = ui->Memo1->palette();
     memo.setColor(QPalette::Base, memo.color(QPalette::Button));
@@ -45,6 +46,7 @@ TfMain::TfMain(TSession& Session, QWidget* parent) : QWidget(parent), session_(S
     ConnectGuarded(ui->Button3, this, &TfMain::Button3Click);
     ConnectGuarded(ui->bProducts, this, &TfMain::ProductsClick);
     ConnectGuarded(ui->bSales, this, &TfMain::SalesClick);
+    ConnectGuarded(ui->bBuyers, this, &TfMain::BuyersClick);
 
     Guarded([&] { FormCreate(); });
 }
@@ -69,6 +71,7 @@ void TfMain::FormCreate()
         [](const QString& question) { return AskYesNo(question, TAnswer::Yes) == TAnswer::Yes; },
         [this](const QString& text) { ui->Memo1->setPlainText(text); });
     session_.SetMemo([this](const QString& text) { ui->Memo1->appendPlainText(text); });
+    session_.OpenSellerSettings = [this] { Button3Click(); };
     OpenRegister();
 }
 
@@ -127,6 +130,11 @@ void TfMain::RegisterOpened(const QString& error, bool copyOpen)
         ui->Memo1->appendPlainText(note);
     if (session_.ReadOnly())
         ui->Memo1->appendPlainText("База данных открыта только для чтения: её файл повреждён, изменения не вносятся.");
+    if (const QString why = session_.Settings().SellerNotReady(); !why.isEmpty())
+        ui->Memo1->appendPlainText(QString("Реквизиты продавца — ещё не ваши: %1. Счёт и договор выйдут образцом (с "
+                                           "надписью «ОБРАЗЕЦ», без QR-кода), пока вы не введёте свои: «Настройки» → "
+                                           "«Изменить данные о компании».")
+                                       .arg(why));
     if (!warning.isEmpty())
         ShowInfo(warning);
 }
@@ -148,7 +156,7 @@ void TfMain::StartFailed(const QString& cause, bool copyOpen)
     // Another copy works with the register: this one has nothing to offer but the settings.
     if (copyOpen)
         for (QWidget* button : {static_cast<QWidget*>(ui->addCompany), static_cast<QWidget*>(ui->Button2),
-                                static_cast<QWidget*>(ui->bOrders)})
+                                static_cast<QWidget*>(ui->bOrders), static_cast<QWidget*>(ui->bBuyers)})
             button->setEnabled(false);
     ShowInfo(parts.join("\n\n"));
 }
@@ -311,6 +319,16 @@ void TfMain::SalesClick()
         salesWindow_ = new TfSales(session_, this);
     salesWindow_->Refresh();
     ShowModal(*salesWindow_);
+}
+
+void TfMain::BuyersClick()
+{
+    if (!RegisterOpen())
+        return;
+    if (!buyersWindow_)
+        buyersWindow_ = new TfBuyers(session_, [this]() -> TfAddCompany& { return CompanyDialog(); }, this);
+    buyersWindow_->Refresh();
+    ShowModal(*buyersWindow_);
 }
 
 void TfMain::Button3Click()

@@ -10,6 +10,7 @@ class TfOrders;
 class TfEditParam;
 class TfProducts;
 class TfSales;
+class TfBuyers;
 
 namespace Ui {
 class TfMain;
@@ -35,6 +36,8 @@ public:
     void ProductsClick();
     // "Продажи": what the orders sold, by period, manager, buyer and product.
     void SalesClick();
+    // "Покупатели": the buyers, to correct, merge or remove.
+    void BuyersClick();
 
     // Whether the register is still opening; tests wait for the end of the opening with
     // WaitForRegister (false when it did not end within the time).
@@ -76,4 +79,5 @@ private:
     TfEditParam* settingsDialog_ = nullptr;
     TfProducts* productsWindow_ = nullptr;
     TfSales* salesWindow_ = nullptr;
+    TfBuyers* buyersWindow_ = nullptr;
 };

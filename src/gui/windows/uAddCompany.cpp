@@ -1,5 +1,6 @@
 #include "windows/uAddCompany.h"
 
+#include "register/BuyerChanges.h"
 #include "register/Register.h"
 #include "register/Requisites.h"
 #include "register/uCompany.h"
@@ -81,16 +82,39 @@ int TfAddCompany::OpenForSeller(const QString& caption)
     setWindowTitle(caption);
     ui->add->setText("Применить");
     FillPositions();
-    const TCompany& seller = *session_.Settings().Company;
+    ShowCompany(*session_.Settings().Company, false);
+    return ShowModal(*this);
+}
+
+int TfAddCompany::OpenForEdit(const TCompany& Buyer, qint32 Row, const QStringList& Before)
+{
+    mode_ = Mode::EditBuyer;
+    editRow_ = Row;
+    editBefore_ = Before;
+    ClearFields();
+    setWindowTitle("Изменить покупателя");
+    ui->add->setText("Сохранить");
+    FillPositions();
+    // A position the list no longer has is the buyer's all the same: a change of his phone must
+    // not make the manager choose it again.
+    ShowCompany(Buyer, true);
+    return ShowModal(*this);
+}
+
+void TfAddCompany::ShowCompany(const TCompany& company, bool Keep)
+{
     for (const Edit& e : Edits())
-        e.edit->setText(seller.*e.field);
-    // The last item equal to the seller's position, letter case counting; none when no item is.
+        e.edit->setText(company.*e.field);
+    // The last item equal to the position, letter case counting; none when no item is.
     int selected = -1;
     for (int i = 0; i < ui->postrepresentative->count(); ++i)
-        if (ui->postrepresentative->itemText(i) == seller.post_representative)
+        if (ui->postrepresentative->itemText(i) == company.post_representative)
             selected = i;
+    if (selected < 0 && Keep && !company.post_representative.isEmpty()) {
+        ui->postrepresentative->addItem(company.post_representative);
+        selected = ui->postrepresentative->count() - 1;
+    }
     ui->postrepresentative->setCurrentIndex(selected);
-    return ShowModal(*this);
 }
 
 void TfAddCompany::showEvent(QShowEvent* event)
@@ -191,30 +215,53 @@ void TfAddCompany::confirmClick()
 {
     if (mode_ == Mode::Buyer)
         addClick();
+    else if (mode_ == Mode::EditBuyer)
+        EditBuyerClick();
     else
         EditOwnCompanyClick();
 }
 
-void TfAddCompany::addClick()
+bool TfAddCompany::TakeBuyer(TCompany& company, qint32 Self)
 {
     if (!TextsFitACell(*this))
-        return;
-    TCompany company;
+        return false;
     // A buyer without a name would end the order window's list of buyers and hide every buyer
     // added after it.
     const bool positionChosen = TakeFields(company);
     if (!positionChosen || company.name.isEmpty()) {
         ShowInfo(kInputError);
         FocusField(company.name.isEmpty() ? static_cast<QWidget*>(ui->name) : ui->postrepresentative);
-        return;
+        return false;
     }
     if (!session_.Register())
         throw AppError("База данных не открыта.");
-    if (!RequisitesAccepted(company))
+    return RequisitesAccepted(company) && NotADuplicate(company, Self);
+}
+
+void TfAddCompany::addClick()
+{
+    TCompany company;
+    if (!TakeBuyer(company, 0))
         return;
+    company.AppendToDataBase(*session_.Register());
+    accept();
+}
+
+bool TfAddCompany::NotADuplicate(const TCompany& company, qint32 Self)
+{
     // The same buyer twice splits its orders between two rows: asked first, and "Нет" keeps the
     // dialog open with what was typed.
-    if (const std::optional<TKnownBuyer> known = session_.Register()->FindSameBuyer(company)) {
+    std::optional<TKnownBuyer> known;
+    if (Self == 0) {
+        known = session_.Register()->FindSameBuyer(company);
+    } else {
+        QVector<QStringList> others = session_.Register()->BuyerRows();
+        for (qint32 i = 0; i < others.size(); ++i)
+            if (i + 1 == Self || others[i].mid(1) == editBefore_.mid(1))
+                others[i] = QStringList{others[i].value(0)};  // the buyer himself is no duplicate
+        known = FindSameBuyerIn(others, company);
+    }
+    if (known) {
         const QString question =
             company.inn.trimmed().isEmpty()
                 ? QString("Покупатель «%1» уже есть в базе: строка %2. Добавить ещё раз?").arg(known->Name).arg(known->Row)
@@ -224,10 +271,18 @@ void TfAddCompany::addClick()
                       .arg(known->Name);
         if (AskYesNo(question, TAnswer::No) != TAnswer::Yes) {
             FocusField(company.inn.trimmed().isEmpty() ? static_cast<QWidget*>(ui->name) : ui->inn);
-            return;
+            return false;
         }
     }
-    company.AppendToDataBase(*session_.Register());
+    return true;
+}
+
+void TfAddCompany::EditBuyerClick()
+{
+    TCompany company;
+    if (!TakeBuyer(company, editRow_))
+        return;
+    ChangeBuyer(*session_.Register(), editRow_, editBefore_, company);
     accept();
 }
 

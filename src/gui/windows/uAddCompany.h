@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <QDialog>
+#include <QStringList>
 
 class TCompany;
 class TSession;
@@ -25,6 +26,9 @@ public:
     int OpenForBuyer();
     // Opens the dialog modally on the seller's record (the settings' company).
     int OpenForSeller(const QString& caption);
+    // Opens the dialog modally on a buyer of the register, read as Before from row Row; the
+    // confirm button writes the change (the same checks as adding).
+    int OpenForEdit(const TCompany& Buyer, qint32 Row, const QStringList& Before);
 
     void ClearFields();
     // The positions as loaded at start, the open list as wide as its longest item.
@@ -36,6 +40,7 @@ public:
     void Button1Click();
     void addClick();
     void EditOwnCompanyClick();
+    void EditBuyerClick();
 
     QComboBox* ExtendedList() override;
 
@@ -50,7 +55,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    enum class Mode { Buyer, Seller };
+    enum class Mode { Buyer, Seller, EditBuyer };
+    // The fields of a company in the edits, its position chosen (added to the list when the list
+    // lacks it and Keep says so).
+    void ShowCompany(const TCompany& company, bool Keep);
+    // Asks before a record that names a buyer already in the register (other than row Self);
+    // true when there is none or the manager wants it all the same.
+    bool NotADuplicate(const TCompany& company, qint32 Self);
+    // The buyer as typed, when it may be written: a name and a position, requisites that pass
+    // or are kept all the same, no duplicate unasked (Self: the row being edited, 0 for none).
+    bool TakeBuyer(TCompany& company, qint32 Self);
     // The texts of the edits into a record, and the selected position; false when none is
     // selected (the edits are taken all the same).
     bool TakeFields(TCompany& company) const;
@@ -65,4 +79,6 @@ private:
     std::unique_ptr<Ui::TfAddCompany> ui;
     TfAddPostRepresentative* positionDialog_;
     Mode mode_ = Mode::Buyer;
+    qint32 editRow_ = 0;
+    QStringList editBefore_;
 };

@@ -145,28 +145,52 @@ void TfCreateOrder::FormShow()
     ui->date->setDate(order.Date);
     for (int i = 0; i < order.ProductCount(); ++i)
         AppendRow(i, LineTexts(order.GetProduct(i)));
-    ui->ListCompany->setCurrentRow(int(buyers_.indexOf(order.BuyerName)));
-    ui->LabelSaved->setText(QString("Заказ № %1 открыт, сумма %2").arg(order.Code, FormatMoney(order.Total())));
+    const TBuyerList::Match buyer = buyers_.Find(order.Buyer());
+    ChooseBuyer(buyer.Index);
+    QString opened = QString("Заказ № %1 открыт, сумма %2").arg(order.Code, FormatMoney(order.Total()));
+    // An order saved before orders kept the buyer's INN, under a name several buyers share: the
+    // manager says whose it is, and saving writes it into the order.
+    if (buyer.Ambiguous())
+        opened += QString(". Покупателей с именем «%1» несколько: выберите, для кого заказ, и сохраните его")
+                      .arg(order.BuyerName);
+    ui->LabelSaved->setText(opened);
 }
 
 void TfCreateOrder::FillCompanies()
 {
-    buyers_ = session_.Register()->BuyerNames();
+    buyers_ = session_.Register()->Buyers();
+    shown_.clear();
     ui->ListCompany->clear();  // no buyer chosen in a list read anew
     ShowBuyers();
 }
 
-void TfCreateOrder::ShowBuyers()
+int TfCreateOrder::ChosenBuyer() const
 {
     const QListWidgetItem* current = ui->ListCompany->currentItem();
-    const QString chosen = current && current->isSelected() ? current->text() : QString();
-    ui->ListCompany->clear();
-    const QStringList shown = FilterBuyers(buyers_, ui->BuyerFilter->text());
-    ui->ListCompany->addItems(shown);
-    const int at = chosen.isEmpty() ? -1 : int(shown.indexOf(chosen));
+    const int row = ui->ListCompany->currentRow();
+    return current && current->isSelected() && row >= 0 && row < shown_.size() ? shown_[row] : -1;
+}
+
+void TfCreateOrder::ChooseBuyer(int Buyer)
+{
+    const int at = Buyer < 0 ? -1 : int(shown_.indexOf(Buyer));
     ui->ListCompany->setCurrentRow(at);
     if (at < 0)
         ui->ListCompany->clearSelection();
+}
+
+void TfCreateOrder::ShowBuyers()
+{
+    const int chosen = ChosenBuyer();
+    ui->ListCompany->clear();
+    // Found by name, INN, KPP, city or phone; namesakes told apart by their INN, KPP and city.
+    shown_ = buyers_.Filter(ui->BuyerFilter->text());
+    QStringList labels;
+    labels.reserve(shown_.size());
+    for (int buyer : shown_)
+        labels << buyers_.Label(buyer);
+    ui->ListCompany->addItems(labels);
+    ChooseBuyer(chosen);
 }
 
 bool TfCreateOrder::FormClose()
@@ -299,13 +323,15 @@ void TfCreateOrder::addClick()
         ShowError("Добавьте товар");
         return;
     }
-    QListWidgetItem* buyer = ui->ListCompany->currentItem();
-    if (!buyer || !buyer->isSelected()) {
+    const int buyer = ChosenBuyer();
+    if (buyer < 0) {
         ShowError("Выберете компанию");
         return;
     }
     TOrder& order = *CurrentOrder;
-    order.Save(*session_.Register(), buyer->text(), ui->date->date(), static_cast<quint32>(session_.Manager()->Number));
+    // The order points at this buyer by INN and KPP, not only by a name another may share.
+    order.Save(*session_.Register(), RefOf(buyers_.At(buyer)), ui->date->date(),
+               static_cast<quint32>(session_.Manager()->Number));
     SetSaved(true);
     // The number the manager reads out to the buyer, and what the buyer pays.
     ui->LabelSaved->setText(QString("Заказ № %1 сохранён, сумма %2").arg(order.Code, FormatMoney(order.Total())));
@@ -320,8 +346,7 @@ void TfCreateOrder::Button3Click()
 
 void TfCreateOrder::MakePapers(TPaper paper)
 {
-    QListWidgetItem* buyer = ui->ListCompany->currentItem();
-    if (ui->ListView1->topLevelItemCount() == 0 || !buyer || !buyer->isSelected()) {
+    if (ui->ListView1->topLevelItemCount() == 0 || ChosenBuyer() < 0) {
         ShowError("Сначало добавте товар и выберите компанию");
         return;
     }
@@ -335,8 +360,7 @@ void TfCreateOrder::Button2Click() { MakePapers(TPaper::Score); }
 
 void TfCreateOrder::SendClick()
 {
-    QListWidgetItem* buyer = ui->ListCompany->currentItem();
-    if (ui->ListView1->topLevelItemCount() == 0 || !buyer || !buyer->isSelected()) {
+    if (ui->ListView1->topLevelItemCount() == 0 || ChosenBuyer() < 0) {
         ShowError("Сначало добавте товар и выберите компанию");
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "register/BuyerSearch.h"
 #include "register/uCompany.h"
 #include "windows/PaperMaker.h"
 #include "windows/uAddProduct.h"
@@ -76,7 +77,12 @@ protected:
 
 private:
     void FillCompanies();
-    QStringList buyers_;  // every buyer's name, as the register gave them
+    TBuyerList buyers_;    // every buyer, as the register gave them
+    QVector<int> shown_;   // the buyers the list shows, by their place in buyers_
+    // The buyer chosen in the list (its place in buyers_); -1 for none.
+    int ChosenBuyer() const;
+    // Chooses the buyer at that place in buyers_ when the list shows it; none for -1.
+    void ChooseBuyer(int Buyer);
     std::unique_ptr<TOrder> saved_;  // to open at the next showing
     // The buyers whose names hold what the filter box holds; the chosen one stays chosen.
     void ShowBuyers();

@@ -3,6 +3,7 @@
 #include "platform/ProgramName.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -92,5 +93,30 @@ TMessageSink SetMessageSink(TMessageSink next)
 {
     TMessageSink previous = std::move(sink());
     sink() = std::move(next);
+    return previous;
+}
+
+namespace {
+TChoiceSink& choiceSink()
+{
+    static TChoiceSink s;
+    return s;
+}
+}  // namespace
+
+int AskChoice(const QString& text, const QStringList& items)
+{
+    if (choiceSink())
+        return choiceSink()(text, items);
+    bool ok = false;
+    QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    const QString chosen = QInputDialog::getItem(parent, QString(), text, items, 0, false, &ok);
+    return ok ? int(items.indexOf(chosen)) : -1;
+}
+
+TChoiceSink SetChoiceSink(TChoiceSink next)
+{
+    TChoiceSink previous = std::move(choiceSink());
+    choiceSink() = std::move(next);
     return previous;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 enum class TMessageKind { Info, Error };
@@ -26,3 +27,8 @@ TAnswer AskYesNoCancel(const QString& text);
 // out.
 using TQuestionSink = std::function<TAnswer(const QString& text, bool withCancel, TAnswer defaultAnswer)>;
 TQuestionSink SetQuestionSink(TQuestionSink sink);
+
+// A question with a list to choose from: the index of the item chosen, -1 when none was.
+int AskChoice(const QString& text, const QStringList& items);
+using TChoiceSink = std::function<int(const QString& text, const QStringList& items)>;
+TChoiceSink SetChoiceSink(TChoiceSink sink);

@@ -134,7 +134,8 @@ void TfSales::Refresh()
     const QVector<QStringList> rows = session_.Register()->OrderRows();
     // The register hands out the same rows while no order changed: what was read of them stands.
     if (!rows.isSharedWith(rows_) || own != readFor_.first || ownName != readFor_.second) {
-        facts_ = sales::Read(rows, [&](int number) { return number == own ? ownName : QString(); });
+        const TBuyerList buyers = session_.Register()->Buyers();
+        facts_ = sales::Read(rows, [&](int number) { return number == own ? ownName : QString(); }, &buyers);
         rows_ = rows;
         readFor_ = {own, ownName};
     }

@@ -71,6 +71,49 @@ QString contacts(const TCompany& party)
     return text;
 }
 
+// A 12-digit INN is a sole trader's: no KPP, and an ОГРНИП rather than an ОГРН.
+bool soleTrader(const TCompany& party)
+{
+    static const QRegularExpression twelveDigits(QStringLiteral("^\\d{12}$"));
+    return twelveDigits.match(party.inn.trimmed()).hasMatch();
+}
+
+// "ИНН 7707083893, КПП 784201001"; a sole trader's INN alone; only what is given.
+QString taxNumbers(const TCompany& party)
+{
+    return labelled({{"ИНН ", party.inn}, {"КПП ", soleTrader(party) ? QString() : party.kpp}}).mid(2);
+}
+
+// "ОГРН 1027700132195", or a sole trader's "ОГРНИП 304500116000157"; empty when not given.
+QString registration(const TCompany& party)
+{
+    return labelled({{soleTrader(party) ? "ОГРНИП " : "ОГРН ", party.ogrn}}).mid(2);
+}
+
+// Where the party is: the actual address, else the legal one.
+QString whereIs(const TCompany& party)
+{
+    return party.actual_address.trimmed().isEmpty() ? party.legal_address.trimmed() : party.actual_address.trimmed();
+}
+
+// "Почтовый адрес: …" when the postal address is given and is not the legal one.
+QString postalLine(const TCompany& party)
+{
+    const QString postal = party.mailing_address.trimmed();
+    return postal.isEmpty() || postal == party.legal_address.trimmed() ? QString() : "Почтовый адрес: " + postal;
+}
+
+// One line of the invoice naming a party: name, INN and KPP, address, phones; no comma before
+// what is not there.
+QString partyLine(const TCompany& party, const QString& address, bool phones)
+{
+    QString line = party.name.trimmed();
+    line += labelled({{"", taxNumbers(party)}, {"", address}});
+    if (phones)
+        line += labelled({{"тел.: ", party.phone}, {"моб.: ", party.cellphone}});
+    return line;
+}
+
 // A line's power and hopper for the contract's table: "25 кВт, бункер: средний", each only when
 // it is given.
 QString characteristics(const TProduct& line)
@@ -111,6 +154,21 @@ TProduct firstLiveLine(const TOrder& order)
         if (!p.Deleted())
             return p;
     return TProduct();
+}
+
+// "ОБРАЗЕЦ" in large pale letters, slanted, as a picture file in Folder.
+QString sampleStamp(const QTemporaryDir& folder)
+{
+    const QString path = folder.filePath("sample.svg");
+    QFile file(path);
+    const QByteArray svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1700\" height=\"700\" viewBox=\"0 0 1700 700\">"
+        "<text x=\"850\" y=\"450\" transform=\"rotate(-15 850 350)\" font-family=\"DejaVu Sans, sans-serif\" "
+        "font-size=\"300\" font-weight=\"bold\" fill=\"#c00000\" fill-opacity=\"0.22\" text-anchor=\"middle\">"
+        "ОБРАЗЕЦ</text></svg>";
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size())
+        throw AppError(QString("Не удалось записать надпись «ОБРАЗЕЦ» во временную папку: %1.").arg(file.errorString()));
+    return path;
 }
 
 }  // namespace
@@ -167,6 +225,20 @@ TDocument::Replacements TDocument::ContractReplacements() const
         {"!покупатель имя представителя!", Buyer.representative},
         {"!мощность!", first.Power},
         {"!размер бункера!", first.HopperSize},
+    };
+}
+
+TDocument::Replacements TDocument::ContractRequisiteReplacements() const
+{
+    return {
+        // Each requisite labelled by what it is: a sole trader has no KPP and an ОГРНИП.
+        {"!продавец инн кпп!", taxNumbers(Seller)},
+        {"!продавец регистрация!", registration(Seller)},
+        {"!продавец почтовый адрес!", Seller.mailing_address},
+        {"!продавец адрес для писем!", postalLine(Seller)},
+        {"!покупатель инн кпп!", taxNumbers(Buyer)},
+        {"!покупатель регистрация!", registration(Buyer)},
+        {"!покупатель адрес для писем!", postalLine(Buyer)},
     };
 }
 
@@ -247,6 +319,12 @@ TDocument::Replacements TDocument::ScoreHeaderReplacements() const
         {"!рс_продавца!", Seller.settlement_account},
         {"!кс_продавца!", Seller.ks},
         {"!контакты_покупателя!", labelled({{"тел.: ", Buyer.phone}, {"моб.: ", Buyer.cellphone}})},
+        // The parties' lines whole, with their INN and KPP and no comma before what is missing.
+        {"!реквизиты_продавца!",
+         partyLine(Seller, Seller.mailing_address.trimmed().isEmpty() ? whereIs(Seller) : Seller.mailing_address.trimmed(),
+                   false)},
+        {"!реквизиты_покупателя!", partyLine(Buyer, whereIs(Buyer), true)},
+        {"!адрес_покупателя!", whereIs(Buyer)},
         // The names under the signature lines: the seller's head, and the accountant, whose
         // signature is asked for only when the settings name one.
         {"!руководитель_продавца!", Seller.representative},
@@ -292,6 +370,8 @@ void TDocument::MakeContract()
     WordApp = Sources.Office()->newTextFromTemplate(path, !Sources.Visible);
     for (const auto& [what, with] : ContractReplacements())
         FindAndReplace(what, with);
+    for (const auto& [what, with] : ContractRequisiteReplacements())
+        FindAndReplace(what, with);
     for (const auto& [what, with] : ContractTotalReplacements())
         FindAndReplace(what, with);
     // Last, so that no text of a line is taken for a placeholder.
@@ -301,6 +381,10 @@ void TDocument::MakeContract()
         if (!p.Deleted())
             lines << LineFields(p, lines.size() + 1, VatSumText(Sources.Vat, f.LineVat[lines.size()]));
     WordApp->fillRepeatedRows(kLineMarker, lines);
+    if (Sources.Sample) {
+        QTemporaryDir folder;
+        WordApp->stampAcross(sampleStamp(folder), 15, 90, 180, 74);
+    }
 }
 
 void TDocument::MakeScore()
@@ -360,6 +444,14 @@ void TDocument::MakeScore()
 
 void TDocument::PlacePaymentCode()
 {
+    if (Sources.Sample) {
+        // A sample pays no one: no code to scan, and the paper says across it what it is.
+        ExcelApp->replaceInCells(0, kPaymentCodeCaption, QString());
+        ExcelApp->replaceInCells(0, kPaymentCodeMarker, QString());
+        QTemporaryDir folder;
+        ExcelApp->stampAcross(0, sampleStamp(folder), 10, 40, 180, 74);
+        return;
+    }
     const TVatFigures f = Figures();
     const TPaymentCode code = MakePaymentCode(Seller, Order.Code, Order.Date, f.ToPay,
                                               Sources.Vat.Rate ? VatContractSentence(Sources.Vat, f.Vat) : QString());

@@ -30,6 +30,9 @@ struct TPaperSources {
     TVatSettings Vat;
     // The seller's accountant, who signs the invoice; empty: no accountant's signature.
     QString Accountant;
+    // The seller's requisites are not the manager's own yet (the shipped sample): the papers
+    // carry "ОБРАЗЕЦ" across them and no payment code.
+    bool Sample = false;
 };
 
 // The papers of one order: the sales contract and the invoice, each a new document made from its
@@ -52,6 +55,9 @@ public:
     // The contract's forty placeholders with their values, in the order they are replaced; the
     // goods are the first live line's.
     Replacements ContractReplacements() const;
+    // The parties' requisites each with the label of what it is (a sole trader's INN alone and his
+    // ОГРНИП), and the seller's postal address where it is not the legal one.
+    Replacements ContractRequisiteReplacements() const;
     // What a contract carries beyond them: the order's total in figures and in words, and the
     // seller's signatory.
     Replacements ContractTotalReplacements() const;

@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/Formats.h"
+#include "register/OrderRow.h"
 #include "register/workbook/RegisterCopy.h"
 
 #include <optional>
@@ -66,7 +67,9 @@ TOrder OrderFromRows(const QVector<QStringList>& Rows, const QString& Code, cons
             if (!ParseDate(row.value(1), order.Date))
                 unreadable(Code, line, "дата", row.value(1));
             order.Number = wholeOf(row.value(0));
-            order.BuyerName = row.value(2);
+            order.BuyerName = row.value(order_row::kBuyer);
+            order.BuyerInn = row.value(order_row::kBuyerInn);
+            order.BuyerKpp = row.value(order_row::kBuyerKpp);
             order.Code = Code;
             order.KeepsNumber = true;
         }

@@ -40,7 +40,8 @@ qint32 intern(QHash<Key, qint32>& ids, const Key& key, const std::function<QStri
 
 }  // namespace
 
-TFacts Read(const QVector<QStringList>& OrderRows, const std::function<QString(int)>& ManagerName)
+TFacts Read(const QVector<QStringList>& OrderRows, const std::function<QString(int)>& ManagerName,
+            const TBuyerList* Buyers)
 {
     TFacts facts;
     facts.lines.reserve(OrderRows.size());
@@ -93,7 +94,15 @@ TFacts Read(const QVector<QStringList>& OrderRows, const std::function<QString(i
             }
             order.order = *found;
             order.manager = managerOfOrder[*found];
-            order.buyer = intern(buyers, row[kBuyer], [&] { return row[kBuyer]; }, facts.buyers);
+            if (Buyers) {
+                // The buyer the order points at, namesakes apart; one not found stands by name.
+                const int at = Buyers->Find(OrderBuyerOf(row)).Index;
+                order.buyer = at < 0 ? intern(buyers, row[kBuyer], [&] { return row[kBuyer]; }, facts.buyers)
+                                     : intern(buyers, QString("\x01%1").arg(at), [&] { return Buyers->Label(at); },
+                                              facts.buyers);
+            } else {
+                order.buyer = intern(buyers, row[kBuyer], [&] { return row[kBuyer]; }, facts.buyers);
+            }
             previous = &row;
         }
         double price = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "register/BuyerSearch.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -34,9 +36,11 @@ struct TFacts {
     QDate first, last;  // the dates of the earliest and the latest line
 };
 
-// The register's order rows (13 texts each) as lines. ManagerName gives the name of a manager's
-// number where the program knows it (empty where it does not).
-TFacts Read(const QVector<QStringList>& OrderRows, const std::function<QString(int Number)>& ManagerName = {});
+// The register's order rows as lines. ManagerName gives the name of a manager's number where the
+// program knows it (empty where it does not). Buyers, when given, tells the buyers apart as the
+// orders point at them (namesakes each with their INN and city); else a buyer is his name.
+TFacts Read(const QVector<QStringList>& OrderRows, const std::function<QString(int Number)>& ManagerName = {},
+            const TBuyerList* Buyers = nullptr);
 
 enum class Grouping { Month, Manager, Buyer, Product };
 

@@ -46,7 +46,7 @@ QStringList TOrder::RowOf(const TProduct& p) const
     return {FormatWhole(Number), FormatShortDate(Date), BuyerName,           p.Article,
             p.Name,              p.Power,                p.HopperSize,        FormatWhole(p.Amount),
             p.Measure,           FormatGeneral(p.Price), FormatGeneral(p.FirstIgnitionCost),
-            p.Maker,             Code};
+            p.Maker,             Code,                   BuyerInn,            BuyerKpp};
 }
 
 QVector<QStringList> TOrder::Rows() const
@@ -87,9 +87,11 @@ void TOrder::DeleteFromDataBase(TRegister& Register, const QString& Code)
     Register.DeleteOrderRows(Code, FormatWhole(Number));
 }
 
-void TOrder::Save(TRegister& Register, const QString& Buyer, const QDate& OrderDate, quint32 Manager)
+void TOrder::Save(TRegister& Register, const TBuyerRef& Buyer, const QDate& OrderDate, quint32 Manager)
 {
-    BuyerName = Buyer;
+    BuyerName = Buyer.Name;
+    BuyerInn = Buyer.Inn;
+    BuyerKpp = Buyer.Kpp;
     Date = OrderDate;
     ManagerNumber = Manager;
     const quint32 savedNumber = Number;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "register/BuyerSearch.h"
+
 #include <QDate>
 #include <QString>
 #include <QVector>
@@ -68,7 +70,15 @@ public:
     void DeleteFromDataBase(TRegister& Register, const QString& Code);
     // The order window's save: the buyer, the date and the manager's number go into the order;
     // the rows of an earlier save go and their number is given back; then the order is saved.
-    void Save(TRegister& Register, const QString& Buyer, const QDate& OrderDate, quint32 Manager);
+    void Save(TRegister& Register, const TBuyerRef& Buyer, const QDate& OrderDate, quint32 Manager);
+    // The same for a buyer named by the name alone, as rows were written before they kept the
+    // buyer's INN.
+    void Save(TRegister& Register, const QString& Buyer, const QDate& OrderDate, quint32 Manager)
+    {
+        Save(Register, TBuyerRef{Buyer, QString(), QString()}, OrderDate, Manager);
+    }
+    // The buyer the order's rows name.
+    TBuyerRef Buyer() const { return {BuyerName, BuyerInn, BuyerKpp}; }
 
     // The last number handed out (0 when none). Raises AppError when the counter holds something
     // else, before anything is changed.
@@ -76,7 +86,7 @@ public:
     // The catalogue Known (as it was before the save) learns the order's lines: new products,
     // changed fields, prices the manager asked for.
     void TeachCatalogue(TRegister& Register, const catalogue::TRows& Known) const;
-    // The 13 texts of the orders sheet row of one line.
+    // The texts of the orders sheet row of one line (order_row::kColumns).
     QStringList RowOf(const TProduct& product) const;
     // The rows of the live lines.
     QVector<QStringList> Rows() const;
@@ -84,6 +94,10 @@ public:
     quint32 Number = 0;
     QDate Date;
     QString BuyerName;
+    // The buyer's INN (kNoInn for a buyer without one) and KPP; empty for an order saved before
+    // orders kept them.
+    QString BuyerInn;
+    QString BuyerKpp;
     TProducts Products;
     quint32 ManagerNumber = 0;
     QString Code;

@@ -1,5 +1,9 @@
 #include "register/BuyerSearch.h"
 
+#include "register/OrderRow.h"
+
+#include <QRegularExpression>
+
 QString SearchKey(const QString& Text)
 {
     QString key = Text.trimmed().toCaseFolded();
@@ -67,4 +71,141 @@ std::optional<TKnownBuyer> FindSameBuyerIn(const QVector<QStringList>& Rows, con
             return TKnownBuyer{qint32(i + 1), known.name};
     }
     return std::nullopt;
+}
+
+const QString kNoInn = QStringLiteral("—");
+
+namespace {
+
+const int kNameAt = TCompany::RegisterIndexOf(&TCompany::name);
+const int kInnAt = TCompany::RegisterIndexOf(&TCompany::inn);
+const int kKppAt = TCompany::RegisterIndexOf(&TCompany::kpp);
+
+QString innKppKey(const QString& inn, const QString& kpp) { return inn.trimmed() + QChar('/') + kpp.trimmed(); }
+
+QString digitsOf(const QString& text)
+{
+    QString digits;
+    for (QChar c : text)
+        if (c.isDigit())
+            digits += c;
+    return digits;
+}
+
+}  // namespace
+
+TBuyerRef RefOf(const TCompany& Buyer)
+{
+    const QString inn = Buyer.inn.trimmed();
+    return {Buyer.name, inn.isEmpty() ? kNoInn : inn, inn.isEmpty() ? QString() : Buyer.kpp.trimmed()};
+}
+
+TBuyerRef OrderBuyerOf(const QStringList& OrderRow)
+{
+    return {OrderRow.value(order_row::kBuyer), OrderRow.value(order_row::kBuyerInn),
+            OrderRow.value(order_row::kBuyerKpp)};
+}
+
+QString BuyerCity(const TCompany& Buyer)
+{
+    const QString address = Buyer.actual_address.trimmed().isEmpty() ? Buyer.legal_address : Buyer.actual_address;
+    QStringList parts;
+    for (const QString& part : address.split(',', Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty())
+            parts << part.trimmed();
+    static const QRegularExpression city(QStringLiteral("^(г\\.|г\\s|город\\s)\\s*(.+)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (const QString& part : parts)
+        if (const QRegularExpressionMatch m = city.match(part); m.hasMatch())
+            return m.captured(2).trimmed();
+    // A postcode, a country or a region is no city.
+    static const QRegularExpression notCity(
+        QStringLiteral("^\\d+$|\\bобл\\b|област|\\bкрай\\b|\\bресп|\\bр-н\\b|район|округ|\\bАО\\b|^Россия$|^РФ$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    for (const QString& part : parts)
+        if (!notCity.match(part).hasMatch())
+            return part;
+    return QString();
+}
+
+TBuyerList::TBuyerList(QVector<QStringList> Rows) : rows_(std::move(Rows))
+{
+    int listed = 0;
+    while (listed < rows_.size() && !rows_[listed].value(kNameAt).isEmpty())
+        ++listed;
+    rows_.resize(listed);
+    QHash<QString, int> sharing;  // how many buyers have a name, by its search key
+    QVector<QString> nameKeys(listed);
+    for (int i = 0; i < listed; ++i) {
+        const QStringList& row = rows_[i];
+        nameKeys[i] = SearchKey(row.value(kNameAt));
+        ++sharing[nameKeys[i]];
+        byName_[row.value(kNameAt)] << i;
+        if (!row.value(kInnAt).trimmed().isEmpty())
+            byInnKpp_[innKppKey(row.value(kInnAt), row.value(kKppAt))] << i;
+    }
+    labels_.reserve(listed);
+    keys_.reserve(listed);
+    digits_.reserve(listed);
+    for (int i = 0; i < listed; ++i) {
+        const TCompany buyer = At(i);
+        QString label = buyer.name;
+        if (sharing.value(nameKeys[i]) > 1) {
+            QStringList told;
+            if (!buyer.inn.trimmed().isEmpty())
+                told << "ИНН " + buyer.inn.trimmed();
+            if (!buyer.kpp.trimmed().isEmpty())
+                told << "КПП " + buyer.kpp.trimmed();
+            if (const QString city = BuyerCity(buyer); !city.isEmpty())
+                told << city;
+            label += " — " + (told.isEmpty() ? QString("без ИНН") : told.join(", "));
+        }
+        labels_ << label;
+        keys_ << SearchKey(QStringList{buyer.name, buyer.inn, buyer.kpp, buyer.legal_address, buyer.actual_address,
+                                       buyer.mailing_address, buyer.phone, buyer.cellphone, buyer.fax}
+                               .join(QChar('\n')));
+        digits_ << digitsOf(buyer.phone) + '\n' + digitsOf(buyer.cellphone) + '\n' + digitsOf(buyer.fax);
+    }
+}
+
+TCompany TBuyerList::At(int Index) const
+{
+    TCompany buyer;
+    buyer.FromRegisterRow(rows_[Index]);
+    return buyer;
+}
+
+QVector<int> TBuyerList::Filter(const QString& Filter) const
+{
+    const QString wanted = SearchKey(Filter);
+    // "913 270-18-95" finds "8 (913)270-18-95": a phone is also compared by its digits.
+    static const QRegularExpression phoneLike(QStringLiteral("^[\\d\\s()+\\-]+$"));
+    const QString digits = phoneLike.match(wanted).hasMatch() ? digitsOf(wanted) : QString();
+    QVector<int> found;
+    for (int i = 0; i < Size(); ++i)
+        if (wanted.isEmpty() || keys_[i].contains(wanted) || (digits.size() >= 3 && digits_[i].contains(digits)))
+            found << i;
+    return found;
+}
+
+TBuyerList::Match TBuyerList::Find(const TBuyerRef& Ref) const
+{
+    const QVector<int> named = byName_.value(Ref.Name);
+    const QString inn = Ref.Inn.trimmed();
+    if (inn == kNoInn) {
+        for (int i : named)
+            if (rows_[i].value(kInnAt).trimmed().isEmpty())
+                return {i, {i}};
+    } else if (!inn.isEmpty()) {
+        const QVector<int> same = byInnKpp_.value(innKppKey(inn, Ref.Kpp));
+        for (int i : same)
+            if (rows_[i].value(kNameAt) == Ref.Name)
+                return {i, {i}};
+        if (!same.isEmpty())
+            return {same.front(), {same.front()}};
+    }
+    // By the name: an older row, or one whose buyer's INN was changed by hand in the register.
+    if (named.size() == 1)
+        return {named.front(), named};
+    return {-1, named};
 }

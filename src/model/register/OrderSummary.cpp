@@ -2,7 +2,10 @@
 
 #include "platform/Formats.h"
 #include "register/BuyerSearch.h"
+#include "register/OrderRow.h"
 #include "register/workbook/RegisterCopy.h"
+
+#include <QSet>
 
 QVector<TOrderSummary> SummarizeOrders(const QVector<QStringList>& Rows)
 {
@@ -48,8 +51,11 @@ void TOrderSummaries::Add(const QStringList& row)
     TOrderSummary* o = nullptr;
     if (found == placeOf_.end()) {
         placeOf_.insert(key, next_);
-        o = &byPlace_.insert(next_++, {row.value(0), ShownDate(row.value(1)), row.value(2), code, 0, 0, true,
-                                       SearchKey(row.value(2))})
+        const QString inn = row.value(order_row::kBuyerInn) == kNoInn ? QString() : row.value(order_row::kBuyerInn);
+        o = &byPlace_
+                 .insert(next_++, {row.value(0), ShownDate(row.value(1)), row.value(2), code, 0, 0, true,
+                                   SearchKey(row.value(2) + '\n' + inn + '\n' + row.value(order_row::kBuyerKpp)),
+                                   row.value(order_row::kBuyerInn), row.value(order_row::kBuyerKpp)})
                  .value();
     } else if (found.value() == next_ - 1) {
         o = &byPlace_[found.value()];  // the order's rows follow one another: it stays last
@@ -85,4 +91,26 @@ int TOrderSummaries::Lines(const QString& Code, const QString& Number) const
 {
     const auto found = placeOf_.find({Code, Number});
     return found == placeOf_.end() ? 0 : byPlace_.value(found.value()).Lines;
+}
+
+QStringList BuyerLabelsOf(const QVector<TOrderSummary>& Orders)
+{
+    QHash<QString, QSet<QString>> buyersOf;  // a name, and the INN/KPP of the orders under it
+    for (const TOrderSummary& o : Orders)
+        buyersOf[o.Buyer].insert(o.BuyerInn + '/' + o.BuyerKpp);
+    QStringList labels;
+    labels.reserve(Orders.size());
+    for (const TOrderSummary& o : Orders) {
+        QString label = o.Buyer;
+        if (buyersOf.value(o.Buyer).size() > 1) {
+            QStringList told;
+            if (!o.BuyerInn.isEmpty() && o.BuyerInn != kNoInn)
+                told << "ИНН " + o.BuyerInn;
+            if (!o.BuyerKpp.isEmpty())
+                told << "КПП " + o.BuyerKpp;
+            label += " — " + (told.isEmpty() ? QString(o.BuyerInn == kNoInn ? "без ИНН" : "ИНН не записан") : told.join(", "));
+        }
+        labels << label;
+    }
+    return labels;
 }

@@ -19,9 +19,17 @@ struct TOrderSummary {
     double Total = 0;
     // False when a line's quantity or price cannot be read: Total then leaves it out.
     bool TotalKnown = true;
-    // The buyer as the list's filter compares it (letter case and "ё" do not count).
+    // The buyer as the list's filter compares it (letter case and "ё" do not count), with the
+    // buyer's INN and KPP.
     QString BuyerKey;
+    // The buyer's INN and KPP as the order's rows keep them (empty for an older order).
+    QString BuyerInn;
+    QString BuyerKpp;
 };
+
+// The buyer of each order as a list shows it: the name, and the INN and KPP where orders of
+// buyers with that one name are in the list.
+QStringList BuyerLabelsOf(const QVector<TOrderSummary>& Orders);
 
 // One entry per order (its code and number), the one saved last first.
 QVector<TOrderSummary> SummarizeOrders(const QVector<QStringList>& Rows);

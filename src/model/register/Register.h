@@ -2,6 +2,7 @@
 
 #include "register/BuyerSearch.h"
 #include "register/Catalogue.h"
+#include "register/OrderRow.h"
 #include "register/OrderSummary.h"
 #include "register/uCompany.h"
 
@@ -28,6 +29,16 @@ public:
     virtual std::optional<TCompany> FindBuyer(const QString& Name) = 0;
     // The first buyer already in the register that names the same company as Buyer (SameBuyer).
     virtual std::optional<TKnownBuyer> FindSameBuyer(const TCompany& Buyer) = 0;
+    // Every buyer's row (20 texts), entry i for row i + 1 (an empty row for a row never written).
+    virtual QVector<QStringList> BuyerRows() = 0;
+    // The buyers as the windows list them.
+    TBuyerList Buyers() { return TBuyerList(BuyerRows()); }
+    // Puts After in buyer row Row, which must still hold Before; raises AppError naming the buyer
+    // when another hand changed it since. An empty After removes the row: the buyers below move up
+    // one row, each with its id. Stored at once.
+    virtual void SetBuyerRow(qint32 Row, const QStringList& Before, const QStringList& After) = 0;
+    // The rows of these orders (their codes and numbers) name Buyer. Stored at once.
+    virtual void PointOrders(const QVector<QPair<QString, QString>>& Orders, const TBuyerRef& Buyer) = 0;
 
     // The number of the last order taken (0 when none was). Raises AppError naming the counter
     // when it holds something that is not a whole number.
@@ -37,10 +48,11 @@ public:
     // Gives the last number back (an empty counter counts as 1); gives the counter's new value.
     virtual qint32 GiveBackOrderNumber() = 0;
 
-    // An order's rows (13 texts each, as the orders sheet keeps them), written after the last
-    // row, all or nothing, and stored.
+    // An order's rows (order_row::kColumns texts each, as the orders sheet keeps them), written
+    // after the last row, all or nothing, and stored.
     virtual void WriteOrderRows(const QVector<QStringList>& Rows) = 0;
-    // Every order row (13 texts each, as the orders sheet keeps them), top to bottom.
+    // Every order row (order_row::kColumns texts each, as the orders sheet keeps them), top to
+    // bottom.
     virtual QVector<QStringList> OrderRows() = 0;
     // One entry per saved order, the one saved last first.
     virtual QVector<TOrderSummary> OrderSummaries() { return SummarizeOrders(OrderRows()); }
@@ -79,7 +91,7 @@ public:
 };
 
 // A register's sheets as texts, for moving it between engines: the buyers' rows (20 texts each,
-// row 1 first), the order rows (13 texts each, top to bottom), the counter's text, and the
+// row 1 first), the order rows (order_row::kColumns texts each, top to bottom), the counter's text, and the
 // catalogue's entries.
 struct TRegisterSheets {
     QVector<QStringList> buyers;

@@ -73,6 +73,9 @@ public:
     // Where a line for the manager's memo goes (what a paper left out, and why); called on the
     // windows' thread. None: nothing is noted.
     void SetMemo(NoticeHandler Memo) { memo_ = std::move(Memo); }
+    // Opens the seller's settings for the manager (the main window's settings dialog); none: the
+    // windows cannot.
+    std::function<void()> OpenSellerSettings;
     // What the start did to the data folder (templates renewed or kept), for the memo.
     QStringList StartNotes;
     void Note(const QString& Text)

@@ -1,5 +1,7 @@
 #include "session/uParam.h"
 
+#include "register/Requisites.h"
+
 #include "platform/IniFile.h"
 #include "platform/ProgramName.h"
 #include "register/uCompany.h"
@@ -272,6 +274,19 @@ void TParam::Save()
     Options->WriteInteger(kManager, "number", static_cast<qint32>(ManagerNumber));
     Company->SaveToIni(CompanyIniPath());
     *storedSeller_ = *Company;
+}
+
+QString TParam::SellerNotReady() const
+{
+    const TCompany sample = DefaultSeller();
+    if (Company->inn.trimmed() == sample.inn || Company->settlement_account.trimmed() == sample.settlement_account)
+        return QString("в настройках стоят реквизиты образца из поставки («%1»)").arg(sample.name);
+    QStringList reasons;
+    for (const TRequisiteWarning& w : CheckRequisites(*Company))
+        reasons << w.Reason;
+    if (!reasons.isEmpty())
+        return "реквизиты продавца не проходят проверку: " + reasons.join("; ");
+    return QString();
 }
 
 bool TParam::SellerChanged() const { return !(*Company == *storedSeller_); }

@@ -49,6 +49,9 @@ public:
     // The seller in memory differs from what company.ini holds ("Применить" in the company
     // dialog without "Сохранить").
     bool SellerChanged() const;
+    // Why the seller's requisites are not yet the manager's own (the shipped sample's, or they
+    // fail their control digits), in words; empty when they are.
+    QString SellerNotReady() const;
     // Takes back the seller and the manager as the files hold them.
     void DropUnsavedChanges();
     QStringList ReadList(const QString& Section) const;

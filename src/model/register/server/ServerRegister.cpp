@@ -286,8 +286,73 @@ std::optional<TKnownBuyer> TServerRegister::FindSameBuyer(const TCompany& Buyer)
 
 QVector<QStringList> TServerRegister::BuyerRows()
 {
-    return InAction(
-        [&] { return conn_->Query("SELECT " + kBuyerColumns.join(',') + " FROM buyers ORDER BY row_number"); });
+    return InAction([&] {
+        QVector<QStringList> rows;
+        for (QStringList row :
+             conn_->Query("SELECT row_number," + kBuyerColumns.join(',') + " FROM buyers ORDER BY row_number")) {
+            // Entry i is row i + 1, as on a sheet: a row never written stands empty.
+            const qint32 number = row.takeFirst().toInt();
+            while (rows.size() < number - 1)
+                rows << QStringList(kBuyerColumns.size());
+            rows << row;
+        }
+        return rows;
+    });
+}
+
+void TServerRegister::SetBuyerRow(qint32 Row, const QStringList& Before, const QStringList& After)
+{
+    InAction([&] {
+        // Whoever reads or changes the buyers after this waits for it to commit.
+        conn_->Execute("LOCK TABLE buyers IN EXCLUSIVE MODE");
+        const QVector<QStringList> now = conn_->Query(
+            "SELECT " + kBuyerColumns.join(',') + " FROM buyers WHERE row_number = $1", {QString::number(Row)});
+        if (now.isEmpty() || now.front() != Before)
+            throw AppError(QString("Покупатель «%1» изменён или удалён другим менеджером после того, как список был "
+                                   "прочитан. Ничего не изменено: откройте список покупателей заново и повторите.")
+                               .arg(Before.value(1)));
+        if (!After.isEmpty()) {
+            QStringList sets;
+            for (int i = 0; i < kBuyerColumns.size(); ++i)
+                sets << QString("%1 = $%2").arg(kBuyerColumns[i]).arg(i + 2);
+            conn_->Execute("UPDATE buyers SET " + sets.join(',') + " WHERE row_number = $1",
+                           QStringList{QString::number(Row)} + After);
+            return;
+        }
+        conn_->Execute("DELETE FROM buyers WHERE row_number = $1", {QString::number(Row)});
+        // The rows below move up one. In two steps: the row numbers are unique at every row
+        // changed, and one step down would meet the next row's number. An id that was its
+        // row's number stays one.
+        constexpr qint64 kAside = 1000000000;
+        conn_->Execute(QString("UPDATE buyers SET row_number = row_number + %1 WHERE row_number > $1").arg(kAside),
+                       {QString::number(Row)});
+        conn_->Execute(QString("UPDATE buyers SET row_number = row_number - %1, id = CASE WHEN id = "
+                               "(row_number - %2)::text THEN (row_number - %1)::text ELSE id END "
+                               "WHERE row_number > %2")
+                           .arg(kAside + 1)
+                           .arg(kAside));
+    });
+}
+
+void TServerRegister::PointOrders(const QVector<QPair<QString, QString>>& Orders, const TBuyerRef& Buyer)
+{
+    if (Orders.isEmpty())
+        return;
+    InAction([&] {
+        constexpr int kChunk = 20000;
+        for (qsizetype first = 0; first < Orders.size(); first += kChunk) {
+            const int count = int(std::min<qsizetype>(kChunk, Orders.size() - first));
+            QStringList params{Buyer.Name, Buyer.Inn, Buyer.Kpp};
+            QStringList pairs;
+            for (int i = 0; i < count; ++i) {
+                params << Orders[first + i].first << Orders[first + i].second;
+                pairs << QString("($%1,$%2)").arg(4 + 2 * i).arg(5 + 2 * i);
+            }
+            conn_->Execute("UPDATE order_lines SET buyer_name = $1, buyer_inn = $2, buyer_kpp = $3 "
+                           "WHERE (code, number) IN (VALUES " + pairs.join(',') + ")",
+                           params);
+        }
+    });
 }
 
 QVector<QStringList> TServerRegister::OrderRows()

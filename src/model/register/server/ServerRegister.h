@@ -25,6 +25,9 @@ public:
     QStringList BuyerNames() override;
     std::optional<TCompany> FindBuyer(const QString& Name) override;
     std::optional<TKnownBuyer> FindSameBuyer(const TCompany& Buyer) override;
+    QVector<QStringList> BuyerRows() override;
+    void SetBuyerRow(qint32 Row, const QStringList& Before, const QStringList& After) override;
+    void PointOrders(const QVector<QPair<QString, QString>>& Orders, const TBuyerRef& Buyer) override;
     qint32 LastOrderNumber() override;
     qint32 TakeOrderNumber() override;
     qint32 GiveBackOrderNumber() override;
@@ -77,7 +80,6 @@ private:
     // The counter's value, the row locked until the action ends.
     qint32 LockedCounter(qint32 emptyValue);
     void SetCounter(qint32 value);
-    QVector<QStringList> BuyerRows();
     QString CounterText();
     // Whether the action with this id is in the register, asked on a new connection once its
     // transaction is over; Unknown when the server cannot say.

@@ -16,8 +16,14 @@ const QStringList kBuyerColumns = {
 const QStringList kProductColumns = {"article", "name", "measure", "price", "power", "hopper_size", "maker",
                                      "first_ignition_cost", "changed"};
 
-const QStringList kOrderColumns = {"number", "order_date", "buyer_name", "article", "name", "power", "hopper_size",
-                                   "amount", "measure", "price", "first_ignition_cost", "maker", "code"};
+namespace {
+// The orders sheet's first thirteen columns, as the first version made the table.
+const QStringList kFirstOrderColumns = {"number", "order_date", "buyer_name", "article", "name",
+                                        "power",  "hopper_size", "amount",    "measure", "price",
+                                        "first_ignition_cost", "maker", "code"};
+}  // namespace
+
+const QStringList kOrderColumns = kFirstOrderColumns + QStringList{"buyer_inn", "buyer_kpp"};
 
 namespace {
 
@@ -37,7 +43,7 @@ QVector<QStringList> migrations()
             "CREATE TABLE buyers (row_number integer PRIMARY KEY CHECK (row_number > 0), " +
                 textColumns(kBuyerColumns) + ")",
             "CREATE TABLE order_lines (position bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, " +
-                textColumns(kOrderColumns) + ")",
+                textColumns(kFirstOrderColumns) + ")",
             "CREATE INDEX order_lines_order ON order_lines (code, number)",
             "CREATE TABLE order_counter (single boolean PRIMARY KEY DEFAULT true CHECK (single), "
             "value text NOT NULL DEFAULT '')",
@@ -84,6 +90,11 @@ QVector<QStringList> migrations()
             "revision bigint NOT NULL DEFAULT 0)",
             "INSERT INTO products_state DEFAULT VALUES",
         },
+        {
+            // The buyer an order was made for, by INN and KPP: two buyers may share a name.
+            "ALTER TABLE order_lines ADD COLUMN buyer_inn text NOT NULL DEFAULT '', "
+            "ADD COLUMN buyer_kpp text NOT NULL DEFAULT ''",
+        },
     };
 }
 
@@ -91,7 +102,7 @@ QVector<QStringList> migrations()
 void learnProducts(server::Connection& c)
 {
     const QVector<QStringList> orderRows =
-        c.Query("SELECT " + kOrderColumns.join(',') + " FROM order_lines ORDER BY position");
+        c.Query("SELECT " + kFirstOrderColumns.join(',') + " FROM order_lines ORDER BY position");
     const QVector<QStringList> learned = catalogue::Learn(orderRows);
     if (learned.isEmpty())
         return;

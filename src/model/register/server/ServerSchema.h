@@ -12,7 +12,8 @@ class Connection;
 // columns, in the order they were written) and order_counter (the counter's text); since version 2
 // also order_lines_state and order_lines_changes, which let a program read only the order rows
 // that changed since it read them last; since version 4 products (the catalogue, with the key
-// the program makes of each entry) and products_state.
+// the program makes of each entry) and products_state; since version 5 the buyer's INN and KPP on
+// order_lines.
 namespace server_schema {
 
 // The columns in the sheets' order.
@@ -31,7 +32,7 @@ void InsertRows(server::Connection& Connection, const QString& Table, const QStr
                 const QVector<QStringList>& Rows, const QString& OnConflict = QString());
 
 // The schema this program works with; newer ones it refuses.
-constexpr int kVersion = 4;
+constexpr int kVersion = 5;
 
 // Creates the tables on first connection, or brings an older schema up to Version (kVersion
 // unless a test stops at an older one), in one transaction that two programs starting at once

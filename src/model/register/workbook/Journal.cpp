@@ -66,7 +66,7 @@ bool decode(const QByteArray& payload, QVector<TJournal::Record>& records)
         TJournal::Record r;
         quint8 kind = 0;
         s >> kind >> r.row >> r.value >> r.code >> r.number >> r.cells >> r.rows;
-        if (kind < 1 || kind > 6)
+        if (kind < 1 || kind > 8)
             return false;
         r.kind = static_cast<TJournal::Record::Kind>(kind);
         action << r;
@@ -194,6 +194,13 @@ QString describe(const QVector<TJournal::Record>& action)
             break;
         case Kind::ProductsRemoved:
             parts << QString("товары удалены из каталога: %1").arg(r.cells.size());
+            break;
+        case Kind::BuyerRowSet:
+            parts << (r.cells.isEmpty() ? QString("покупатель «%1» удалён").arg(r.rows.value(0).value(1))
+                                        : QString("покупатель «%1» изменён (строка %2)").arg(r.cells.value(1)).arg(r.row));
+            break;
+        case Kind::OrdersPointed:
+            parts << QString("заказов отнесено к покупателю «%1»: %2").arg(r.cells.value(0)).arg(r.rows.size());
             break;
         }
     }

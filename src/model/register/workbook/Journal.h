@@ -22,6 +22,10 @@ public:
             ProductsPut = 5,       // Rows: catalogue entries added or written over theirs
             ProductsRemoved = 6,   // Cells: the keys of catalogue entries removed; for both, Value
                                    // 1: a workbook without the catalogue learns it first
+            BuyerRowSet = 7,       // Row, Cells: what the buyer's row holds now; Cells empty: the row
+                                   // removed (Rows: what it held), the rows below moved up
+            OrdersPointed = 8,     // Rows: the orders (code, number) whose rows name the buyer in
+                                   // Cells (name, INN, KPP)
         };
         Kind kind = Kind::CounterSet;
         qint32 row = 0;

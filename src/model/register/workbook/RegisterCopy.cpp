@@ -4,6 +4,8 @@
 #include "register/workbook/uDataBase.h"
 #include "platform/XlsSheets.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -140,6 +142,46 @@ TRegisterCopy::Change TRegisterCopy::Apply(const TJournal::Record& r, bool repla
             undo->ordersBeforeAppend = orders.size();
         break;
     }
+    case Kind::BuyerRowSet:
+        if (undo)
+            undo->buyersBefore = buyers;
+        if (!r.cells.isEmpty()) {
+            while (buyers.size() < r.row)
+                buyers << QStringList(kBuyerColumns);
+            buyers[r.row - 1] = r.cells;
+            nextBuyerRow = std::max(nextBuyerRow, r.row + 1);
+        } else if (r.row >= 1 && r.row <= buyers.size() && buyers[r.row - 1] == r.rows.value(0)) {
+            // Only while the row holds what was removed: applied again after a death, the record
+            // must not take the buyer who moved up into its place.
+            buyers.remove(r.row - 1);
+            for (qint32 i = r.row - 1; i < buyers.size(); ++i)
+                if (buyers[i].value(0) == FormatWhole(i + 2))  // an id that was its row's number stays one
+                    buyers[i][0] = FormatWhole(i + 1);
+            if (nextBuyerRow > r.row)
+                --nextBuyerRow;
+            change.buyerRemoved = r.row;
+        }
+        break;
+    case Kind::OrdersPointed: {
+        if (undo)
+            undo->ordersBefore = orders;
+        QSet<QPair<QString, QString>> pointed;
+        for (const QStringList& order : r.rows)
+            pointed.insert({order.value(0), order.value(1)});
+        for (qint32 i = 0; i < orders.size(); ++i) {
+            QStringList& row = orders[i];
+            if (row.value(order_row::kCode).isEmpty() ||
+                !pointed.contains({row.value(order_row::kCode), row.value(order_row::kNumber)}))
+                continue;
+            while (row.size() < kOrderColumns)
+                row << QString();
+            row[order_row::kBuyer] = r.cells.value(0);
+            row[order_row::kBuyerInn] = r.cells.value(1);
+            row[order_row::kBuyerKpp] = r.cells.value(2);
+            change.ordersPointed << i + 1;
+        }
+        break;
+    }
     case Kind::ProductsPut:
     case Kind::ProductsRemoved:
         if (undo) {
@@ -164,6 +206,10 @@ TRegisterCopy::Change TRegisterCopy::Apply(const TJournal::Record& r, bool repla
 
 void TRegisterCopy::Revert(const Undo& u)
 {
+    if (u.buyersBefore)
+        buyers = *u.buyersBefore;
+    if (u.ordersBefore)
+        orders = *u.ordersBefore;
     if (u.writtenAt > 0) {
         for (qint32 i = 0; i < u.overwritten.size(); ++i)
             orders[u.writtenAt - 1 + i] = u.overwritten[i];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "register/Catalogue.h"
+#include "register/OrderRow.h"
 #include "platform/XlsSheets.h"
 #include "register/workbook/Journal.h"
 
@@ -25,8 +26,8 @@ public:
     static constexpr quint8 kCounterSheet = 3;
     static constexpr int kBuyerColumns = 20;
     static constexpr int kNameColumn = 2;
-    static constexpr int kOrderColumns = 13;
-    static constexpr int kCodeColumn = 13;
+    static constexpr int kOrderColumns = order_row::kColumns;
+    static constexpr int kCodeColumn = order_row::kCode + 1;
     // The catalogue on sheet 4, "Товары": a heading row, then one entry per row. A register made
     // before the catalogue has no such sheet until its first catalogue change.
     static constexpr quint8 kProductsSheet = 4;
@@ -64,6 +65,11 @@ public:
         bool productsSheetMade = false;
         QVector<int> productsWritten;
         QVector<int> productsRemoved;
+        // Buyers: the row removed (the rows below moved up and their ids from there on written
+        // again); 0 for none.
+        qint32 buyerRemoved = 0;
+        // Orders: the rows whose buyer was written, top down.
+        QVector<qint32> ordersPointed;
     };
     // What applying one record changed, kept so that it can be taken back: an action that fails
     // puts the copy back by what it changed, not by keeping a copy of the whole register.
@@ -80,6 +86,9 @@ public:
         QVector<QStringList> overwritten;
         std::optional<catalogue::TRows> productsBefore;  // the catalogue, when the record changed it
         bool hadProducts = false;
+        // The sheets as they were, when the record changed rows here and there (shared, so cheap).
+        std::optional<QVector<QStringList>> buyersBefore;
+        std::optional<QVector<QStringList>> ordersBefore;
     };
     // Applies one record: a buyer goes to its recorded row, an order's rows after the last row.
     // Replaying a journal after a death, an order's rows first go wherever they stand, so that a
@@ -94,7 +103,7 @@ public:
 
     // Sheet 1's rows, 20 texts each, as far as the sheet is used.
     QVector<QStringList> buyers;
-    // Sheet 2's rows, 13 texts each (column 1 the order's number, 13 its code), as far as the
+    // Sheet 2's rows, kOrderColumns texts each (column 1 the order's number, 13 its code), as far as the
     // sheet is used.
     QVector<QStringList> orders;
     // Cell A1 of sheet 3, as it reads.

@@ -188,6 +188,8 @@ void TWorkbookRegister::Apply(const TJournal::Record& r, TRegisterCopy::Undo& un
         learned_->Put(catalogue::Learn(r.rows));
     else if (r.kind == Kind::OrderRowsWritten || r.kind == Kind::OrderRowsDeleted)
         learned_.reset();
+    if (r.kind == Kind::OrdersPointed)
+        summariesValid_ = false;  // the buyers' names in the list changed
     if (!summariesValid_)
         return;
     if (r.kind == Kind::OrderRowsWritten)
@@ -306,6 +308,35 @@ std::optional<TKnownBuyer> TWorkbookRegister::FindSameBuyer(const TCompany& Buye
 
 QVector<QStringList> TWorkbookRegister::OrderRows() { return Copy().orders; }
 
+QVector<QStringList> TWorkbookRegister::BuyerRows() { return Copy().buyers; }
+
+void TWorkbookRegister::SetBuyerRow(qint32 Row, const QStringList& Before, const QStringList& After)
+{
+    const QVector<QStringList>& buyers = Copy().buyers;
+    if (Row < 1 || Row > buyers.size() || buyers[Row - 1] != Before)
+        throw AppError(QString("Покупатель «%1» изменён в базе данных после того, как был прочитан. Ничего не "
+                               "изменено: откройте список покупателей заново.")
+                           .arg(Before.value(1)));
+    TJournal::Record r;
+    r.kind = Kind::BuyerRowSet;
+    r.row = Row;
+    r.cells = After;
+    r.rows = {Before};
+    Record(r);
+}
+
+void TWorkbookRegister::PointOrders(const QVector<QPair<QString, QString>>& Orders, const TBuyerRef& Buyer)
+{
+    if (Orders.isEmpty())
+        return;
+    TJournal::Record r;
+    r.kind = Kind::OrdersPointed;
+    for (const auto& [code, number] : Orders)
+        r.rows << QStringList{code, number};
+    r.cells = {Buyer.Name, Buyer.Inn, Buyer.Kpp};
+    Record(r);
+}
+
 QVector<TOrderSummary> TWorkbookRegister::OrderSummaries()
 {
     const TRegisterCopy& copy = Copy();
@@ -407,6 +438,10 @@ void TWorkbookRegister::WriteOrderRows(const QVector<QStringList>& Rows)
     r.number = Rows.front().value(0);
     r.code = Rows.front().value(TRegisterCopy::kCodeColumn - 1);
     r.rows = Rows;
+    // Every row as wide as the sheet keeps it: an older caller's 13 texts read back as 15.
+    for (QStringList& row : r.rows)
+        while (row.size() < TRegisterCopy::kOrderColumns)
+            row << QString();
     Record(r);
 }
 

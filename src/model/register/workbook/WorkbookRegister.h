@@ -52,6 +52,9 @@ public:
     QStringList BuyerNames() override;
     std::optional<TCompany> FindBuyer(const QString& Name) override;
     std::optional<TKnownBuyer> FindSameBuyer(const TCompany& Buyer) override;
+    QVector<QStringList> BuyerRows() override;
+    void SetBuyerRow(qint32 Row, const QStringList& Before, const QStringList& After) override;
+    void PointOrders(const QVector<QPair<QString, QString>>& Orders, const TBuyerRef& Buyer) override;
     QVector<QStringList> OrderRows() override;
     QVector<TOrderSummary> OrderSummaries() override;
     qint32 LastOrderNumber() override;

@@ -51,6 +51,30 @@ void TWorkbookWriter::Apply(TDataBase& db, TRegisterCopy& mirror, const TJournal
         if (change.writtenAt > 0)
             db.SetRows(1, change.writtenAt, TRegisterCopy::kOrdersSheet, r.rows);
         break;
+    case Kind::BuyerRowSet:
+        if (!r.cells.isEmpty()) {
+            db.SetRows(1, r.row, TRegisterCopy::kBuyersSheet, {r.cells});
+        } else if (change.buyerRemoved > 0) {
+            db.DeleteRows(change.buyerRemoved, 1, TRegisterCopy::kBuyersSheet);
+            // The ids below, renumbered with their rows.
+            QVector<QStringList> ids;
+            for (qint32 i = change.buyerRemoved - 1; i < mirror.buyers.size(); ++i)
+                ids << QStringList{mirror.buyers[i].value(0)};
+            if (!ids.isEmpty())
+                db.SetRows(1, change.buyerRemoved, TRegisterCopy::kBuyersSheet, ids);
+        }
+        break;
+    case Kind::OrdersPointed:
+        // An order's rows stand together: one call per run of neighbouring rows.
+        for (qsizetype i = 0; i < change.ordersPointed.size();) {
+            qsizetype end = i + 1;
+            while (end < change.ordersPointed.size() && change.ordersPointed[end] == change.ordersPointed[end - 1] + 1)
+                ++end;
+            const qint32 top = change.ordersPointed[i];
+            db.SetRows(1, top, TRegisterCopy::kOrdersSheet, mirror.orders.mid(top - 1, end - i));
+            i = end;
+        }
+        break;
     case Kind::ProductsPut:
     case Kind::ProductsRemoved: {
         constexpr quint8 sheet = TRegisterCopy::kProductsSheet;

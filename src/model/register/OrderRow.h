@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where an orders sheet row keeps what (counted from 0). The first thirteen columns are the
+// register's from the start; the buyer's INN and KPP follow them, so that an order points at the
+// buyer it was made for even when two buyers share a name. Rows written before them have the two
+// columns empty and name their buyer by the name alone.
+namespace order_row {
+
+constexpr int kNumber = 0;
+constexpr int kDate = 1;
+constexpr int kBuyer = 2;
+constexpr int kCode = 12;
+constexpr int kBuyerInn = 13;
+constexpr int kBuyerKpp = 14;
+// The columns of a row written by this program; older rows have the first kFirstColumns.
+constexpr int kColumns = 15;
+constexpr int kFirstColumns = 13;
+
+}  // namespace order_row
