@@ -557,9 +557,6 @@ class UnreadableRegister : public TRegister {
 public:
     static inline const QString kWhy = QStringLiteral("Связь с сервером базы данных потеряна.");
     qint32 AppendBuyer(const TCompany&) override { throw AppError(kWhy); }
-    QStringList BuyerNames() override { throw AppError(kWhy); }
-    std::optional<TCompany> FindBuyer(const QString&) override { throw AppError(kWhy); }
-    std::optional<TKnownBuyer> FindSameBuyer(const TCompany&) override { throw AppError(kWhy); }
     QVector<QStringList> BuyerRows() override { throw AppError(kWhy); }
     void SetBuyerRow(qint32, const QStringList&, const QStringList&) override { throw AppError(kWhy); }
     void PointOrders(const QVector<QPair<QString, QString>>&, const TBuyerRef&) override { throw AppError(kWhy); }

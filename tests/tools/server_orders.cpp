@@ -29,9 +29,6 @@ class PausingRegister : public TRegister {
 public:
     PausingRegister(TServerRegister& Register, int PauseAt) : reg_(Register), pauseAt_(PauseAt) {}
     qint32 AppendBuyer(const TCompany& Buyer) override { return reg_.AppendBuyer(Buyer); }
-    QStringList BuyerNames() override { return reg_.BuyerNames(); }
-    std::optional<TCompany> FindBuyer(const QString& Name) override { return reg_.FindBuyer(Name); }
-    std::optional<TKnownBuyer> FindSameBuyer(const TCompany& Buyer) override { return reg_.FindSameBuyer(Buyer); }
     QVector<QStringList> BuyerRows() override { return reg_.BuyerRows(); }
     void SetBuyerRow(qint32 Row, const QStringList& Before, const QStringList& After) override
     {

@@ -123,13 +123,14 @@ bool SendPapers(TSession& Session, TOrder& Order)
                      .arg(command));
         return false;
     }
-    const std::optional<bool> sample = asSample(Session);
-    if (!sample)
-        return false;
-    if (*sample) {
-        // A letter asks the buyer to pay: a sample is never sent.
-        ShowInfo("Письмо не открыто: образец документов покупателю не отправляется. Введите реквизиты своей компании "
-                 "в настройках.");
+    // A letter asks the buyer to pay: a sample is never sent.
+    if (const QString why = Session.Settings().SellerNotReady(); !why.isEmpty()) {
+        if (AskYesNo(QString("Письмо не открыто: %1, а образец документов покупателю не отправляется.\n\nОткрыть "
+                             "настройки продавца, чтобы ввести реквизиты своей компании?")
+                         .arg(why),
+                     TAnswer::Yes) == TAnswer::Yes &&
+            Session.OpenSellerSettings)
+            Session.OpenSellerSettings();
         return false;
     }
     const QString folder = Session.Settings().ProgramFolder;

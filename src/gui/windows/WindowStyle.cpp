@@ -1,6 +1,8 @@
 #include "windows/WindowStyle.h"
 
 #include <QBoxLayout>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -67,4 +69,17 @@ QPushButton* AddRowButton(QWidget* window, QBoxLayout* row, const char* name, co
     button->setAutoDefault(false);
     row->addWidget(button);
     return button;
+}
+
+QTableView* AddListTable(QWidget* window, QBoxLayout* layout, QAbstractItemModel* model, bool Several)
+{
+    auto* list = new QTableView(window);
+    list->setObjectName("List");
+    list->setModel(model);
+    list->setSelectionMode(Several ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->verticalHeader()->hide();
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
+    layout->addWidget(list);
+    return list;
 }

@@ -3,6 +3,9 @@
 #include <QSize>
 #include <QString>
 
+class QAbstractItemModel;
+class QTableView;
+
 class QBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -21,3 +24,6 @@ void CenterOver(QWidget* window, const QWidget* over);
 // default button: Enter in the filter must not press it).
 QLineEdit* AddFilterField(QWidget* window, QBoxLayout* layout, const QString& placeholder);
 QPushButton* AddRowButton(QWidget* window, QBoxLayout* row, const char* name, const QString& text);
+// The list of a list window ("List"): a table of the model's rows, chosen whole (one, or several
+// when Several), one line of text high each.
+QTableView* AddListTable(QWidget* window, QBoxLayout* layout, QAbstractItemModel* model, bool Several = false);

@@ -40,18 +40,18 @@ public:
         if (role != Qt::DisplayRole || !buyers_ || index.row() >= shown_.size())
             return {};
         const int buyer = shown_[index.row()];
-        const QStringList& row = buyers_->Row(buyer);
+        const TCompany b = buyers_->At(buyer);
         switch (index.column()) {
         case 0:
             return buyers_->Label(buyer);
         case 1:
-            return row.value(TCompany::RegisterIndexOf(&TCompany::inn));
+            return b.inn;
         case 2:
-            return row.value(TCompany::RegisterIndexOf(&TCompany::kpp));
+            return b.kpp;
         case 3:
-            return BuyerCity(buyers_->At(buyer));
+            return BuyerCity(b);
         default:
-            return row.value(TCompany::RegisterIndexOf(&TCompany::phone));
+            return b.phone;
         }
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -74,18 +74,12 @@ TfBuyers::TfBuyers(TSession& Session, std::function<TfAddCompany&()> CompanyDial
     auto* layout = new QVBoxLayout(this);
     filter_ = AddFilterField(this, layout, "Найти покупателя: имя, ИНН, КПП, город или телефон");
     model_ = new TBuyersModel(this);
-    list_ = new QTableView(this);
-    list_->setObjectName("List");
-    list_->setModel(model_);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->verticalHeader()->hide();
-    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
+    // Several at once: two records are merged.
+    list_ = AddListTable(this, layout, model_, true);
     const int widths[] = {0, 100, 90, 130, 130};
     for (int column = 1; column < 5; ++column)
         list_->setColumnWidth(column, widths[column]);
     list_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    layout->addWidget(list_);
     count_ = new QLabel(this);
     layout->addWidget(count_);
     auto* buttons = new QHBoxLayout;

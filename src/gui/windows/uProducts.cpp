@@ -29,20 +29,13 @@ TfProducts::TfProducts(TSession& Session, QWidget* parent) : QDialog(parent), se
     auto* layout = new QVBoxLayout(this);
     filter_ = AddFilterField(this, layout, "Найти товар: артикул, наименование или производитель");
     model_ = new TProductsModel(this);
-    list_ = new QTableView(this);
-    list_->setObjectName("List");
-    list_->setModel(model_);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->verticalHeader()->hide();
-    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
+    list_ = AddListTable(this, layout, model_);
     // Set widths, not measured ones: measuring would read every entry of a long catalogue.
     const int widths[catalogue::kColumns] = {90, 0, 50, 90, 80, 70, 110, 80, 110};
     for (int column = 0; column < catalogue::kColumns; ++column)
         if (widths[column] > 0)
             list_->setColumnWidth(column, widths[column]);
     list_->horizontalHeader()->setSectionResizeMode(catalogue::kName, QHeaderView::Stretch);
-    layout->addWidget(list_);
     count_ = new QLabel(this);
     layout->addWidget(count_);
     auto* buttons = new QHBoxLayout;

@@ -50,7 +50,8 @@ TFacts Read(const QVector<QStringList>& OrderRows, const std::function<QString(i
     QHash<QPair<QString, QString>, qint32> orders;
     QVector<qint32> managerOfOrder;
     QHash<int, qint32> managers;
-    QHash<QString, qint32> buyers;
+    QHash<QString, qint32> buyers;  // by name
+    QHash<int, qint32> listed;      // by their place in Buyers
     QHash<QPair<QString, QString>, qint32> asTyped;  // article and name as they stand
     QHash<QString, qint32> products;                 // by catalogue key
     orders.reserve(OrderRows.size() / 2);
@@ -98,8 +99,7 @@ TFacts Read(const QVector<QStringList>& OrderRows, const std::function<QString(i
                 // The buyer the order points at, namesakes apart; one not found stands by name.
                 const int at = Buyers->Find(OrderBuyerOf(row)).Index;
                 order.buyer = at < 0 ? intern(buyers, row[kBuyer], [&] { return row[kBuyer]; }, facts.buyers)
-                                     : intern(buyers, QString("\x01%1").arg(at), [&] { return Buyers->Label(at); },
-                                              facts.buyers);
+                                     : intern(listed, at, [&] { return Buyers->Label(at); }, facts.buyers);
             } else {
                 order.buyer = intern(buyers, row[kBuyer], [&] { return row[kBuyer]; }, facts.buyers);
             }

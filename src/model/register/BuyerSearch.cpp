@@ -4,6 +4,32 @@
 
 #include <QRegularExpression>
 
+namespace {
+
+// Where a buyer's register row keeps the fields that tell buyers apart.
+struct TellingColumns {
+    int name = TCompany::RegisterIndexOf(&TCompany::name);
+    int inn = TCompany::RegisterIndexOf(&TCompany::inn);
+    int kpp = TCompany::RegisterIndexOf(&TCompany::kpp);
+};
+const TellingColumns& at()
+{
+    static const TellingColumns columns;
+    return columns;
+}
+
+// How many rows from the top the list of buyers takes: it ends above the first buyer without a
+// name.
+qsizetype listedBuyers(const QVector<QStringList>& rows)
+{
+    qsizetype listed = 0;
+    while (listed < rows.size() && !rows[listed].value(at().name).isEmpty())
+        ++listed;
+    return listed;
+}
+
+}  // namespace
+
 QString SearchKey(const QString& Text)
 {
     QString key = Text.trimmed().toCaseFolded();
@@ -34,12 +60,8 @@ bool SameBuyer(const TCompany& New, const TCompany& Known)
 QStringList BuyerNamesIn(const QVector<QStringList>& Rows)
 {
     QStringList names;
-    for (const QStringList& row : Rows) {
-        const QString name = row.value(1);
-        if (name.isEmpty())
-            break;
-        names << name;
-    }
+    for (qsizetype i = 0; i < listedBuyers(Rows); ++i)
+        names << Rows[i].value(at().name);
     return names;
 }
 
@@ -57,9 +79,7 @@ std::optional<TKnownBuyer> FindSameBuyerIn(const QVector<QStringList>& Rows, con
 {
     // Only the fields that tell a buyer are read of each row: at 20,000 buyers a whole record a
     // row took as long as the rest of the action.
-    static const int nameAt = TCompany::RegisterIndexOf(&TCompany::name);
-    static const int innAt = TCompany::RegisterIndexOf(&TCompany::inn);
-    static const int kppAt = TCompany::RegisterIndexOf(&TCompany::kpp);
+    const int nameAt = at().name, innAt = at().inn, kppAt = at().kpp;
     for (qsizetype i = 0; i < Rows.size(); ++i) {
         TCompany known;
         known.name = Rows[i].value(nameAt);
@@ -76,10 +96,6 @@ std::optional<TKnownBuyer> FindSameBuyerIn(const QVector<QStringList>& Rows, con
 const QString kNoInn = QStringLiteral("—");
 
 namespace {
-
-const int kNameAt = TCompany::RegisterIndexOf(&TCompany::name);
-const int kInnAt = TCompany::RegisterIndexOf(&TCompany::inn);
-const int kKppAt = TCompany::RegisterIndexOf(&TCompany::kpp);
 
 QString innKppKey(const QString& inn, const QString& kpp) { return inn.trimmed() + QChar('/') + kpp.trimmed(); }
 
@@ -130,19 +146,18 @@ QString BuyerCity(const TCompany& Buyer)
 
 TBuyerList::TBuyerList(QVector<QStringList> Rows) : rows_(std::move(Rows))
 {
-    int listed = 0;
-    while (listed < rows_.size() && !rows_[listed].value(kNameAt).isEmpty())
-        ++listed;
+    const int listed = int(listedBuyers(rows_));
     rows_.resize(listed);
+    const int nameAt = at().name, innAt = at().inn, kppAt = at().kpp;
     QHash<QString, int> sharing;  // how many buyers have a name, by its search key
     QVector<QString> nameKeys(listed);
     for (int i = 0; i < listed; ++i) {
         const QStringList& row = rows_[i];
-        nameKeys[i] = SearchKey(row.value(kNameAt));
+        nameKeys[i] = SearchKey(row.value(nameAt));
         ++sharing[nameKeys[i]];
-        byName_[row.value(kNameAt)] << i;
-        if (!row.value(kInnAt).trimmed().isEmpty())
-            byInnKpp_[innKppKey(row.value(kInnAt), row.value(kKppAt))] << i;
+        byName_[row.value(nameAt)] << i;
+        if (!row.value(innAt).trimmed().isEmpty())
+            byInnKpp_[innKppKey(row.value(innAt), row.value(kppAt))] << i;
     }
     labels_.reserve(listed);
     keys_.reserve(listed);
@@ -190,16 +205,17 @@ QVector<int> TBuyerList::Filter(const QString& Filter) const
 
 TBuyerList::Match TBuyerList::Find(const TBuyerRef& Ref) const
 {
+    const int nameAt = at().name, innAt = at().inn;
     const QVector<int> named = byName_.value(Ref.Name);
     const QString inn = Ref.Inn.trimmed();
     if (inn == kNoInn) {
         for (int i : named)
-            if (rows_[i].value(kInnAt).trimmed().isEmpty())
+            if (rows_[i].value(innAt).trimmed().isEmpty())
                 return {i, {i}};
     } else if (!inn.isEmpty()) {
         const QVector<int> same = byInnKpp_.value(innKppKey(inn, Ref.Kpp));
         for (int i : same)
-            if (rows_[i].value(kNameAt) == Ref.Name)
+            if (rows_[i].value(nameAt) == Ref.Name)
                 return {i, {i}};
         if (!same.isEmpty())
             return {same.front(), {same.front()}};

@@ -24,11 +24,11 @@ public:
     // Buyers: written as the next row; the row number is the buyer's id. Stored at once.
     virtual qint32 AppendBuyer(const TCompany& Buyer) = 0;
     // The buyers' names in register order, up to the first buyer without a name.
-    virtual QStringList BuyerNames() = 0;
+    QStringList BuyerNames() { return BuyerNamesIn(BuyerRows()); }
     // The first buyer whose name is exactly Name; nothing when there is none.
-    virtual std::optional<TCompany> FindBuyer(const QString& Name) = 0;
+    std::optional<TCompany> FindBuyer(const QString& Name) { return FindBuyerIn(BuyerRows(), Name); }
     // The first buyer already in the register that names the same company as Buyer (SameBuyer).
-    virtual std::optional<TKnownBuyer> FindSameBuyer(const TCompany& Buyer) = 0;
+    std::optional<TKnownBuyer> FindSameBuyer(const TCompany& Buyer) { return FindSameBuyerIn(BuyerRows(), Buyer); }
     // Every buyer's row (20 texts), entry i for row i + 1 (an empty row for a row never written).
     virtual QVector<QStringList> BuyerRows() = 0;
     // The buyers as the windows list them.

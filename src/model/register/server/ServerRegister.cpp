@@ -22,11 +22,6 @@ namespace {
 
 const QString kCounterPlace = QStringLiteral("таблица order_counter на сервере");
 
-// The rows that end the buyers' list: from the first buyer without a name down, as the sheet's
-// list always ended.
-const QString kListedBuyers =
-    QStringLiteral("row_number < coalesce((SELECT min(row_number) FROM buyers WHERE name = ''), 2147483647)");
-
 using server_schema::InsertRows;
 using server_schema::ValueRows;
 
@@ -252,36 +247,6 @@ qint32 TServerRegister::AppendBuyer(const TCompany& Buyer)
                        params);
         return row;
     });
-}
-
-QStringList TServerRegister::BuyerNames()
-{
-    return InAction([&] {
-        QStringList names;
-        for (const QStringList& row :
-             conn_->Query("SELECT name FROM buyers WHERE " + kListedBuyers + " ORDER BY row_number"))
-            names << row.value(0);
-        return names;
-    });
-}
-
-std::optional<TCompany> TServerRegister::FindBuyer(const QString& Name)
-{
-    return InAction([&]() -> std::optional<TCompany> {
-        const auto rows = conn_->Query(QString("SELECT %1 FROM buyers WHERE name = $1 AND %2 ORDER BY row_number LIMIT 1")
-                                           .arg(kBuyerColumns.join(','), kListedBuyers),
-                                       {Name});
-        if (rows.isEmpty())
-            return std::nullopt;
-        TCompany buyer;
-        buyer.FromRegisterRow(rows.front());
-        return buyer;
-    });
-}
-
-std::optional<TKnownBuyer> TServerRegister::FindSameBuyer(const TCompany& Buyer)
-{
-    return FindSameBuyerIn(BuyerRows(), Buyer);
 }
 
 QVector<QStringList> TServerRegister::BuyerRows()

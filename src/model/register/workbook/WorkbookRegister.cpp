@@ -297,15 +297,6 @@ qint32 TWorkbookRegister::AppendBuyer(const TCompany& Buyer)
     return row;
 }
 
-QStringList TWorkbookRegister::BuyerNames() { return BuyerNamesIn(Copy().buyers); }
-
-std::optional<TCompany> TWorkbookRegister::FindBuyer(const QString& Name) { return FindBuyerIn(Copy().buyers, Name); }
-
-std::optional<TKnownBuyer> TWorkbookRegister::FindSameBuyer(const TCompany& Buyer)
-{
-    return FindSameBuyerIn(Copy().buyers, Buyer);
-}
-
 QVector<QStringList> TWorkbookRegister::OrderRows() { return Copy().orders; }
 
 QVector<QStringList> TWorkbookRegister::BuyerRows() { return Copy().buyers; }

@@ -49,9 +49,6 @@ public:
     static std::optional<TRegisterCopy> ReadFile(const QString& Path);
 
     qint32 AppendBuyer(const TCompany& Buyer) override;
-    QStringList BuyerNames() override;
-    std::optional<TCompany> FindBuyer(const QString& Name) override;
-    std::optional<TKnownBuyer> FindSameBuyer(const TCompany& Buyer) override;
     QVector<QStringList> BuyerRows() override;
     void SetBuyerRow(qint32 Row, const QStringList& Before, const QStringList& After) override;
     void PointOrders(const QVector<QPair<QString, QString>>& Orders, const TBuyerRef& Buyer) override;
