@@ -363,7 +363,7 @@ TEST_F(SettingsTest, ANumberOutsideTheManagerRangeIsRefusedAndNothingIsWritten)
             EXPECT_EQ(child<QLabel>(d, "LabelSaved")->text(), "Настройки сохранены");
             Screenshot(d, "settings-dialog");
             // The manager's fields where they always were, the register's and the VAT's boxes below.
-            EXPECT_EQ(d.size(), QSize(539, 468));
+            EXPECT_EQ(d.size(), QSize(539, 558));
             EXPECT_EQ(child<QWidget>(d, "GroupBox1")->geometry(), QRect(8, 4, 417, 98));
             EXPECT_EQ(ClippedTexts(d), QStringList());
         });

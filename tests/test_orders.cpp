@@ -6,6 +6,8 @@
 #include "register/workbook/RegisterCopy.h"
 #include "register/workbook/WorkbookRegister.h"
 #include "register/workbook/uDataBase.h"
+#include "session/ListItemUse.h"
+#include "session/uParam.h"
 #include "support/BuyerScenario.h"
 #include "support/TestSupport.h"
 
@@ -375,4 +377,21 @@ TEST(Buyers, ToldApartCorrectedMergedAndRemovedInTheWorkbook)
     asHeld.hasProducts = stored->hasProducts;
     asHeld.products = stored->products;
     EXPECT_EQ(stored->DifferenceFrom(asHeld, "в памяти", "в файле"), QString());
+}
+
+// A unit or a position may go from the settings only when nothing uses it; what uses it is named.
+TEST(Buyers, ListItemsInUseAreNamed)
+{
+    ScopedSession run;
+    TCompany buyer = buyer_scenario::company("ООО Тепло", "3301234569", "330101001", "г. Владимир");
+    buyer.post_representative = "Главный инженер";
+    run.reg().AppendBuyer(buyer);
+    const TOrder order = buyer_scenario::order(run.reg(), RefOf(buyer), "A-1");
+    EXPECT_EQ(MeasureInUse(run.reg(), "шт."),
+              QString("Единицу «шт.» нельзя удалить: она стоит в строках сохранённых заказов (1: № %1).").arg(order.Code));
+    EXPECT_EQ(MeasureInUse(run.reg(), "к"), QString());
+    EXPECT_EQ(PositionInUse(run.reg(), *run.param().Company, "Главный инженер"),
+              "Должность «Главный инженер» нельзя удалить: это должность представителя у «ООО Тепло».");
+    EXPECT_TRUE(PositionInUse(run.reg(), *run.param().Company, "Директор").contains("продавец"));
+    EXPECT_EQ(PositionInUse(run.reg(), *run.param().Company, "Бухгалтер"), QString());
 }

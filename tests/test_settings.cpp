@@ -168,6 +168,16 @@ TEST_F(ParamTest, AddedItemIsInTheFileAndTheLoadedListOnce)
     EXPECT_EQ(param.ReadList("post_representative"), param.Positions());
     EXPECT_TRUE(param.AddListItem("measure", "м"));
     EXPECT_EQ(param.Measures(), (QStringList{"шт.", "м"}));
+
+    // A mistyped unit goes again, from the file too; the items after it move up.
+    EXPECT_TRUE(param.AddListItem("measure", "к"));
+    EXPECT_TRUE(param.AddListItem("measure", "кг"));
+    EXPECT_TRUE(param.RemoveListItem("measure", "к"));
+    EXPECT_FALSE(param.RemoveListItem("measure", "к"));
+    EXPECT_EQ(param.Measures(), (QStringList{"шт.", "м", "кг"}));
+    EXPECT_EQ(param.ReadList("measure"), param.Measures());
+    EXPECT_TRUE(FileText(dir.filePath("options.ini")).contains("[measure]\r\ncount=3\r\nitem_1=шт.\r\nitem_2=м\r\nitem_3=кг\r\n["))
+        << FileText(dir.filePath("options.ini")).toStdString();
 }
 
 TEST(Company, IniRoundTripKeepsAllNineteenFields)

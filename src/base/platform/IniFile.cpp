@@ -207,6 +207,19 @@ void TIniFile::WriteString(const QString& Section, const QString& Key, const QSt
     WriteWhole(fileName_, content);
 }
 
+void TIniFile::DeleteKey(const QString& Section, const QString& Key)
+{
+    QList<Line> lines = readLines(fileName_);
+    const Found f = find(lines, Section, Key);
+    if (f.key < 0)
+        return;
+    lines.removeAt(f.key);
+    QByteArray content;
+    for (const Line& line : lines)
+        content += line.raw;
+    WriteWhole(fileName_, content);
+}
+
 void TIniFile::WriteInteger(const QString& Section, const QString& Key, qint32 Value)
 {
     WriteString(Section, Key, QString::number(Value));

@@ -18,6 +18,8 @@ public:
     // Raises AppError naming the file when the file cannot be written.
     void WriteString(const QString& Section, const QString& Key, const QString& Value);
     void WriteInteger(const QString& Section, const QString& Key, qint32 Value);
+    // Takes the key's line out of the file; nothing when there is none.
+    void DeleteKey(const QString& Section, const QString& Key);
 
 private:
     QString fileName_;

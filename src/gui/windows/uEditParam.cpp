@@ -1,5 +1,10 @@
 #include "windows/uEditParam.h"
 
+#include "platform/AppError.h"
+#include "register/Register.h"
+#include "session/ListItemUse.h"
+#include "session/Session.h"
+
 #include "platform/Formats.h"
 #include "windows/uAddCompany.h"
 #include "windows/ErrorBoundary.h"
@@ -19,13 +24,14 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
 TfEditParam::TfEditParam(TSession& Session, std::function<TfAddCompany&()> CompanyDialog, QWidget* parent)
-    : QDialog(parent), param_(Session.Settings()), companyDialog_(std::move(CompanyDialog)), ui(new Ui::TfEditParam)
+    : QDialog(parent), session_(Session), param_(Session.Settings()), companyDialog_(std::move(CompanyDialog)), ui(new Ui::TfEditParam)
 {
     ui->setupUi(this);
     // The register's place, under the dialog's own fields.
@@ -90,7 +96,31 @@ TfEditParam::TfEditParam(TSession& Session, std::function<TfAddCompany&()> Compa
         vatIncluded_->setEnabled(index > 0);
         vatBasis_->setEnabled(index == 0);
     });
-    SetupFixedWindow(this, QSize(539, 468));
+    // Positions and units added with "+" by mistake can go again, when nothing uses them.
+    auto* lists = new QGroupBox("Списки", this);
+    lists->setObjectName("GroupLists");
+    lists->setGeometry(8, 466, 523, 84);
+    auto* listGrid = new QGridLayout(lists);
+    positions_ = new QComboBox(lists);
+    positions_->setObjectName("positions");
+    measures_ = new QComboBox(lists);
+    measures_->setObjectName("measures");
+    auto* removePosition = new QPushButton("Удалить", lists);
+    removePosition->setObjectName("bRemovePosition");
+    removePosition->setAutoDefault(false);
+    auto* removeMeasure = new QPushButton("Удалить", lists);
+    removeMeasure->setObjectName("bRemoveMeasure");
+    removeMeasure->setAutoDefault(false);
+    listGrid->addWidget(new QLabel("Должности:", lists), 0, 0);
+    listGrid->addWidget(positions_, 0, 1);
+    listGrid->addWidget(removePosition, 0, 2);
+    listGrid->addWidget(new QLabel("Единицы измерения:", lists), 1, 0);
+    listGrid->addWidget(measures_, 1, 1);
+    listGrid->addWidget(removeMeasure, 1, 2);
+    listGrid->setColumnStretch(1, 1);
+    connect(removePosition, &QPushButton::clicked, this, [this] { Guarded([this] { RemoveListItemClick(true); }); });
+    connect(removeMeasure, &QPushButton::clicked, this, [this] { Guarded([this] { RemoveListItemClick(false); }); });
+    SetupFixedWindow(this, QSize(539, 558));
     connect(onWorkbook_, &QRadioButton::toggled, this, [this](bool on) {
         workbook_->setEnabled(on);
         connection_->setEnabled(!on);
@@ -105,6 +135,35 @@ TfEditParam::TfEditParam(TSession& Session, std::function<TfAddCompany&()> Compa
 }
 
 TfEditParam::~TfEditParam() = default;
+
+void TfEditParam::FillLists()
+{
+    positions_->clear();
+    positions_->addItems(param_.Positions());
+    measures_->clear();
+    measures_->addItems(param_.Measures());
+}
+
+void TfEditParam::RemoveListItemClick(bool Position)
+{
+    QComboBox* list = Position ? positions_ : measures_;
+    const QString item = list->currentText();
+    if (list->currentIndex() < 0)
+        return;
+    if (!session_.Register())
+        throw AppError("База данных не открыта: не проверить, что этим никто не пользуется.");
+    const QString inUse = Position ? PositionInUse(*session_.Register(), *param_.Company, item)
+                                   : MeasureInUse(*session_.Register(), item);
+    if (!inUse.isEmpty()) {
+        ShowInfo(inUse);
+        return;
+    }
+    if (AskYesNo(QString("Удалить «%1» из списка %2?").arg(item, Position ? "должностей" : "единиц измерения"),
+                 TAnswer::No) != TAnswer::Yes)
+        return;
+    param_.RemoveListItem(Position ? TParam::PositionsSection() : TParam::MeasuresSection(), item);
+    FillLists();
+}
 
 void TfEditParam::showEvent(QShowEvent* event)
 {
@@ -122,6 +181,7 @@ void TfEditParam::FillFields()
     ui->LabelSaved->clear();
     FillRegisterPlace();
     FillVat();
+    FillLists();
 }
 
 void TfEditParam::FillVat()

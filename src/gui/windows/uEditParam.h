@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class TSession;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -69,8 +70,15 @@ private:
     void FillVat();
     TVatSettings ShownVat() const;
     bool VatChanged() const;
+    // The lists of positions and units as the settings hold them.
+    void FillLists();
+    // "Удалить" beside a list: the item chosen goes, unless a buyer or a saved order uses it.
+    void RemoveListItemClick(bool Position);
 
+    TSession& session_;
     TParam& param_;
+    QComboBox* positions_ = nullptr;
+    QComboBox* measures_ = nullptr;
     QRadioButton* onWorkbook_ = nullptr;
     QRadioButton* onServer_ = nullptr;
     QLineEdit* workbook_ = nullptr;

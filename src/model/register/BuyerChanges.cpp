@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-QString TBuyerOrders::Named(const QVector<TOrderKey>& Orders)
+QString NamedOrders(const QVector<TOrderKey>& Orders)
 {
     constexpr int kShown = 5;
     QStringList codes;
@@ -134,14 +134,14 @@ void RemoveBuyer(TRegister& Register, qint32 Row, const QStringList& Before)
                                "повторная запись той же компании, объедините её с основной кнопкой «Объединить».")
                            .arg(name)
                            .arg(orders.Own.size())
-                           .arg(TBuyerOrders::Named(orders.Own)));
+                           .arg(NamedOrders(orders.Own)));
     if (!orders.Shared.isEmpty())
         throw AppError(QString("Покупателя «%1» нельзя удалить: заказов, оформленных на это имя до того, как программа "
                                "стала различать покупателей-тёзок: %2 (%3), и они могут относиться к нему. Если это "
                                "повторная запись той же компании, объедините её с основной кнопкой «Объединить».")
                            .arg(name)
                            .arg(orders.Shared.size())
-                           .arg(TBuyerOrders::Named(orders.Shared)));
+                           .arg(NamedOrders(orders.Shared)));
     Register.SetBuyerRow(at, rows[at - 1], QStringList());
     action.Commit();
 }

@@ -23,9 +23,9 @@ struct TBuyerOrders {
     QVector<TBuyerRef> OwnRefs;  // what each of Own's rows name now
     QVector<TOrderKey> Shared;
     QVector<QVector<int>> SharedWith;
-    // "№ 1101, 1102, 1103 и ещё 4": the codes of the first orders, for a message.
-    static QString Named(const QVector<TOrderKey>& Orders);
 };
+// "№ 1101, 1102, 1103 и ещё 4": the codes of the first orders, for a message.
+QString NamedOrders(const QVector<TOrderKey>& Orders);
 TBuyerOrders OrdersOfBuyer(const TBuyerList& Buyers, const QVector<QStringList>& OrderRows, int Index);
 
 // A buyer's requisites corrected: row Row, read as Before, becomes After, and the orders that name

@@ -235,6 +235,28 @@ bool TParam::AddListItem(const QString& Section, const QString& Text)
     return true;
 }
 
+bool TParam::RemoveListItem(const QString& Section, const QString& Text)
+{
+    QStringList* list = ListOf(Section);
+    const QStringList items = list ? *list : ReadList(Section);
+    const qsizetype at = items.indexOf(Text);
+    if (at < 0)
+        return false;
+    // The items below first, the count after: a write that fails on the way leaves the last item
+    // twice, never one lost.
+    for (qsizetype i = at + 1; i < items.size(); ++i)
+        Options->WriteString(Section, "item_" + QString::number(i), items[i]);
+    Options->WriteInteger(Section, "count", qint32(items.size() - 1));
+    Options->DeleteKey(Section, "item_" + QString::number(items.size()));
+    if (list)
+        list->removeAt(at);
+    return true;
+}
+
+const QString& TParam::PositionsSection() { return kPositions; }
+
+const QString& TParam::MeasuresSection() { return kMeasures; }
+
 void TParam::ResetToDefaults()
 {
     Options->WriteString(kManager, "name", DefaultManagerName);

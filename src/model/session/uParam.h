@@ -59,6 +59,12 @@ public:
     // and in memory; false, and nothing written, when it is empty or the list holds it already
     // (letter case not counting).
     bool AddListItem(const QString& Section, const QString& Text);
+    // Takes Text out of a list (positions, units), in options.ini and in memory; false when the
+    // list does not hold it. The items after it move up one.
+    bool RemoveListItem(const QString& Section, const QString& Text);
+    // The sections of options.ini that keep the two lists.
+    static const QString& PositionsSection();
+    static const QString& MeasuresSection();
     void SetLastError(const QString& Text) { LastError = Text; }
     QString ContractTemplatePath() const;
     QString ScoreTemplatePath() const;
