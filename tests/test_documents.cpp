@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QThread>
 #include <QRegularExpression>
@@ -533,6 +534,73 @@ TEST_F(DocumentTest, TheInvoiceCarriesAPaymentCodeABanksAppReads)
     ASSERT_EQ(without.Notes.size(), 1);
     EXPECT_TRUE(without.Notes[0].contains("нет расчётного счёта")) << without.Notes[0].toStdString();
     without.ExcelApp->close();
+}
+
+namespace {
+
+// The reddish pixels of a paper's first page as rendered: the "ОБРАЗЕЦ" stamp is the only red on
+// the shipped papers.
+int redPixels(const QString& pdf, const QString& prefix, QString* codes = nullptr)
+{
+    QProcess render;
+    render.start("pdftoppm", {"-r", "300", "-png", "-f", "1", "-l", "1", pdf, prefix});
+    if (!render.waitForFinished(60000))
+        return -1;
+    const QString page = QFileInfo(prefix).path() + "/" + QFileInfo(prefix).fileName() + "-1.png";
+    if (codes) {
+        QProcess read;
+        read.start("zbarimg", {"-q", "--raw", page});
+        read.waitForFinished(60000);
+        *codes = QString::fromUtf8(read.readAllStandardOutput()).trimmed();
+    }
+    const QImage image(page);
+    int red = 0;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > c.green() + 30 && c.red() > c.blue() + 30;
+        }
+    return red;
+}
+
+}  // namespace
+
+// A paper of the shipped sample seller: "ОБРАЗЕЦ" across both papers, no code to pay by.
+TEST_F(DocumentTest, ASamplePaperIsMarkedAndHasNoPaymentCode)
+{
+    if (QStandardPaths::findExecutable("zbarimg").isEmpty() || QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "zbarimg and pdftoppm are needed: bash scripts/deps.sh installs them";
+    addLine("Котёл", 1, 148500);
+    for (const bool sample : {false, true}) {
+        TPaperSources sources = session.Papers();
+        sources.Sample = sample;
+        TDocument doc(order, seller, buyer, sources);
+        doc.MakeScore();
+        doc.MakeContract();
+        EXPECT_TRUE(doc.Notes.isEmpty()) << sample;
+        const auto extent = doc.ExcelApp->usedExtent(0);
+        QStringList cells;
+        for (const QStringList& row : doc.ExcelApp->readBlock(0, 0, 0, extent.columns, extent.rows))
+            cells += row;
+        EXPECT_EQ(cells.filter("Отсканируйте QR-код").isEmpty(), sample);
+        EXPECT_TRUE(cells.filter("!qr_").isEmpty());
+        const QString tag = sample ? "sample" : "own";
+        doc.ExcelApp->exportPdf(dir.filePath(tag + "-счёт.pdf"));
+        doc.WordApp->exportPdf(dir.filePath(tag + "-договор.pdf"));
+        doc.ExcelApp->close();
+        doc.WordApp->close();
+        QString codes;
+        const int invoiceRed = redPixels(dir.filePath(tag + "-счёт.pdf"), dir.filePath(tag + "-invoice"), &codes);
+        const int contractRed = redPixels(dir.filePath(tag + "-договор.pdf"), dir.filePath(tag + "-contract"));
+        EXPECT_EQ(codes.isEmpty(), sample) << codes.toStdString();
+        if (sample) {
+            EXPECT_GT(invoiceRed, 2000);
+            EXPECT_GT(contractRed, 2000);
+        } else {
+            EXPECT_EQ(invoiceRed, 0);
+            EXPECT_EQ(contractRed, 0);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- PDF copies and the letter

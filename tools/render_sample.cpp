@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <utility>
 
 int main(int argc, char** argv)
 {
@@ -78,13 +79,27 @@ int main(int argc, char** argv)
     order.AddProduct("ГК-400", "Группа безопасности котла с манометром, автоматическим воздухоотводчиком и "
                      "предохранительным клапаном 3 бар", "", "нет", 1, "шт.", 4250.5, 0, "Италия");
 
+    // The shipped sample seller makes sample papers, as the program makes them.
+    sources.Sample = !TParam::SellerNotReady(seller).isEmpty();
+    // A sole trader with a legal address only: his INN alone, his ОГРНИП, no bare commas.
+    TCompany trader;
+    trader.name = "ИП Соколов Игорь Петрович";
+    trader.representative = "Соколов И. П.";
+    trader.post_representative = "Индивидуальный предприниматель";
+    trader.legal_address = "141400, Московская обл., г. Химки, ул. Лесная, д. 3";
+    trader.inn = "500100732259";
+    trader.ogrn = "304500116000157";
+    trader.phone = "8 (495) 100-20-30";
+    trader.action_basis = "свидетельства о государственной регистрации";
     try {
-        TDocument score(order, seller, buyer, sources);
-        score.MakeScore();
-        score.ExcelApp->exportPdf(out + "/счёт.pdf");
-        TDocument contract(order, seller, buyer, sources);
-        contract.MakeContract();
-        contract.WordApp->exportPdf(out + "/договор.pdf");
+        for (const auto& [party, suffix] : {std::pair<TCompany*, QString>{&buyer, ""}, {&trader, "-ип"}}) {
+            TDocument score(order, seller, *party, sources);
+            score.MakeScore();
+            score.ExcelApp->exportPdf(out + "/счёт" + suffix + ".pdf");
+            TDocument contract(order, seller, *party, sources);
+            contract.MakeContract();
+            contract.WordApp->exportPdf(out + "/договор" + suffix + ".pdf");
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "render_sample: %s\n", e.what());
         office->shutdown();

@@ -213,7 +213,7 @@ public:
     // The texts of the cells of every table, row by row: tables[t][r][c].
     QVector<QVector<QStringList>> tableTexts();
     void exportPdf(const QString& path);
-    // Puts the picture at imagePath behind the text of the first page, at that place and size.
+    // Puts the picture at imagePath over the text of the first page, at that place and size.
     void stampAcross(const QString& imagePath, int leftMm, int topMm, int widthMm, int heightMm);
     void close();
 

@@ -12,6 +12,7 @@
 #include <com/sun/star/text/RelOrientation.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
 #include <com/sun/star/text/VertOrientation.hpp>
+#include <com/sun/star/text/WrapTextMode.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
@@ -256,10 +257,15 @@ void TextDocument::stampAcross(const QString& imagePath, int leftMm, int topMm, 
 {
     core_->call("Надпись поверх документа", path_, [&] {
         Reference<css::drawing::XShape> shape = pictureShape(core_->remote, doc_->component, imagePath);
+        // Placed on the page first: the word processor sets a new shape's layer when it is added.
+        Reference<css::drawing::XDrawPageSupplier>(doc_->component, UNO_QUERY_THROW)->getDrawPage()->add(shape);
         Reference<css::beans::XPropertySet> props(shape, UNO_QUERY_THROW);
         props->setPropertyValue("AnchorType", Any(css::text::TextContentAnchorType_AT_PAGE));
         props->setPropertyValue("AnchorPageNo", Any(sal_Int16(1)));
-        props->setPropertyValue("Opaque", Any(false));  // behind the text
+        // Over the text, which keeps its place and shows through the pale letters: behind it, the
+        // white cells of a table would hide them.
+        props->setPropertyValue("Opaque", Any(true));
+        props->setPropertyValue("TextWrap", Any(css::text::WrapTextMode_THROUGH));
         props->setPropertyValue("HoriOrient", Any(css::text::HoriOrientation::NONE));
         props->setPropertyValue("VertOrient", Any(css::text::VertOrientation::NONE));
         props->setPropertyValue("HoriOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME));
@@ -267,7 +273,6 @@ void TextDocument::stampAcross(const QString& imagePath, int leftMm, int topMm, 
         props->setPropertyValue("HoriOrientPosition", Any(sal_Int32(leftMm * 100)));
         props->setPropertyValue("VertOrientPosition", Any(sal_Int32(topMm * 100)));
         shape->setSize(css::awt::Size(widthMm * 100, heightMm * 100));
-        Reference<css::drawing::XDrawPageSupplier>(doc_->component, UNO_QUERY_THROW)->getDrawPage()->add(shape);
     });
 }
 

@@ -162,9 +162,9 @@ QString sampleStamp(const QTemporaryDir& folder)
     const QString path = folder.filePath("sample.svg");
     QFile file(path);
     const QByteArray svg =
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1700\" height=\"700\" viewBox=\"0 0 1700 700\">"
-        "<text x=\"850\" y=\"450\" transform=\"rotate(-15 850 350)\" font-family=\"DejaVu Sans, sans-serif\" "
-        "font-size=\"300\" font-weight=\"bold\" fill=\"#c00000\" fill-opacity=\"0.22\" text-anchor=\"middle\">"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1800\" height=\"800\" viewBox=\"0 0 1800 800\">"
+        "<text x=\"900\" y=\"490\" transform=\"rotate(-15 900 400)\" font-family=\"DejaVu Sans, sans-serif\" "
+        "font-size=\"240\" font-weight=\"bold\" fill=\"#c00000\" fill-opacity=\"0.22\" text-anchor=\"middle\">"
         "ОБРАЗЕЦ</text></svg>";
     if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size())
         throw AppError(QString("Не удалось записать надпись «ОБРАЗЕЦ» во временную папку: %1.").arg(file.errorString()));
@@ -383,7 +383,7 @@ void TDocument::MakeContract()
     WordApp->fillRepeatedRows(kLineMarker, lines);
     if (Sources.Sample) {
         QTemporaryDir folder;
-        WordApp->stampAcross(sampleStamp(folder), 15, 90, 180, 74);
+        WordApp->stampAcross(sampleStamp(folder), 15, 90, 180, 80);
     }
 }
 
@@ -449,7 +449,7 @@ void TDocument::PlacePaymentCode()
         ExcelApp->replaceInCells(0, kPaymentCodeCaption, QString());
         ExcelApp->replaceInCells(0, kPaymentCodeMarker, QString());
         QTemporaryDir folder;
-        ExcelApp->stampAcross(0, sampleStamp(folder), 10, 40, 180, 74);
+        ExcelApp->stampAcross(0, sampleStamp(folder), 10, 40, 180, 80);
         return;
     }
     const TVatFigures f = Figures();

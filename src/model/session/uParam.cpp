@@ -298,13 +298,13 @@ void TParam::Save()
     *storedSeller_ = *Company;
 }
 
-QString TParam::SellerNotReady() const
+QString TParam::SellerNotReady(const TCompany& Seller)
 {
     const TCompany sample = DefaultSeller();
-    if (Company->inn.trimmed() == sample.inn || Company->settlement_account.trimmed() == sample.settlement_account)
+    if (Seller.inn.trimmed() == sample.inn || Seller.settlement_account.trimmed() == sample.settlement_account)
         return QString("в настройках стоят реквизиты образца из поставки («%1»)").arg(sample.name);
     QStringList reasons;
-    for (const TRequisiteWarning& w : CheckRequisites(*Company))
+    for (const TRequisiteWarning& w : CheckRequisites(Seller))
         reasons << w.Reason;
     if (!reasons.isEmpty())
         return "реквизиты продавца не проходят проверку: " + reasons.join("; ");

@@ -51,7 +51,8 @@ public:
     bool SellerChanged() const;
     // Why the seller's requisites are not yet the manager's own (the shipped sample's, or they
     // fail their control digits), in words; empty when they are.
-    QString SellerNotReady() const;
+    QString SellerNotReady() const { return SellerNotReady(*Company); }
+    static QString SellerNotReady(const TCompany& Seller);
     // Takes back the seller and the manager as the files hold them.
     void DropUnsavedChanges();
     QStringList ReadList(const QString& Section) const;
