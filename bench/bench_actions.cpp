@@ -7,7 +7,9 @@
 #include "BenchSupport.h"
 #include "RealStart.h"
 #include "orders/OrderJournal.h"
+#include "register/BuyerChanges.h"
 #include "platform/DataFolder.h"
+#include "support/OwnSeller.h"
 #include "platform/ProcessSetup.h"
 #include "register/workbook/WorkbookRegister.h"
 #include "session/Session.h"
@@ -16,6 +18,7 @@
 #include "windows/PaperMaker.h"
 #include "windows/Unit1.h"
 #include "windows/uCreateOrder.h"
+#include "windows/uBuyers.h"
 #include "windows/uOrders.h"
 
 #include <QApplication>
@@ -138,6 +141,29 @@ struct Run {
             orders.findChild<QLineEdit*>("Filter")->setText("1");
             QCoreApplication::processEvents();
         });
+
+        TfBuyers buyers(session, [&]() -> TfAddCompany& { return main.CompanyDialog(); });
+        for (const char* what : {"\"Покупатели\", first", "\"Покупатели\", again"}) {
+            time(what, [&] {
+                buyers.Refresh();
+                buyers.show();
+                QCoreApplication::processEvents();
+            });
+            if (std::strstr(what, "first"))
+                buyers.hide();
+        }
+        time("\"Покупатели\", key in filter", [&] {
+            buyers.findChild<QLineEdit*>("Filter")->setText("1");
+            QCoreApplication::processEvents();
+        });
+        // The last buyer corrected: every order row is read to find the orders that follow him.
+        time("change a buyer", [&] {
+            const TBuyerList list = reg.Buyers();
+            const int last = list.Size() - 1;
+            TCompany changed = list.At(last);
+            changed.phone = "8 (383) 000-00-01";
+            ChangeBuyer(reg, list.RowNumber(last), list.Row(last), changed);
+        });
         orders.hide();
         TOrder last = benchOrder(5);
         last.Save(reg, last.BuyerName, last.Date, last.ManagerNumber);
@@ -194,6 +220,7 @@ QString prepare(const QString& root, const Size& size)
 {
     const QString data = root + QString("/%1-%2").arg(size.buyers).arg(size.orderRows);
     PrepareDataFolder(data, ShippedDataPath());
+    UseOwnSeller(data);
     const QString path = registerIn(data);
     auto office = office::Office::start();
     {
@@ -280,7 +307,9 @@ int main(int argc, char** argv)
                            "save 5 lines again", "save 5 lines, later", "save 100 lines, later",
                            "save 100 lines again", "reopen an order, first", "reopen an order, later",
                            "order window, first", "order window, again", "order window, key in buyers' filter",
-                           "\"Заказы\", first", "\"Заказы\", again", "\"Заказы\", key in filter", "papers' office ready (what the start left to wait)", "invoice, first",
+                           "\"Заказы\", first", "\"Заказы\", again", "\"Заказы\", key in filter",
+                           "\"Покупатели\", first", "\"Покупатели\", again", "\"Покупатели\", key in filter",
+                           "change a buyer", "papers' office ready (what the start left to wait)", "invoice, first",
                            "invoice, later", "contract, first", "contract, later", "store of the run's actions, behind the window",
                            "close → process ended", "closed at once after the start → process ended",
                            "offices' memory, MiB"};

@@ -461,6 +461,45 @@ TEST_F(OrderWindowTest, PapersNeedLinesAndABuyerAndUseTheBuyersOwnRow)
     window->LastScore->close();
 }
 
+// Two buyers of one name: each is shown with his INN and city, and an order saved before orders kept
+// the INN opens with no buyer chosen and says why; the buyer chosen then is the one on the papers
+// and in the order's rows.
+TEST_F(OrderWindowTest, NamesakesAreToldApartAndAnOlderOrderIsAskedAbout)
+{
+    reg.db().SetRows(1, 3, 1, {{"3", "ООО \"Ромашка\"", "", "", "141400, г. Химки", "", "", "", "5009876546", ""},
+                               {"4", "ООО \"Ромашка\"", "", "", "190000, Санкт-Петербург", "", "", "", "7707083893",
+                                "784201001"}});
+    TOrder old;
+    old.AddProduct("К-1", "Котёл", "", "", 1, "шт.", 1000, 0, "Россия");
+    old.Save(reg.reg(), QString("ООО \"Ромашка\""), QDate(2026, 12, 1), 7);
+    window->OpenSaved(old);
+    ModalScripts windows;
+    open([&](QDialog& w) {
+        const QStringList shown = [&] {
+            QStringList texts;
+            for (int i = 0; i < buyers()->count(); ++i)
+                texts << buyers()->item(i)->text();
+            return texts;
+        }();
+        EXPECT_EQ(shown.mid(2), (QStringList{"ООО \"Ромашка\" — ИНН 5009876546, Химки",
+                                             "ООО \"Ромашка\" — ИНН 7707083893, КПП 784201001, Санкт-Петербург"}));
+        EXPECT_TRUE(buyers()->selectedItems().isEmpty());
+        EXPECT_TRUE(child<QLabel>(w, "LabelSaved")->text().contains("несколько")) << child<QLabel>(w, "LabelSaved")->text().toStdString();
+        child<QLineEdit>(w, "BuyerFilter")->setText("7707083893");
+        ASSERT_EQ(buyers()->count(), 1);
+        buyers()->setCurrentRow(0);
+        click(w, "Button1");
+        ASSERT_TRUE(window->LastContract);
+        EXPECT_GT(window->LastContract->count("7707083893"), 0);
+        EXPECT_EQ(window->LastContract->count("5009876546"), 0);
+    }, windows);
+    const QVector<QStringList> rows = reg.reg().OrderRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].mid(13), (QStringList{"7707083893", "784201001"}));
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    window->LastContract->close();
+}
+
 TEST_F(OrderWindowTest, NewCompanyFromTheOrderWindowJoinsTheList)
 {
     ModalScripts windows;

@@ -189,20 +189,6 @@ RegisterCopy::RegisterCopy() : path(dir.filePath("база_данных.xls"))
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-TCompany OwnSeller()
-{
-    TCompany c = TParam::DefaultSeller();
-    c.inn = "7707083893";
-    c.kpp = "773601001";
-    c.ogrn = "1027700132195";
-    c.bik = "044525225";
-    c.settlement_account = "40702810938000000001";
-    c.ks = "30101810400000000225";
-    return c;
-}
-
-void UseOwnSeller(const QString& ProgramFolder) { OwnSeller().SaveToIni(ProgramFolder + "/company.ini"); }
-
 ScopedSession::ScopedSession() : session(copy.dir.path())
 {
     // The default settings, read as at a start, with the register on the shared office.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/OwnSeller.h"
+
 #include <sys/types.h>
 
 #include "register/OrderSummary.h"
@@ -61,12 +63,6 @@ QList<qint64> OfficeProcessesOf(qint64 pid);
 
 // The "Заказы" entries as texts, one an entry, to compare.
 QStringList SummaryTexts(const QVector<TOrderSummary>& Entries);
-
-// The sample seller with requisites of a real company (they pass their control digits), so that
-// papers are made as for a manager who entered his own; the name and the rest stay the sample's.
-TCompany OwnSeller();
-// Writes OwnSeller() as the seller of a program folder.
-void UseOwnSeller(const QString& ProgramFolder);
 
 // The empty register made by the build.
 QString EmptyRegister();
