@@ -87,7 +87,7 @@ void ChangeBuyer(TRegister& Register, qint32 Row, const QStringList& Before, con
     TRegisterAction action(Register);
     const QVector<QStringList> rows = Register.BuyerRows();
     const qint32 at = locate(rows, Row, Before);
-    const TBuyerList buyers(rows);
+    const TBuyerList buyers = Register.Buyers();  // made from the same rows, read once
     const TBuyerOrders orders = OrdersOfBuyer(buyers, Register.OrderRows(), at - 1);
     Register.SetBuyerRow(at, rows[at - 1], After.ToRegisterRow(at));
     point(Register, orders.Own, orders.OwnRefs, RefOf(After));
@@ -103,7 +103,7 @@ int MergeBuyers(TRegister& Register, qint32 Kept, const QStringList& KeptBefore,
     const qint32 dropped = locate(rows, Dropped, DroppedBefore);
     if (kept == dropped)
         throw AppError("Выберите двух разных покупателей: объединить запись саму с собой нельзя.");
-    const TBuyerList buyers(rows);
+    const TBuyerList buyers = Register.Buyers();  // made from the same rows, read once
     const TBuyerOrders orders = OrdersOfBuyer(buyers, Register.OrderRows(), dropped - 1);
     // Older orders that named either of the two by their one name now mean the one kept.
     QVector<TOrderKey> moving = orders.Own;
@@ -126,7 +126,7 @@ void RemoveBuyer(TRegister& Register, qint32 Row, const QStringList& Before)
     TRegisterAction action(Register);
     const QVector<QStringList> rows = Register.BuyerRows();
     const qint32 at = locate(rows, Row, Before);
-    const TBuyerList buyers(rows);
+    const TBuyerList buyers = Register.Buyers();  // made from the same rows, read once
     const TBuyerOrders orders = OrdersOfBuyer(buyers, Register.OrderRows(), at - 1);
     const QString name = Before.value(1);
     if (!orders.Own.isEmpty())

@@ -60,7 +60,9 @@ bool SameBuyer(const TCompany& New, const TCompany& Known)
 QStringList BuyerNamesIn(const QVector<QStringList>& Rows)
 {
     QStringList names;
-    for (qsizetype i = 0; i < listedBuyers(Rows); ++i)
+    const qsizetype listed = listedBuyers(Rows);
+    names.reserve(listed);
+    for (qsizetype i = 0; i < listed; ++i)
         names << Rows[i].value(at().name);
     return names;
 }
@@ -144,7 +146,7 @@ QString BuyerCity(const TCompany& Buyer)
     return QString();
 }
 
-TBuyerList::TBuyerList(QVector<QStringList> Rows) : rows_(std::move(Rows))
+TBuyerList::TBuyerList(QVector<QStringList> Rows) : source_(Rows), rows_(std::move(Rows))
 {
     const int listed = int(listedBuyers(rows_));
     rows_.resize(listed);
@@ -160,26 +162,55 @@ TBuyerList::TBuyerList(QVector<QStringList> Rows) : rows_(std::move(Rows))
             byInnKpp_[innKppKey(row.value(innAt), row.value(kppAt))] << i;
     }
     labels_.reserve(listed);
-    keys_.reserve(listed);
-    digits_.reserve(listed);
     for (int i = 0; i < listed; ++i) {
-        const TCompany buyer = At(i);
-        QString label = buyer.name;
-        if (sharing.value(nameKeys[i]) > 1) {
-            QStringList told;
-            if (!buyer.inn.trimmed().isEmpty())
-                told << "ИНН " + buyer.inn.trimmed();
-            if (!buyer.kpp.trimmed().isEmpty())
-                told << "КПП " + buyer.kpp.trimmed();
-            if (const QString city = BuyerCity(buyer); !city.isEmpty())
-                told << city;
-            label += " — " + (told.isEmpty() ? QString("без ИНН") : told.join(", "));
+        if (sharing.value(nameKeys[i]) < 2) {
+            labels_ << rows_[i].value(nameAt);
+            continue;
         }
-        labels_ << label;
-        keys_ << SearchKey(QStringList{buyer.name, buyer.inn, buyer.kpp, buyer.legal_address, buyer.actual_address,
-                                       buyer.mailing_address, buyer.phone, buyer.cellphone, buyer.fax}
-                               .join(QChar('\n')));
-        digits_ << digitsOf(buyer.phone) + '\n' + digitsOf(buyer.cellphone) + '\n' + digitsOf(buyer.fax);
+        const TCompany buyer = At(i);
+        QStringList told;
+        if (!buyer.inn.trimmed().isEmpty())
+            told << "ИНН " + buyer.inn.trimmed();
+        if (!buyer.kpp.trimmed().isEmpty())
+            told << "КПП " + buyer.kpp.trimmed();
+        if (const QString city = BuyerCity(buyer); !city.isEmpty())
+            told << city;
+        labels_ << buyer.name + " — " + (told.isEmpty() ? QString("без ИНН") : told.join(", "));
+    }
+}
+
+void TBuyerList::MakeSearchKeys() const
+{
+    QVector<QString>& keys = search_->keys;
+    QVector<QString>& digits = search_->digits;
+    if (keys.size() == rows_.size())
+        return;
+    keys.clear();
+    digits.clear();
+    keys.reserve(rows_.size());
+    digits.reserve(rows_.size());
+    // Straight from the rows, one text a buyer: at 20,000 buyers a record and a list of fields a
+    // buyer took most of the time.
+    static const QVector<int> searched = [] {
+        QVector<int> columns;
+        for (QString TCompany::*field : {&TCompany::name, &TCompany::inn, &TCompany::kpp, &TCompany::legal_address,
+                                         &TCompany::actual_address, &TCompany::mailing_address, &TCompany::phone,
+                                         &TCompany::cellphone, &TCompany::fax})
+            columns << TCompany::RegisterIndexOf(field);
+        return columns;
+    }();
+    static const int phones[] = {TCompany::RegisterIndexOf(&TCompany::phone),
+                                 TCompany::RegisterIndexOf(&TCompany::cellphone),
+                                 TCompany::RegisterIndexOf(&TCompany::fax)};
+    for (const QStringList& row : rows_) {
+        QString text;
+        for (int column : searched)
+            text += row.value(column) + QChar('\n');
+        keys << SearchKey(text);
+        QString found;
+        for (int column : phones)
+            found += digitsOf(row.value(column)) + QChar('\n');
+        digits << found;
     }
 }
 
@@ -197,8 +228,12 @@ QVector<int> TBuyerList::Filter(const QString& Filter) const
     static const QRegularExpression phoneLike(QStringLiteral("^[\\d\\s()+\\-]+$"));
     const QString digits = phoneLike.match(wanted).hasMatch() ? digitsOf(wanted) : QString();
     QVector<int> found;
+    found.reserve(Size());
+    if (!wanted.isEmpty())
+        MakeSearchKeys();
     for (int i = 0; i < Size(); ++i)
-        if (wanted.isEmpty() || keys_[i].contains(wanted) || (digits.size() >= 3 && digits_[i].contains(digits)))
+        if (wanted.isEmpty() || search_->keys[i].contains(wanted) ||
+            (digits.size() >= 3 && search_->digits[i].contains(digits)))
             found << i;
     return found;
 }

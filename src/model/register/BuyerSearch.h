@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
 #include <optional>
 
 // Finding buyers the way a manager types them: letter case, "ё" against "е" and spaces at the
@@ -77,6 +78,8 @@ public:
     // The indexes of the buyers whose name, INN, KPP, addresses or phones hold Filter (a phone
     // is also found by its digits alone), in register order; all of them for an empty filter.
     QVector<int> Filter(const QString& Filter) const;
+    // Made from these rows (the register handed out the same ones: nothing changed since).
+    bool MadeFrom(const QVector<QStringList>& Rows) const { return Rows.isSharedWith(source_); }
 
     // Which buyer a row of an order names. By INN and KPP when the row has them (among several,
     // the one with the row's name); a row of a buyer without an INN, or an older row, by its
@@ -89,10 +92,19 @@ public:
     Match Find(const TBuyerRef& Ref) const;
 
 private:
+    // What the filter looks in, made at its first use: most showings of a list are never
+    // filtered, and at 20,000 buyers this is most of the list's making.
+    void MakeSearchKeys() const;
+
+    QVector<QStringList> source_;  // the rows as given
     QVector<QStringList> rows_;
     QStringList labels_;
-    QVector<QString> keys_;        // what the filter looks in, as a search key
-    QVector<QString> digits_;      // the phones' digits
+    // Shared by the copies of one list: made once, whichever copy filters first.
+    struct SearchKeys {
+        QVector<QString> keys;    // what the filter looks in, as a search key
+        QVector<QString> digits;  // the phones' digits
+    };
+    std::shared_ptr<SearchKeys> search_ = std::make_shared<SearchKeys>();
     QHash<QString, QVector<int>> byName_;
     QHash<QString, QVector<int>> byInnKpp_;
 };

@@ -31,8 +31,15 @@ public:
     std::optional<TKnownBuyer> FindSameBuyer(const TCompany& Buyer) { return FindSameBuyerIn(BuyerRows(), Buyer); }
     // Every buyer's row (20 texts), entry i for row i + 1 (an empty row for a row never written).
     virtual QVector<QStringList> BuyerRows() = 0;
-    // The buyers as the windows list them.
-    TBuyerList Buyers() { return TBuyerList(BuyerRows()); }
+    // The buyers as the windows list them; the list made last while the register hands out the
+    // same rows (nothing changed since).
+    TBuyerList Buyers()
+    {
+        const QVector<QStringList> rows = BuyerRows();
+        if (!buyersRead_.MadeFrom(rows))
+            buyersRead_ = TBuyerList(rows);
+        return buyersRead_;
+    }
     // Puts After in buyer row Row, which must still hold Before; raises AppError naming the buyer
     // when another hand changed it since. An empty After removes the row: the buyers below move up
     // one row, each with its id. Stored at once.
@@ -88,6 +95,9 @@ public:
     // Stores and closes; raises AppError with the reason when the store failed (it is closed all
     // the same).
     virtual void Close() = 0;
+
+private:
+    TBuyerList buyersRead_;
 };
 
 // A register's sheets as texts, for moving it between engines: the buyers' rows (20 texts each,
