@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -157,6 +158,64 @@ TEST(EndToEnd, AnOrderFromTheMainWindowToThePapers)
     TDataBase reopened(folder.filePath("documents/база_данных.xls"), SharedOffice());
     EXPECT_EQ(reopened.GetColumn(13, 1, 2), (QStringList{code, code}));
     EXPECT_EQ(reopened.GetCell(2, 1, 1), "ООО \"Покупатель\"");
+}
+
+// A logout (what the termination signal does) with an edited order open: the order is saved when
+// it can be, else kept and offered at the next start; no question is asked of nobody.
+TEST(EndToEnd, ALogoutKeepsTheOpenOrder)
+{
+    QTemporaryDir folder;
+    LayOutProgramFolder(folder.path());
+    MessageRecorder boxes;
+    const QString registerPath = folder.filePath("documents/база_данных.xls");
+    // Runs the program once: the order window opened from the main window, `inside` acting in it
+    // before the session ends.
+    auto run = [&](std::function<void(QDialog&)> inside) {
+        TSession session(folder.path());
+        session.SetDocumentsOffice(SharedOffice());
+        TfMain main(session);
+        ASSERT_TRUE(main.WaitForRegister());
+        static_cast<TWorkbookRegister*>(session.Register())
+            ->DataBase()
+            .SetRows(1, 1, 1, {{"1", "ООО Тепло", "", "", "", "", "", "", "1111111111"}});
+        ModalScripts windows;
+        Answers none{};
+        windows.then(inside).then(line("Котёл", "3", "100"));
+        QCoreApplication::processEvents();  // the start's own offers
+        click(main, "Button2");
+        EXPECT_FALSE(main.isVisible());
+        EXPECT_EQ(session.Register(), nullptr);  // stored and closed
+    };
+    run([](QDialog& order) {
+        child<QListWidget>(order, "ListCompany")->setCurrentRow(0);
+        click(order, "bAddProduct");
+        static_cast<TfMain*>(order.parentWidget())->EndSession();
+    });
+    EXPECT_EQ(TDataBase(registerPath, SharedOffice()).GetColumn(5, 1, 2), QStringList{"Котёл"});
+    run([](QDialog& order) {
+        click(order, "bAddProduct");  // no buyer: it cannot be saved
+        static_cast<TfMain*>(order.parentWidget())->EndSession();
+    });
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+
+    // The next start offers it; the window shows it unsaved.
+    TSession session(folder.path());
+    session.SetDocumentsOffice(SharedOffice());
+    ModalScripts windows;
+    Answers answers{TAnswer::Yes, TAnswer::No};
+    windows.then([](QDialog& order) {
+        EXPECT_EQ(child<QTreeWidget>(order, "ListView1")->topLevelItem(0)->text(1), "Котёл");
+        order.reject();  // asked; "Нет": the manager let it go
+    });
+    TfMain main(session);
+    ASSERT_TRUE(main.WaitForRegister());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windows.shown, QStringList{"Создать заказ"});
+    ASSERT_EQ(answers.asked.size(), 2);
+    EXPECT_TRUE(answers.asked[0].contains("строк: 1")) << answers.asked[0].toStdString();
+    EXPECT_FALSE(QFile::exists(folder.filePath("черновик_заказа.json")));
+    main.close();
+    EXPECT_EQ(TDataBase(registerPath, SharedOffice()).GetColumn(5, 1, 2), QStringList{"Котёл"});
 }
 
 // A machine's locale as the program meets it: Qt's default and the C library's.

@@ -15,6 +15,7 @@
 #include "windows/Unit1.h"
 #include "session/uWorker.h"
 #include "support/TestSupport.h"
+#include "orders/OrderDraft.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -51,9 +52,7 @@ const QString kTooLong =
     "Текст в поле слишком длинный: в ячейку базы данных помещается не больше 32767 знаков. Сократите его.";
 const QString kRequired =
     "Поля \"Товар\", \"Количество\", \"Цена\", \"Стоимость первого розжига\", \"Мощность\", должны быть заполнены";
-const QString kUnsaved =
-    "Изменения не были сохранены в базе данных.Сохранить перед выходом?\r yes=сохранить и выйти\r no=не сохранять и "
-    "выйти\r cancel=отменить выход";
+const QString kUnsaved = "Изменения не были сохранены в базе данных.Сохранить перед выходом?";
 
 
 struct Line {
@@ -407,6 +406,57 @@ TEST_F(OrderWindowTest, Closing)
         EXPECT_EQ(boxes.boxes[0].second, "Добавьте товар");
     }
     EXPECT_EQ(reg.db().FirstFreeRow(2), 1);
+}
+
+// A logout with an edited order open: nobody is there to answer a question, and the edit must not
+// be lost. What can be saved is saved; what cannot waits as a draft that opens unsaved.
+TEST_F(OrderWindowTest, ASessionsEndSavesTheOpenOrderOrKeepsItForTheNextStart)
+{
+    const QString draftPath = order_draft::PathIn(reg.param().ProgramFolder);
+    {
+        ModalScripts windows;
+        Answers none{};
+        windows.then(fillLine({"Котёл", "3"}));
+        open([&](QDialog& w) {
+            buyers()->setCurrentRow(1);
+            click(w, "bAddProduct");
+            window->EndSession();
+            EXPECT_FALSE(w.isVisible());
+        }, windows);
+        EXPECT_EQ(reg.db().FirstFreeRow(2), 2);
+        EXPECT_EQ(reg.db().GetCell(3, 1, 2), "ООО Тепло");
+        EXPECT_FALSE(QFile::exists(draftPath));
+    }
+    {
+        ModalScripts windows;
+        Answers none{};
+        windows.then(fillLine({"Горелка", "2", "1234,5"}));
+        open([&](QDialog& w) {
+            click(w, "bAddProduct");  // no buyer chosen: cannot be saved
+            window->EndSession();
+            EXPECT_FALSE(w.isVisible());
+        }, windows);
+        EXPECT_EQ(reg.db().FirstFreeRow(2), 2);
+        ASSERT_TRUE(QFile::exists(draftPath));
+    }
+    const std::optional<TOrder> draft = order_draft::Read(draftPath);
+    ASSERT_TRUE(draft);
+    ASSERT_EQ(draft->ProductCount(), 1);
+    EXPECT_EQ(draft->GetProduct(0).Name, "Горелка");
+    EXPECT_EQ(draft->GetProduct(0).Price, 1234.5);
+    window->OpenDraft(*draft);
+    ModalScripts windows;
+    open([&](QDialog& w) {
+        EXPECT_EQ(column(lines(), 1), QStringList{"Горелка"});
+        EXPECT_TRUE(child<QPushButton>(w, "add")->font().bold());  // not saved yet
+        EXPECT_TRUE(child<QLabel>(w, "LabelSaved")->text().contains("не был сохранён"));
+        buyers()->setCurrentRow(0);
+        click(w, "add");
+        w.reject();
+    }, windows);
+    EXPECT_EQ(reg.db().FirstFreeRow(2), 3);
+    EXPECT_EQ(reg.db().GetCell(5, 2, 2), "Горелка");
+    EXPECT_FALSE(QFile::exists(draftPath));
 }
 
 TEST_F(OrderWindowTest, BuyerListUpAndDown)

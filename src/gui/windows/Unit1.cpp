@@ -1,6 +1,8 @@
 #include "windows/Unit1.h"
 
+#include "orders/OrderDraft.h"
 #include "platform/AppError.h"
+#include "platform/Formats.h"
 #include "register/uCompany.h"
 #include "session/Session.h"
 #include "session/uParam.h"
@@ -137,6 +139,28 @@ void TfMain::RegisterOpened(const QString& error, bool copyOpen)
                                        .arg(why));
     if (!warning.isEmpty())
         ShowInfo(warning);
+    // After the opening's own boxes, and outside the opening's callback.
+    QTimer::singleShot(0, this, [this] { Guarded([this] { OfferOrderDraft(); }); });
+}
+
+void TfMain::OfferOrderDraft()
+{
+    const QString path = order_draft::PathIn(session_.Settings().ProgramFolder);
+    const std::optional<TOrder> draft = order_draft::Read(path);
+    if (!draft || closed_ || session_.ReadOnly())
+        return;
+    const QString buyer = draft->BuyerName.isEmpty() ? QString("покупатель не выбран")
+                                                      : QString("покупатель «%1»").arg(draft->BuyerName);
+    const QString question =
+        QString("При прошлом выходе из программы заказ не был сохранён (%1, строк: %2, сумма %3). Открыть его? "
+                "«Нет» — удалить черновик.")
+            .arg(buyer, FormatWhole(draft->ProductCount()), FormatMoney(draft->Total()));
+    if (AskYesNo(question, TAnswer::Yes) != TAnswer::Yes) {
+        order_draft::Remove(path);
+        return;
+    }
+    OrderWindow().OpenDraft(*draft);
+    ShowModal(OrderWindow());
 }
 
 void TfMain::StartFailed(const QString& cause, bool copyOpen)
@@ -222,6 +246,9 @@ void TfMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // An order being edited is saved, or kept for the next start, while the register is open.
+    if (sessionEnding_ && orderWindow_)
+        Guarded([this] { orderWindow_->EndSession(); });
     // The window goes at once; storing the register and ending the offices follow.
     hide();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

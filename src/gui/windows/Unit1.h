@@ -67,6 +67,9 @@ private:
     // chooses; false when he chose neither.
     bool RegisterDamaged(const QString& cause);
     void StartFailed(const QString& cause, bool copyOpen);
+    // An order kept as a draft when the last session ended: opened again or dropped, as the
+    // manager says.
+    void OfferOrderDraft();
 
     TSession& session_;
     std::unique_ptr<Ui::TfMain> ui;

@@ -2,7 +2,10 @@
 
 #include "register/BuyerSearch.h"
 
+#include "orders/OrderDraft.h"
+
 #include "office/Office.h"
+#include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "windows/uAddCompany.h"
 #include "register/Register.h"
@@ -25,9 +28,7 @@
 
 namespace {
 
-const QString kUnsavedQuestion = QStringLiteral(
-    "Изменения не были сохранены в базе данных.Сохранить перед выходом?\r yes=сохранить и выйти\r no=не сохранять и "
-    "выйти\r cancel=отменить выход");
+const QString kUnsavedQuestion = QStringLiteral("Изменения не были сохранены в базе данных.Сохранить перед выходом?");
 
 struct ColumnLimits {
     int width, min, max;
@@ -123,11 +124,72 @@ void TfCreateOrder::showEvent(QShowEvent* event)
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
-void TfCreateOrder::OpenSaved(const TOrder& Order) { saved_ = std::make_unique<TOrder>(Order); }
+void TfCreateOrder::OpenSaved(const TOrder& Order)
+{
+    saved_ = std::make_unique<TOrder>(Order);
+    draft_ = false;
+}
+
+void TfCreateOrder::OpenDraft(const TOrder& Draft)
+{
+    saved_ = std::make_unique<TOrder>(Draft);
+    draft_ = true;
+}
+
+QString TfCreateOrder::DraftPath() const { return order_draft::PathIn(session_.Settings().ProgramFolder); }
+
+void TfCreateOrder::EndSession()
+{
+    // A question in a product dialog has nobody to answer it any more.
+    productDialog_->done(QDialog::Rejected);
+    if (!isVisible() || !CurrentOrder)
+        return;
+    if (!Saved && SaveSilently()) {
+        order_draft::Remove(DraftPath());
+    } else if (!Saved) {
+        // What cannot be saved (no buyer chosen, no line, a register that refuses) waits for the
+        // next start, which offers it back.
+        TOrder draft = *CurrentOrder;
+        const int buyer = ChosenBuyer();
+        const TBuyerRef ref = buyer < 0 ? TBuyerRef{} : RefOf(buyers_.At(buyer));
+        draft.BuyerName = ref.Name;
+        draft.BuyerInn = ref.Inn;
+        draft.BuyerKpp = ref.Kpp;
+        draft.Date = ui->date->date();
+        try {
+            order_draft::Write(DraftPath(), draft);
+            session_.Note("Заказ не был сохранён при выходе из программы: он сохранён как черновик и будет "
+                          "предложен при следующем запуске.");
+        } catch (const AppError& e) {
+            session_.Note(e.text());
+        }
+    }
+    CurrentOrder.reset();
+    CurrentBuyer.reset();
+    QDialog::reject();
+}
+
+bool TfCreateOrder::SaveSilently()
+{
+    const int buyer = ChosenBuyer();
+    if (ui->ListView1->topLevelItemCount() == 0 || buyer < 0)
+        return false;
+    try {
+        CurrentOrder->Save(*session_.Register(), RefOf(buyers_.At(buyer)), ui->date->date(),
+                           static_cast<quint32>(session_.Manager()->Number));
+    } catch (const AppError& e) {
+        session_.Note(e.text());
+        return false;
+    }
+    SetSaved(true);
+    return true;
+}
 
 void TfCreateOrder::FormShow()
 {
+    const bool draft = saved_ && draft_;
     CurrentOrder = saved_ ? std::move(saved_) : std::make_unique<TOrder>();
+    draft_ = false;
     CurrentBuyer = std::make_unique<TCompany>();
     LastScore.reset();
     LastContract.reset();
@@ -138,15 +200,22 @@ void TfCreateOrder::FormShow()
     ui->ListView1->clear();
     ui->LabelSaved->clear();
     setWindowTitle(TitleOf(*CurrentOrder));
-    if (CurrentOrder->Code.isEmpty())
+    if (CurrentOrder->Code.isEmpty() && !draft)
         return;
     // A saved order, as it was saved.
     const TOrder& order = *CurrentOrder;
-    ui->date->setDate(order.Date);
+    if (order.Date.isValid())
+        ui->date->setDate(order.Date);
     for (int i = 0; i < order.ProductCount(); ++i)
         AppendRow(i, LineTexts(order.GetProduct(i)));
-    const TBuyerList::Match buyer = buyers_.Find(order.Buyer());
+    const TBuyerList::Match buyer =
+        order.BuyerName.isEmpty() ? TBuyerList::Match{} : buyers_.Find(order.Buyer());
     ChooseBuyer(buyer.Index);
+    if (draft) {
+        SetSaved(false);
+        ui->LabelSaved->setText("Заказ не был сохранён при прошлом выходе из программы: проверьте его и сохраните");
+        return;
+    }
     QString opened = QString("Заказ № %1 открыт, сумма %2").arg(order.Code, FormatMoney(order.Total()));
     // An order saved before orders kept the buyer's INN, under a name several buyers share: the
     // manager says whose it is, and saving writes it into the order.
@@ -209,6 +278,8 @@ bool TfCreateOrder::FormClose()
             break;
         }
     }
+    // The manager has decided about the order: a draft of it from a session's end is done with.
+    order_draft::Remove(DraftPath());
     CurrentOrder.reset();
     CurrentBuyer.reset();
     return true;
@@ -333,6 +404,7 @@ void TfCreateOrder::addClick()
     order.Save(*session_.Register(), RefOf(buyers_.At(buyer)), ui->date->date(),
                static_cast<quint32>(session_.Manager()->Number));
     SetSaved(true);
+    order_draft::Remove(DraftPath());
     // The number the manager reads out to the buyer, and what the buyer pays.
     ui->LabelSaved->setText(QString("Заказ № %1 сохранён, сумма %2").arg(order.Code, FormatMoney(order.Total())));
     setWindowTitle(TitleOf(order));

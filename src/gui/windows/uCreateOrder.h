@@ -35,6 +35,11 @@ public:
     // The next showing opens this saved order (its buyer, date, lines, number and code) instead
     // of a new one; "Сохранить" then replaces its rows.
     void OpenSaved(const TOrder& Order);
+    // The next showing opens an order kept as a draft at a session's end, unsaved.
+    void OpenDraft(const TOrder& Draft);
+    // The manager's session ends (a logout): changes are saved without a question when they can
+    // be, else kept as a draft for the next start; the window closes.
+    void EndSession();
 
     void FormShow();
     // False when the window stays open.
@@ -84,6 +89,10 @@ private:
     // Chooses the buyer at that place in buyers_ when the list shows it; none for -1.
     void ChooseBuyer(int Buyer);
     std::unique_ptr<TOrder> saved_;  // to open at the next showing
+    bool draft_ = false;             // saved_ is a draft, not a saved order
+    QString DraftPath() const;
+    // Saves the window's order when it has lines and a buyer; a refusal goes to the memo.
+    bool SaveSilently();
     // The buyers whose names hold what the filter box holds; the chosen one stays chosen.
     void ShowBuyers();
     void MakePapers(TPaper paper);
