@@ -696,6 +696,91 @@ TEST(PapersMail, TheOrdersPapersGoAsPdfToTheBuyersMailProgram)
     EXPECT_TRUE(boxes.boxes[0].second.contains("Письмо не открыто")) << boxes.boxes[0].second.toStdString();
 }
 
+// What a PDF copy was made from: every input a buyer would read a difference in changes it.
+TEST(PapersMail, ACopysFingerprintFollowsEverythingThePaperIsMadeFrom)
+{
+    QTemporaryDir dir;
+    const QString templ = dir.filePath("шаблон.xls");
+    auto writeTemplate = [&](const QByteArray& bytes) {
+        QFile f(templ);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    writeTemplate("template one");
+    TOrder order;
+    order.AddProduct("КТ-25", "Котёл", "25", "", 3, "шт.", 1000, 0, "Россия");
+    order.Code = "71712261";
+    TCompany seller, buyer;
+    seller.inn = "7701234567";
+    buyer.name = "ООО Тепло";
+    TPaperSources sources;
+    const QByteArray base = PaperFingerprint(order, seller, buyer, sources, templ);
+    EXPECT_EQ(PaperFingerprint(order, seller, buyer, sources, templ), base);
+    const struct {
+        const char* change;
+        std::function<void(TOrder&, TCompany&, TCompany&, TPaperSources&)> apply;
+    } cases[] = {
+        {"quantity", [](TOrder& o, TCompany&, TCompany&, TPaperSources&) { o.Products[0].Amount = 10; }},
+        {"buyer's address", [](TOrder&, TCompany&, TCompany& b, TPaperSources&) { b.legal_address = "Тверь"; }},
+        {"seller's account", [](TOrder&, TCompany& s, TCompany&, TPaperSources&) { s.settlement_account = "4070"; }},
+        {"VAT on", [](TOrder&, TCompany&, TCompany&, TPaperSources& p) { p.Vat.Rate = 22; }},
+        {"VAT on top", [](TOrder&, TCompany&, TCompany&, TPaperSources& p) { p.Vat.Included = false; }},
+        {"sample", [](TOrder&, TCompany&, TCompany&, TPaperSources& p) { p.Sample = true; }},
+    };
+    for (const auto& c : cases) {
+        TOrder o = order;
+        TCompany s = seller, b = buyer;
+        TPaperSources p = sources;
+        c.apply(o, s, b, p);
+        EXPECT_NE(PaperFingerprint(o, s, b, p, templ), base) << c.change;
+    }
+    writeTemplate("template two");
+    EXPECT_NE(PaperFingerprint(order, seller, buyer, sources, templ), base) << "template";
+    const QString copy = dir.filePath("копия.pdf");
+    KeepFingerprint(copy, base);
+    EXPECT_FALSE(CopyIsCurrent(copy, base));  // no copy beside its fingerprint
+    QFile(copy).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(CopyIsCurrent(copy, base));
+    EXPECT_FALSE(CopyIsCurrent(copy, PaperFingerprint(order, seller, buyer, sources, templ)));
+}
+
+// A letter after the order changed carries the invoice of the order as it is now, not the copy
+// made before.
+TEST(PapersMail, ALetterAfterAChangeCarriesTheNewPapers)
+{
+    ScopedSession run;
+    QDir(run.copy.dir.path()).mkpath("documents");
+    for (const QString& name : {QString("шаблон_счёта.xls"), QString("шаблон_договора.doc")})
+        QFile::copy(QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/" + name, run.copy.dir.filePath("documents/" + name));
+    QTemporaryDir bin;
+    QFile script(bin.filePath("mail"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexit 0\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("ORDERDESK_MAIL_COMMAND", QFile::encodeName(script.fileName()));
+    TCompany buyer;
+    buyer.name = "ООО \"Тепло\"";
+    buyer.email = "zakaz@teplo.example";
+    buyer.AppendToDataBase(run.reg());
+    TOrder order;
+    order.AddProduct("КТ-25", "Котёл", "25", "", 3, "шт.", 1000, 0, "Россия");
+    order.Save(run.reg(), buyer.name, QDate(2026, 12, 17), 7);
+    auto invoiceText = [&] {
+        QProcess read;
+        read.start("pdftotext", {"-layout", ArchivedInvoice(run.copy.dir.path(), order), "-"});
+        read.waitForFinished(60000);
+        return QString::fromUtf8(read.readAllStandardOutput()).simplified();
+    };
+    ASSERT_TRUE(SendPapers(run.session, order));
+    EXPECT_TRUE(invoiceText().contains("3 000,00")) << invoiceText().toStdString();
+    order.Products[0].Amount = 10;
+    order.Save(run.reg(), buyer.name, QDate(2026, 12, 17), 7);
+    ASSERT_TRUE(SendPapers(run.session, order));
+    EXPECT_TRUE(invoiceText().contains("10 000,00")) << invoiceText().toStdString();
+    qunsetenv("ORDERDESK_MAIL_COMMAND");
+}
+
 // What a paper puts in Placeholder's place.
 QString valueOf(const TDocument::Replacements& replacements, const QString& placeholder)
 {

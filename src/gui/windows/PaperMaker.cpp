@@ -14,6 +14,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -34,9 +35,15 @@ void Make(TDocument& document, TPaper paper)
         document.MakeScore();
 }
 
-// The paper's PDF copy in the archive, and what the paper left out, in the memo. A copy that
-// cannot be written is said there too: the paper itself is made all the same.
-void Keep(TSession& session, TDocument& document, const TOrder& order, TPaper paper)
+QString TemplateOf(const TPaperSources& sources, TPaper paper)
+{
+    return paper == TPaper::Contract ? sources.ContractTemplate : sources.ScoreTemplate;
+}
+
+// The paper's PDF copy in the archive with what it was made from beside it, and what the paper
+// left out, in the memo. A copy that cannot be written is said there too: the paper itself is made
+// all the same.
+void Keep(TSession& session, TDocument& document, const TOrder& order, TPaper paper, const QByteArray& fingerprint)
 {
     for (const QString& note : document.Notes)
         session.Note(note);
@@ -48,6 +55,7 @@ void Keep(TSession& session, TDocument& document, const TOrder& order, TPaper pa
             document.WordApp->exportPdf(pdf);
         else
             document.ExcelApp->exportPdf(pdf);
+        KeepFingerprint(pdf, fingerprint);
     } catch (const AppError& e) {
         session.Note(QString("PDF-копия «%1» не сохранена: %2").arg(pdf, e.text()));
     }
@@ -101,9 +109,11 @@ bool MakePaper(TSession& Session, TOrder& Order, TCompany& Buyer, TPaper Paper, 
     Buyer = *known;
     TPaperSources sources = Session.Papers();
     sources.Sample = *sample;
-    TDocument document(Order, *Session.Settings().Company, Buyer, sources);
+    TCompany& seller = *Session.Settings().Company;
+    const QByteArray fingerprint = PaperFingerprint(Order, seller, Buyer, sources, TemplateOf(sources, Paper));
+    TDocument document(Order, seller, Buyer, sources);
     Make(document, Paper);
-    Keep(Session, document, Order, Paper);
+    Keep(Session, document, Order, Paper, fingerprint);
     if (Paper == TPaper::Contract)
         Contract = std::move(document.WordApp);
     else
@@ -137,14 +147,19 @@ bool SendPapers(TSession& Session, TOrder& Order)
     QStringList copies;
     for (TPaper paper : {TPaper::Score, TPaper::Contract}) {
         const QString pdf = ArchivedPaper(folder, Order, paper);
-        if (!QFileInfo::exists(pdf)) {
+        TPaperSources hidden = Session.Papers();
+        hidden.Visible = false;
+        TCompany known = *buyer;
+        TCompany& seller = *Session.Settings().Company;
+        const QByteArray fingerprint = PaperFingerprint(Order, seller, known, hidden, TemplateOf(hidden, paper));
+        // A copy made before the order, its buyer, the seller, the VAT or the template changed
+        // would tell the buyer something else than the register: it is made again.
+        if (!CopyIsCurrent(pdf, fingerprint)) {
+            QFile::remove(pdf);
             // Made hidden for the copy alone, and closed: the manager asked for a letter.
-            TPaperSources hidden = Session.Papers();
-            hidden.Visible = false;
-            TCompany known = *buyer;
-            TDocument document(Order, *Session.Settings().Company, known, hidden);
+            TDocument document(Order, seller, known, hidden);
             Make(document, paper);
-            Keep(Session, document, Order, paper);
+            Keep(Session, document, Order, paper, fingerprint);
             if (document.ExcelApp)
                 document.ExcelApp->close();
             if (document.WordApp)
