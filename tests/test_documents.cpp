@@ -605,24 +605,37 @@ TEST_F(DocumentTest, ASamplePaperIsMarkedAndHasNoPaymentCode)
 
 // ---------------------------------------------------------------- PDF copies and the letter
 
+namespace {
+void withShippedTemplates(ScopedSession& run)
+{
+    QDir(run.copy.dir.path()).mkpath("documents");
+    for (const QString& name : {QString("шаблон_счёта.xls"), QString("шаблон_договора.doc")})
+        QFile::copy(QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/" + name, run.copy.dir.filePath("documents/" + name));
+}
+
+// A stand-in for the mail program: a shell script of that body.
+void writeScript(const QString& path, const QString& body)
+{
+    QFile script(path);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+}  // namespace
+
 // "Отправить покупателю": both papers are kept as PDF in the archive by year and the manager's
 // mail program gets a new message to the buyer with both attached; a buyer without an e-mail gets
 // a message without an address, and the memo says so.
 TEST(PapersMail, TheOrdersPapersGoAsPdfToTheBuyersMailProgram)
 {
     ScopedSession run;
-    QDir(run.copy.dir.path()).mkpath("documents");
-    for (const QString& name : {QString("шаблон_счёта.xls"), QString("шаблон_договора.doc")})
-        QFile::copy(QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/" + name, run.copy.dir.filePath("documents/" + name));
+    withShippedTemplates(run);
     QStringList memo;
     run.session.SetMemo([&](const QString& text) { memo << text; });
     QTemporaryDir bin;
     const QString args = bin.filePath("args"), command = bin.filePath("mail");
-    QFile script(command);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QString("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1.part' && mv '%1.part' '%1'\n").arg(args).toUtf8());
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    writeScript(command, QString("printf '%s\\0' \"$@\" > '%1.part' && mv '%1.part' '%1'").arg(args));
     qputenv("ORDERDESK_MAIL_COMMAND", QFile::encodeName(command));
 
     const struct {
@@ -749,16 +762,10 @@ TEST(PapersMail, ACopysFingerprintFollowsEverythingThePaperIsMadeFrom)
 TEST(PapersMail, ALetterAfterAChangeCarriesTheNewPapers)
 {
     ScopedSession run;
-    QDir(run.copy.dir.path()).mkpath("documents");
-    for (const QString& name : {QString("шаблон_счёта.xls"), QString("шаблон_договора.doc")})
-        QFile::copy(QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/" + name, run.copy.dir.filePath("documents/" + name));
+    withShippedTemplates(run);
     QTemporaryDir bin;
-    QFile script(bin.filePath("mail"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexit 0\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("ORDERDESK_MAIL_COMMAND", QFile::encodeName(script.fileName()));
+    writeScript(bin.filePath("mail"), "exit 0");
+    qputenv("ORDERDESK_MAIL_COMMAND", QFile::encodeName(bin.filePath("mail")));
     TCompany buyer;
     buyer.name = "ООО \"Тепло\"";
     buyer.email = "zakaz@teplo.example";
