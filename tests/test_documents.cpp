@@ -5,6 +5,7 @@
 #include "register/uCompany.h"
 #include "support/TestSupport.h"
 #include "document_generation/PaperArchive.h"
+#include "document_generation/PaymentCode.h"
 #include "windows/PaperMaker.h"
 
 #include <QDir>
@@ -465,7 +466,8 @@ TEST_F(DocumentTest, ThePapersCarryTheSellersVat)
          {"Итого: 148" + nbsp + "500,00 руб., в том числе НДС 22 % — 26" + nbsp + "778,69 руб."},
          {"В том числе НДС (22 %):", "26" + nbsp + "778,69", "148" + nbsp + "500,00"}},
         {"22 % on top", 22, false, "",
-         {"Итого: 181" + nbsp + "170,00 руб., кроме того НДС 22 % — 32" + nbsp + "670,00 руб."},
+         // The sum to pay holds the VAT put on top: the sentence says "в том числе", never "кроме того".
+         {"Итого: 181" + nbsp + "170,00 руб., в том числе НДС 22 % — 32" + nbsp + "670,00 руб."},
          {"НДС (22 %):", "32" + nbsp + "670,00", "181" + nbsp + "170,00"}},
         {"no VAT, with its basis", std::nullopt, true, "НДС не облагается в связи с применением УСН",
          {"Итого: 148" + nbsp + "500,00 руб., НДС не облагается в связи с применением УСН."},
@@ -497,6 +499,51 @@ TEST_F(DocumentTest, ThePapersCarryTheSellersVat)
 // The invoice of a seller with accounts carries the payment QR code where its template asks for
 // it: the page rendered and read back with a QR reader says exactly what was meant, Cyrillic
 // included. A seller without a settlement account gets no code and a line that says why.
+// The code's fields stay within the format: too long a value is shortened and said, a value's "|"
+// is kept under another separator, and the purpose of a seller without VAT says so.
+TEST(PaymentCode, StaysWithinTheFormatAndLosesNoCharacter)
+{
+    TCompany base;
+    base.name = "ООО \"Тепло\"";
+    base.settlement_account = "40702810900000000001";
+    base.bik = "044525225";
+    base.bank_name = "ПАО Сбербанк";
+    const QString nds = "НДС не облагается";
+    const struct {
+        const char* what;
+        std::function<void(TCompany&)> change;
+        QString vat;
+        QString separator;
+        QString field;  // a field as the code must hold it
+        int notes;
+    } cases[] = {
+        {"plain, no VAT", [](TCompany&) {}, "НДС не облагается.", "|",
+         "Purpose=Оплата по счёту № 7 от 17.12.2026; НДС не облагается.", 0},
+        {"VAT", [](TCompany&) {}, "в том числе НДС 22 % — 10,00 руб.", "|",
+         "Purpose=Оплата по счёту № 7 от 17.12.2026; В том числе НДС 22 % — 10,00 руб.", 0},
+        {"a long name", [](TCompany& c) { c.name = QString(200, QChar(u'Я')); }, nds, "|",
+         "Name=" + QString(160, QChar(u'Я')), 1},
+        {"a long bank", [](TCompany& c) { c.bank_name = QString(50, QChar(u'Б')); }, nds, "|",
+         "BankName=" + QString(45, QChar(u'Б')), 1},
+        {"a | in the name", [](TCompany& c) { c.name = "ООО Тепло|Плюс"; }, nds, "#", "Name=ООО Тепло|Плюс", 0},
+        {"| and # in values",
+         [](TCompany& c) {
+             c.name = "ООО Тепло|Плюс";
+             c.bank_name = "Банк #1";
+         },
+         nds, "^", "BankName=Банк #1", 0},  // the purpose holds a ";"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCompany seller = base;
+        c.change(seller);
+        const TPaymentCode code = MakePaymentCode(seller, "7", QDate(2026, 12, 17), 1000, c.vat);
+        ASSERT_TRUE(code.Payload.startsWith("ST00012" + c.separator)) << code.Payload.toStdString();
+        EXPECT_TRUE(code.Payload.split(c.separator).contains(c.field)) << code.Payload.toStdString();
+        EXPECT_EQ(code.Notes.size(), c.notes);
+    }
+}
+
 TEST_F(DocumentTest, TheInvoiceCarriesAPaymentCodeABanksAppReads)
 {
     if (QStandardPaths::findExecutable("zbarimg").isEmpty() || QStandardPaths::findExecutable("pdftoppm").isEmpty())

@@ -344,7 +344,13 @@ TEST_F(OrderWindowTest, SelectedAndEditedRowsStayReadableAndASaveSaysWhatWasSave
         buyers()->setCurrentRow(0);
         click(w, "add");
         auto* saved = child<QLabel>(w, "LabelSaved");
-        EXPECT_EQ(saved->text(), "Заказ № " + window->CurrentOrder->Code + " сохранён, сумма " + FormatMoney(3501.5));
+        EXPECT_EQ(saved->text(),
+                  "Заказ № " + window->CurrentOrder->Code + " сохранён, сумма " + FormatMoney(3501.5) + " без НДС");
+        reg.param().Vat.Rate = 22;
+        reg.param().Vat.Included = false;  // on top: 660,33 and 110,00 more to pay
+        click(w, "add");
+        EXPECT_EQ(saved->text(),
+                  "Заказ № " + window->CurrentOrder->Code + " сохранён, сумма " + FormatMoney(4271.83) + " с НДС 22 %");
         Screenshot(w, "order-window-saved");
         EXPECT_EQ(ClippedTexts(w), QStringList());
         click(w, "bDeleteProduct");  // the window no longer shows what was saved
@@ -606,6 +612,18 @@ TEST_F(OrderWindowTest, SavedOrdersAreListedOpenedAgainAndTheirPapersMadeAgain)
         click(d, "bOpen");
         EXPECT_FALSE(d.isVisible());
     });
+    reg.param().Vat.Rate.reset();
+    orders.Refresh();
+    auto* list = child<QTreeView>(orders, "List");
+    EXPECT_EQ(list->model()->headerData(5, Qt::Horizontal).toString(), "Сумма без НДС");
+    // With VAT put on top of the prices the list shows what the buyer pays: 2 001,00 + 440,22 and
+    // 500,00 + 110,00.
+    reg.param().Vat.Rate = 22;
+    reg.param().Vat.Included = false;
+    orders.Refresh();
+    EXPECT_EQ(list->model()->headerData(5, Qt::Horizontal).toString(), "Сумма с НДС 22 %");
+    EXPECT_EQ(column(list, 5), (QStringList{"36,60", FormatMoney(3051.22)}));
+    reg.param().Vat.Rate.reset();
     orders.Refresh();
     ShowModal(orders);
     std::unique_ptr<TOrder> chosen = orders.TakeChosen();

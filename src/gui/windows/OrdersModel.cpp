@@ -4,7 +4,7 @@
 #include "register/BuyerSearch.h"
 
 namespace {
-const char* const kHeaders[] = {"№", "Код", "Дата", "Покупатель", "Строк", "Сумма"};
+const char* const kHeaders[] = {"№", "Код", "Дата", "Покупатель", "Строк"};
 }
 
 bool TOrdersModel::SetOrders(QVector<TOrderSummary> Orders)
@@ -39,6 +39,14 @@ void TOrdersModel::SetFilter(const QString& Filter)
     endResetModel();
 }
 
+void TOrdersModel::SetVat(const TVatSettings& Vat)
+{
+    vat_ = Vat;
+    emit headerDataChanged(Qt::Horizontal, 5, 5);
+    if (!shown_.isEmpty())
+        emit dataChanged(index(0, 5), index(int(shown_.size()) - 1, 5));
+}
+
 const TOrderSummary* TOrdersModel::At(int row) const
 {
     return row >= 0 && row < shown_.size() ? &orders_[shown_[row]] : nullptr;
@@ -69,7 +77,8 @@ QVariant TOrdersModel::data(const QModelIndex& index, int role) const
     case 4:
         return FormatWhole(o->Lines);
     case 5:
-        return o->TotalKnown ? FormatMoney(o->Total) : QStringLiteral("не читается");
+        return o->TotalKnown ? FormatMoney(double(ReckonVat(o->LineSums, vat_).ToPay) / 100)
+                             : QStringLiteral("не читается");
     default:
         return {};
     }
@@ -79,5 +88,7 @@ QVariant TOrdersModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 6)
         return {};
+    if (section == 5)
+        return vat_.Rate ? QString("Сумма с НДС %1 %").arg(*vat_.Rate) : QString("Сумма без НДС");
     return QString::fromUtf8(kHeaders[section]);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orders/OrderJournal.h"
+#include "orders/Vat.h"
 
 #include <QAbstractTableModel>
 #include <QVector>
@@ -15,6 +16,8 @@ public:
     // The entries, the one saved last first; every one shown. False when they are the list
     // shown already (the register handed out the same one: nothing changed).
     bool SetOrders(QVector<TOrderSummary> Orders);
+    // The seller's VAT: the sum column shows what the buyer pays, and its heading says with which.
+    void SetVat(const TVatSettings& Vat);
     // Shows the entries whose buyer, code or date holds Filter (letter case and "ё"/"е" do not
     // matter); all of them for an empty one.
     void SetFilter(const QString& Filter);
@@ -31,4 +34,5 @@ private:
     QStringList buyers_;     // each entry's buyer, namesakes told apart
     QVector<int> shown_;     // entries shown, in order
     QString filter_;         // what they are narrowed by, as compared
+    TVatSettings vat_;
 };

@@ -1,6 +1,7 @@
 #include "windows/Unit1.h"
 
 #include "orders/OrderDraft.h"
+#include "orders/Vat.h"
 #include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "register/uCompany.h"
@@ -154,7 +155,7 @@ void TfMain::OfferOrderDraft()
     const QString question =
         QString("При прошлом выходе из программы заказ не был сохранён (%1, строк: %2, сумма %3). Открыть его? "
                 "«Нет» — удалить черновик.")
-            .arg(buyer, FormatWhole(draft->ProductCount()), FormatMoney(draft->Total()));
+            .arg(buyer, FormatWhole(draft->ProductCount()), VatToPayText(session_.Settings().Vat, draft->LineSums()));
     if (AskYesNo(question, TAnswer::Yes) != TAnswer::Yes) {
         order_draft::Remove(path);
         return;

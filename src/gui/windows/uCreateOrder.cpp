@@ -3,6 +3,7 @@
 #include "register/BuyerSearch.h"
 
 #include "orders/OrderDraft.h"
+#include "orders/Vat.h"
 
 #include "office/Office.h"
 #include "platform/AppError.h"
@@ -124,6 +125,11 @@ void TfCreateOrder::showEvent(QShowEvent* event)
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
+QString TfCreateOrder::ToPay(const TOrder& order) const
+{
+    return VatToPayText(session_.Settings().Vat, order.LineSums());
+}
+
 void TfCreateOrder::OpenSaved(const TOrder& Order)
 {
     saved_ = std::make_unique<TOrder>(Order);
@@ -216,7 +222,7 @@ void TfCreateOrder::FormShow()
         ui->LabelSaved->setText("Заказ не был сохранён при прошлом выходе из программы: проверьте его и сохраните");
         return;
     }
-    QString opened = QString("Заказ № %1 открыт, сумма %2").arg(order.Code, FormatMoney(order.Total()));
+    QString opened = QString("Заказ № %1 открыт, сумма %2").arg(order.Code, ToPay(order));
     // An order saved before orders kept the buyer's INN, under a name several buyers share: the
     // manager says whose it is, and saving writes it into the order.
     if (buyer.Ambiguous())
@@ -406,7 +412,7 @@ void TfCreateOrder::addClick()
     SetSaved(true);
     order_draft::Remove(DraftPath());
     // The number the manager reads out to the buyer, and what the buyer pays.
-    ui->LabelSaved->setText(QString("Заказ № %1 сохранён, сумма %2").arg(order.Code, FormatMoney(order.Total())));
+    ui->LabelSaved->setText(QString("Заказ № %1 сохранён, сумма %2").arg(order.Code, ToPay(order)));
     setWindowTitle(TitleOf(order));
 }
 

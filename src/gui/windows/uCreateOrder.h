@@ -91,6 +91,8 @@ private:
     std::unique_ptr<TOrder> saved_;  // to open at the next showing
     bool draft_ = false;             // saved_ is a draft, not a saved order
     QString DraftPath() const;
+    // What the buyer pays for it, with the seller's VAT or without.
+    QString ToPay(const TOrder& order) const;
     // Saves the window's order when it has lines and a buyer; a refusal goes to the memo.
     bool SaveSilently();
     // The buyers whose names hold what the filter box holds; the chosen one stays chosen.

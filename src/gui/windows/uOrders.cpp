@@ -5,6 +5,7 @@
 #include "register/Register.h"
 #include "register/uCompany.h"
 #include "session/Session.h"
+#include "session/uParam.h"
 #include "windows/ErrorBoundary.h"
 #include "windows/OrdersModel.h"
 #include "windows/WindowStyle.h"
@@ -65,6 +66,7 @@ void TfOrders::Refresh()
     rows_ = session_.Register()->OrderRows();
     const QSignalBlocker quiet(filter_);  // one showing below, not one for the cleared filter too
     filter_->clear();
+    model_->SetVat(session_.Settings().Vat);
     const bool changed = model_->SetOrders(session_.Register()->OrderSummaries());
     ShowOrders();
     // Sized once to what the whole list holds; a key typed narrows it without measuring again.

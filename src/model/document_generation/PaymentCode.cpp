@@ -5,8 +5,15 @@
 
 namespace {
 
-// A field's value as the format allows it: one line, no separator inside.
-QString field(const QString& value) { return value.simplified().remove('|'); }
+// The separators a reader takes after the header, in the order they are tried.
+const QString kSeparators = QStringLiteral("|#;^~");
+
+struct Field {
+    const char* name;
+    QString value;
+    int limit;            // characters the format takes
+    const char* caption;  // how the memo names it when it had to be shortened
+};
 
 }  // namespace
 
@@ -15,9 +22,9 @@ TPaymentCode MakePaymentCode(const TCompany& Seller, const QString& InvoiceCode,
 {
     TPaymentCode code;
     QStringList lacking;
-    if (field(Seller.settlement_account).isEmpty())
+    if (Seller.settlement_account.simplified().isEmpty())
         lacking << "расчётного счёта";
-    if (field(Seller.bik).isEmpty())
+    if (Seller.bik.simplified().isEmpty())
         lacking << "БИК";
     if (!lacking.isEmpty()) {
         code.Missing = QString("Счёт № %1 без QR-кода для оплаты: в данных своей компании нет %2.")
@@ -25,19 +32,43 @@ TPaymentCode MakePaymentCode(const TCompany& Seller, const QString& InvoiceCode,
         return code;
     }
     QString purpose = QString("Оплата по счёту № %1 от %2").arg(InvoiceCode, FormatShortDate(Date));
-    if (!VatSentence.isEmpty())
-        purpose += "; " + VatSentence.left(1).toUpper() + VatSentence.mid(1);
-    const QList<QPair<QString, QString>> fields = {
-        {"Name", Seller.name},          {"PersonalAcc", Seller.settlement_account},
-        {"BankName", Seller.bank_name}, {"BIC", Seller.bik},
-        {"CorrespAcc", Seller.ks},      {"PayeeINN", Seller.inn},
-        {"KPP", Seller.kpp},            {"Sum", ToPayKopecks > 0 ? QString::number(ToPayKopecks) : QString()},
-        {"Purpose", purpose},
+    const QString vat = VatSentence.simplified();
+    if (!vat.isEmpty())
+        purpose += "; " + vat.left(1).toUpper() + vat.mid(1);
+    QList<Field> fields = {
+        {"Name", Seller.name, 160, "название продавца"},
+        {"PersonalAcc", Seller.settlement_account, 20, "расчётный счёт"},
+        {"BankName", Seller.bank_name, 45, "название банка"},
+        {"BIC", Seller.bik, 9, "БИК"},
+        {"CorrespAcc", Seller.ks, 20, "корреспондентский счёт"},
+        {"PayeeINN", Seller.inn, 12, "ИНН"},
+        {"KPP", Seller.kpp, 9, "КПП"},
+        {"Sum", ToPayKopecks > 0 ? QString::number(ToPayKopecks) : QString(), 18, "сумма"},
+        {"Purpose", purpose, 210, "назначение платежа"},
     };
+    QString all;
+    for (Field& f : fields) {
+        f.value = f.value.simplified();  // one line
+        if (f.value.size() > f.limit) {
+            code.Notes << QString("В QR-коде счёта № %1 %2 сокращено до %3 знаков: так велит формат кода.")
+                              .arg(InvoiceCode, f.caption)
+                              .arg(f.limit);
+            f.value.truncate(f.limit);
+        }
+        all += f.value;
+    }
+    // A value may hold the usual "|": the format lets the code name another separator instead of
+    // losing the character.
+    QChar separator = kSeparators[0];
+    for (QChar c : kSeparators)
+        if (!all.contains(c)) {
+            separator = c;
+            break;
+        }
     QStringList parts{"ST00012"};
-    for (const auto& [name, value] : fields)
-        if (!field(value).isEmpty())
-            parts << name + "=" + field(value);
-    code.Payload = parts.join('|');
+    for (const Field& f : fields)
+        if (!f.value.isEmpty())
+            parts << QString(f.name) + "=" + QString(f.value).remove(separator);
+    code.Payload = parts.join(separator);
     return code;
 }

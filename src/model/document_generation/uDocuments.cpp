@@ -244,11 +244,7 @@ TDocument::Replacements TDocument::ContractRequisiteReplacements() const
 
 TVatFigures TDocument::Figures() const
 {
-    QVector<double> sums;
-    for (const TProduct& p : Order.GetProducts())
-        if (!p.Deleted())
-            sums << p.Sum();
-    return ReckonVat(sums, Sources.Vat);
+    return ReckonVat(Order.LineSums(), Sources.Vat);
 }
 
 TDocument::Replacements TDocument::VatReplacements() const
@@ -453,8 +449,9 @@ void TDocument::PlacePaymentCode()
         return;
     }
     const TVatFigures f = Figures();
-    const TPaymentCode code = MakePaymentCode(Seller, Order.Code, Order.Date, f.ToPay,
-                                              Sources.Vat.Rate ? VatContractSentence(Sources.Vat, f.Vat) : QString());
+    const TPaymentCode code =
+        MakePaymentCode(Seller, Order.Code, Order.Date, f.ToPay, VatContractSentence(Sources.Vat, f.Vat));
+    Notes << code.Notes;
     ExcelApp->replaceInCells(0, kPaymentCodeCaption,
                              code.Payload.isEmpty() ? QString()
                                                     : QString("Отсканируйте QR-код в приложении банка: реквизиты и "

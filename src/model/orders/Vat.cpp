@@ -60,7 +60,13 @@ QString VatContractSentence(const TVatSettings& Vat, qint64 kopecks)
         const QString basis = Vat.Basis.isEmpty() ? QString("НДС не облагается") : Vat.Basis;
         return basis.endsWith('.') ? basis : basis + '.';
     }
-    return QString(Vat.Included ? "в том числе НДС %1 % — %2 руб." : "кроме того НДС %1 % — %2 руб.")
-        .arg(*Vat.Rate)
-        .arg(money(kopecks));
+    // The sentence follows the sum to pay, which holds the VAT whether the prices held it or it
+    // was put on top of them: "кроме того" there would charge it twice.
+    return QString("в том числе НДС %1 % — %2 руб.").arg(*Vat.Rate).arg(money(kopecks));
+}
+
+QString VatToPayText(const TVatSettings& Vat, const QVector<double>& LineSums)
+{
+    const TVatFigures f = ReckonVat(LineSums, Vat);
+    return Vat.Rate ? QString("%1 с НДС %2 %").arg(money(f.ToPay)).arg(*Vat.Rate) : money(f.ToPay) + " без НДС";
 }

@@ -37,3 +37,5 @@ QString VatRateText(const TVatSettings& Vat);
 QString VatSumText(const TVatSettings& Vat, qint64 Kopecks);
 QString VatTotalLabel(const TVatSettings& Vat);
 QString VatContractSentence(const TVatSettings& Vat, qint64 Kopecks);
+// The sum to pay for these lines as a window shows it: "181 170,00 с НДС 22 %", "500,00 без НДС".
+QString VatToPayText(const TVatSettings& Vat, const QVector<double>& LineSums);

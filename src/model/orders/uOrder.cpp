@@ -140,3 +140,12 @@ double TOrder::Total() const
             total += p.Sum();
     return total;
 }
+
+QVector<double> TOrder::LineSums() const
+{
+    QVector<double> sums;
+    for (const TProduct& p : Products)
+        if (!p.Deleted())
+            sums << p.Sum();
+    return sums;
+}

@@ -56,8 +56,10 @@ public:
                     double FirstIgnitionCost, const QString& Maker);
     void ClearProduct(int index);
 
-    // Quantity times price over the live lines: what the buyer pays.
+    // Quantity times price over the live lines: the goods' sum (VAT on top comes beside it).
     double Total() const;
+    // Each live line's quantity times price.
+    QVector<double> LineSums() const;
 
     void TakeNumber(TRegister& Register);
     void ReturnNumber(TRegister& Register);

@@ -53,7 +53,7 @@ void TOrderSummaries::Add(const QStringList& row)
         placeOf_.insert(key, next_);
         const QString inn = row.value(order_row::kBuyerInn) == kNoInn ? QString() : row.value(order_row::kBuyerInn);
         o = &byPlace_
-                 .insert(next_++, {row.value(0), ShownDate(row.value(1)), row.value(2), code, 0, 0, true,
+                 .insert(next_++, {row.value(0), ShownDate(row.value(1)), row.value(2), code, 0, 0, {}, true,
                                    SearchKey(row.value(2) + '\n' + inn + '\n' + row.value(order_row::kBuyerKpp)),
                                    row.value(order_row::kBuyerInn), row.value(order_row::kBuyerKpp)})
                  .value();
@@ -69,9 +69,10 @@ void TOrderSummaries::Add(const QStringList& row)
     // Only what the total needs is read here: the list reads every row of the register.
     qint32 amount = 0;
     double price = 0;
-    if (ParseWhole(row.value(7), amount) && amount >= 0 && ParseReal(row.value(9), price))
+    if (ParseWhole(row.value(7), amount) && amount >= 0 && ParseReal(row.value(9), price)) {
         o->Total += double(amount) * price;
-    else
+        o->LineSums << double(amount) * price;
+    } else
         o->TotalKnown = false;
 }
 

@@ -17,6 +17,8 @@ struct TOrderSummary {
     QString Code;
     int Lines = 0;
     double Total = 0;
+    // Each line's quantity times price, which the VAT on top is reckoned from.
+    QVector<double> LineSums;
     // False when a line's quantity or price cannot be read: Total then leaves it out.
     bool TotalKnown = true;
     // The buyer as the list's filter compares it (letter case and "ё" do not count), with the
