@@ -832,6 +832,31 @@ TEST_F(OrderWindowTest, TheProductsWindowLoadsAPriceListAndWritesTheCatalogue)
         table->selectRow(0);
         click(w, "bRemove");
         EXPECT_EQ(table->model()->rowCount(), 0);
+        // Another entry's article given in "Изменить": asked, naming that entry; "Нет" keeps both,
+        // "Да" leaves one entry with the changed data.
+        type(w, "Filter", "");
+        QStringList burner(catalogue::kColumns);
+        burner[catalogue::kArticle] = "BR-1";
+        burner[catalogue::kName] = "Горелка";
+        burner[catalogue::kPrice] = "900";
+        reg.reg().PutProducts({burner});
+        products.Refresh();
+        for (const TAnswer answer : {TAnswer::No, TAnswer::Yes}) {
+            windows.then([](QDialog& entry) {
+                type(entry, "field0", "ZT-20");
+                click(entry, "bOk");
+            });
+            table->selectRow(1);  // Горелка, BR-1
+            ASSERT_EQ(table->model()->index(1, catalogue::kArticle).data().toString(), "BR-1");
+            Answers asked{answer};
+            click(w, "bEdit");
+            ASSERT_EQ(asked.asked.size(), 1);
+            EXPECT_TRUE(asked.asked[0].startsWith("Артикул «ZT-20» уже у товара «Котёл Zota 20»"))
+                << asked.asked[0].toStdString();
+            EXPECT_EQ(asked.defaults[0], TAnswer::No);
+            EXPECT_EQ(table->model()->rowCount(), answer == TAnswer::No ? 2 : 1);
+        }
+        EXPECT_EQ(table->model()->index(0, catalogue::kName).data().toString(), "Горелка");
         type(w, "Filter", "");
         click(w, "bExport");
     });
@@ -841,6 +866,7 @@ TEST_F(OrderWindowTest, TheProductsWindowLoadsAPriceListAndWritesTheCatalogue)
     ASSERT_TRUE(QFileInfo::exists(written));
     const QVector<QStringList> back = price_list::ReadFile(written, SharedOffice(), {});
     ASSERT_EQ(back.size(), 2);
-    EXPECT_EQ(back[1].value(catalogue::kName), "Котёл Zota 20");
-    EXPECT_EQ(back[1].value(catalogue::kPrice), "48500");
+    EXPECT_EQ(back[1].value(catalogue::kName), "Горелка");
+    EXPECT_EQ(back[1].value(catalogue::kArticle), "ZT-20");
+    EXPECT_EQ(back[1].value(catalogue::kPrice), "900");  // the merged entry takes the changed data
 }

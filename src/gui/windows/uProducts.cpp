@@ -101,10 +101,28 @@ void TfProducts::EditClick()
     if (!after)
         return;
     TRegister& reg = *session_.Register();
+    const QString oldKey = catalogue::KeyOf(before), newKey = catalogue::KeyOf(*after);
+    // The new article (or name) may be another entry's: writing over it would drop that entry
+    // without a word. The manager merges the two, or nothing changes.
+    if (newKey != oldKey) {
+        const catalogue::TRows rows(reg.ProductRows());
+        if (const int other = rows.IndexOf(newKey); other >= 0) {
+            const QStringList& taken = rows.Rows()[other];
+            const QString article = taken.value(catalogue::kArticle), name = taken.value(catalogue::kName);
+            const QString question =
+                (article.isEmpty() ? QString("Товар «%1» уже есть в каталоге").arg(name)
+                                   : QString("Артикул «%1» уже у товара «%2»").arg(article, name)) +
+                QString(". Объединить записи: оставить одну, с изменёнными данными, а «%1» удалить? «Нет» — ничего "
+                        "не менять.")
+                    .arg(before.value(catalogue::kName));
+            if (AskYesNo(question, TAnswer::No) != TAnswer::Yes)
+                return;
+        }
+    }
     TRegisterAction action(reg);
     // A new article or name makes another entry: the old one goes.
-    if (catalogue::KeyOf(*after) != catalogue::KeyOf(before))
-        reg.RemoveProducts({catalogue::KeyOf(before)});
+    if (newKey != oldKey)
+        reg.RemoveProducts({oldKey});
     reg.PutProducts({*after});
     action.Commit();
     Refresh();
