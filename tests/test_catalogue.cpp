@@ -172,6 +172,40 @@ TEST(PriceListFile, ColumnsAreFoundByTheirHeadingsAndEveryRowIsAccountedFor)
     EXPECT_EQ(load.entries[1].value(kPrice), "1200,5");
 }
 
+// Money enters in kopecks, each refusal says what is wrong with the cell, and loading the same
+// file again changes nothing, dates included. Two title lines with commas above ";" headings
+// do not hide the table's separator.
+TEST(PriceListFile, MoneyIsTakenInKopecksAndALoadCountsOnlyRealChanges)
+{
+    const QString text =
+        "Прайс-лист ООО «Котлы», цены в рублях\r\n"
+        "на 17.12.2026, с НДС\r\n"
+        "Артикул;Наименование;Цена;Стоимость первого розжига\r\n"
+        "A-1;Котёл;1234,567;4500\r\n"
+        "A-2;Горелка;1,234;\r\n"
+        "A-3;Бункер;12345678901234567;\r\n"
+        "A-4;Скидка;-5;\r\n"
+        "A-5;Дымоход;1200;abc\r\n"
+        "A-6;Насос;1e5;\r\n";
+    const QVector<QStringList> rows = price_list::ParseCsv(text.toUtf8());
+    const price_list::TLayout layout = price_list::FindLayout(rows);
+    ASSERT_EQ(layout.headingRow, 2);
+    const price_list::TLoad load = price_list::Prepare(rows, layout, TRows(), "17.12.2026 10:00");
+    EXPECT_EQ(load.summary, "добавлено 2, обновлено 0, пропущено 4: строка 6 — в цене больше 15 цифр; строка 7 — "
+                            "отрицательная цена; строка 8 — стоимость розжига не число; строка 9 — цена не число. "
+                            "Округлено до копеек: строка 4");
+    ASSERT_EQ(load.entries.size(), 2);
+    EXPECT_EQ(load.entries[0].value(kPrice), "1234,57");
+    EXPECT_EQ(load.entries[1].value(kPrice), "1234");  // a thousands group, not 1,23
+
+    QVector<QStringList> known = load.entries;
+    known[0][kChanged] = "01.12.2026 09:00";
+    const price_list::TLoad again = price_list::Prepare(rows, layout, TRows(known), "18.12.2026 10:00");
+    EXPECT_TRUE(again.entries.isEmpty());
+    EXPECT_TRUE(again.summary.startsWith("добавлено 0, обновлено 0, без изменений 2, пропущено 4"))
+        << again.summary.toStdString();
+}
+
 TEST(PriceListFile, HeadingsAreRecognisedAsManagersWriteThem)
 {
     const struct {

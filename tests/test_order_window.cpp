@@ -188,7 +188,7 @@ TEST_F(OrderWindowTest, ProductDialogChecksAndConvertsWhatWasTyped)
 {
     // A number that does not read is said with its field and the form that reads.
     const QHash<QString, QString> forms{
-        {"amount", "Количество: введите целое число, например 2"},
+        {"amount", "Количество: введите целое число больше нуля, например 2"},
         {"cost", "Цена: введите число, например 48500,50"},
         {"costFirstIgnition", "Стоимость первого розжига: введите число, например 4500,00"},
     };
@@ -210,8 +210,11 @@ TEST_F(OrderWindowTest, ProductDialogChecksAndConvertsWhatWasTyped)
         {{"Котёл", "1", "1", "abc"}, "input", "costFirstIgnition"},
         {{"", "1", "100"}, "required", "product"},
         {{"Котёл", "1", "100", "0", ""}, "required", "power"},
-        // 2 × 1E308 is no number: the papers showed "inf".
-        {{"Котёл", "2", "1E308"}, "sum", "cost"},
+        {{"Котёл", "0", "100"}, "input", "amount"},
+        // Exponent forms are no money a manager types (2 × 1E308 showed "inf" on the papers).
+        {{"Котёл", "2", "1E308"}, "input", "cost"},
+        {{"Котёл", "2", "1e5"}, "input", "cost"},
+        {{"Котёл", "3", "1234,567"}, nullptr, "3 703,71", "1 234,57"},  // kopecks as it enters
         // Longer than a register cell keeps: said, not cut when stored.
         {{QString(40000, QChar(0x043A)), "1", "100"}, "long", "article"},  // the article holds the name too
         {{"Котёл", "1", "-1500"}, nullptr, "-1 500,00", "-1 500,00"},  // a discount line

@@ -164,6 +164,38 @@ TEST(Formats, Parsers)
         else
             EXPECT_EQ(v, -1) << c.text;  // a failure leaves the value alone
     }
+    // Money as it enters: from a price list or typed. Never an exponent, never a comma with three
+    // digits after it read as kopecks, never more digits than a number keeps.
+    const auto N = TMoneyRead::NotANumber;
+    struct MoneyCase {
+        const char* text;
+        TMoneyRead read;
+        double value;
+        bool rounded;
+    } money[] = {
+        {"48500,5", TMoneyRead::Ok, 48500.5, false},   {"48 500,00", TMoneyRead::Ok, 48500, false},
+        {"1234,567", TMoneyRead::Ok, 1234.57, true},   {"1 234,565", TMoneyRead::Ok, 1234.57, true},
+        {"1,234", TMoneyRead::Ok, 1234, false},        {"12.345", TMoneyRead::Ok, 12345, false},
+        {"1.234.567", TMoneyRead::Ok, 1234567, false}, {"1.234,56", TMoneyRead::Ok, 1234.56, false},
+        {"1,234.56", TMoneyRead::Ok, 1234.56, false},  {"0,125", TMoneyRead::Ok, 0.13, true},
+        {"-2,25", TMoneyRead::Ok, -2.25, false},       {"100.5", TMoneyRead::Ok, 100.5, false},
+        {"1,230", TMoneyRead::Ok, 1230, false},        {"999999999999999", TMoneyRead::Ok, 999999999999999, false},
+        {"12345678901234567", TMoneyRead::TooManyDigits, 0, false},
+        {"1e5", N, 0, false},                          {"1,5E20", N, 0, false},
+        {"abc", N, 0, false},                          {"", N, 0, false},
+        {"1,2,3", N, 0, false},                        {"1.234,5,6", N, 0, false},
+        {"4 8", N, 0, false},                          {",", N, 0, false},
+        {"12 руб", N, 0, false},
+    };
+    for (const auto& c : money) {
+        double v = -1;
+        bool rounded = false;
+        EXPECT_EQ(ParseMoney(QString::fromUtf8(c.text), v, &rounded), c.read) << c.text;
+        if (c.read == TMoneyRead::Ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+            EXPECT_EQ(rounded, c.rounded) << c.text;
+        }
+    }
     // Dates as the register keeps them, and as registers written under other locales kept them.
     struct DateCase {
         const char* text;

@@ -185,3 +185,80 @@ QString ShownDate(const QString& stored)
     QDate date;
     return ParseDate(stored, date) ? FormatShortDate(date) : stored;
 }
+
+namespace {
+
+// Digits in threes after one to three: what thousands grouped by `mark` look like.
+bool groupedInThrees(const QString& digits, QChar mark)
+{
+    const QStringList groups = digits.split(mark);
+    if (groups.size() < 2 || groups[0].isEmpty() || groups[0].size() > 3 || groups[0].startsWith('0'))
+        return false;
+    for (int i = 1; i < groups.size(); ++i)
+        if (groups[i].size() != 3)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TMoneyRead ParseMoney(const QString& text, double& value, bool* rounded)
+{
+    QString t = text.trimmed();
+    const bool negative = t.startsWith('-');
+    if (negative || t.startsWith('+'))
+        t.remove(0, 1);
+    // Spaces group thousands only between digits, as ParseReal reads them.
+    static const QRegularExpression spaced(QStringLiteral("^\\d{1,3}(?:[ \\x{00A0}\\x{202F}\\x{2009}]\\d{3})+(?:[.,]\\d+)?$"));
+    const bool spaces = t.contains(QRegularExpression(QStringLiteral("[ \\x{00A0}\\x{202F}\\x{2009}]")));
+    if (spaces && !spaced.match(t).hasMatch())
+        return TMoneyRead::NotANumber;
+    t.remove(QRegularExpression(QStringLiteral("[ \\x{00A0}\\x{202F}\\x{2009}]")));
+    static const QRegularExpression plain(QStringLiteral("^[0-9]*(?:[.,][0-9]*)*$"));
+    if (t.isEmpty() || !plain.match(t).hasMatch() || !t.contains(QRegularExpression("[0-9]")))
+        return TMoneyRead::NotANumber;
+    const qsizetype commas = t.count(','), points = t.count('.');
+    QString whole = t, fraction;
+    if (commas > 0 && points > 0) {
+        // The mark that comes last is the decimal one; the other groups thousands.
+        const QChar decimal = t.lastIndexOf(',') > t.lastIndexOf('.') ? QChar(',') : QChar('.');
+        const QChar group = decimal == ',' ? QChar('.') : QChar(',');
+        if (t.count(decimal) != 1)
+            return TMoneyRead::NotANumber;
+        whole = t.section(decimal, 0, 0);
+        fraction = t.section(decimal, 1);
+        if (!groupedInThrees(whole, group))
+            return TMoneyRead::NotANumber;
+        whole.remove(group);
+    } else if (commas + points > 0) {
+        const QChar mark = commas > 0 ? QChar(',') : QChar('.');
+        if (!spaces && groupedInThrees(t, mark)) {
+            whole = QString(t).remove(mark);  // "1,234", "1.234.567": thousands
+        } else if (commas + points == 1) {
+            whole = t.section(mark, 0, 0);
+            fraction = t.section(mark, 1);
+        } else {
+            return TMoneyRead::NotANumber;
+        }
+    }
+    if (whole.isEmpty() && fraction.isEmpty())
+        return TMoneyRead::NotANumber;
+    QString digits = whole + fraction;
+    while (digits.size() > 1 && digits.startsWith('0'))
+        digits.remove(0, 1);
+    if (digits.size() > 15)
+        return TMoneyRead::TooManyDigits;
+    // Kopecks from the digits themselves, half up: a double's nearest value of "1234,565" lies
+    // below it.
+    const qint64 rubles = whole.isEmpty() ? 0 : whole.toLongLong();
+    const QString cents = (fraction + "00").left(2);
+    qint64 kopecks = rubles * 100 + cents.toLongLong();
+    if (fraction.size() > 2 && fraction[2] >= '5')
+        ++kopecks;
+    if (rounded)
+        *rounded = fraction.size() > 2 && fraction.mid(2).contains(QRegularExpression("[1-9]"));
+    value = double(negative ? -kopecks : kopecks) / 100;
+    if (value == 0)
+        value = 0;  // no "-0,00"
+    return TMoneyRead::Ok;
+}

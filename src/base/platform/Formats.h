@@ -31,6 +31,13 @@ bool ParseWhole(const QString& text, qint32& value);
 // under: a decimal comma or point ("48500,5", "48500.50"), thousands grouped by spaces, no-break
 // spaces included ("48 500,00"), an optional sign and exponent. Anything else fails, never 0.
 bool ParseReal(const QString& text, double& value);
+// Money as a manager types it or a price list holds it, rounded to kopecks. An optional sign;
+// thousands grouped by spaces, or by commas or points when the decimals take the other mark
+// ("1.234,56", "1,234.56") or groups of three follow one to three digits ("1,234" is 1 234,
+// never 1 рубль 23 копейки); no exponent; at most 15 digits, as a number keeps them exactly.
+// Rounded: the text held fractions of a kopeck.
+enum class TMoneyRead { Ok, NotANumber, TooManyDigits };
+TMoneyRead ParseMoney(const QString& text, double& value, bool* rounded = nullptr);
 // A date as the register holds it now (dd.MM.yyyy) or held it under other locales' short formats
 // (05.03.13, 3/5/13, 05/03/2013, 2013-03-05); two-digit years are of this century.
 bool ParseDate(const QString& text, QDate& value);

@@ -20,7 +20,7 @@ const QString kRequired = QStringLiteral(
     "Поля \"Товар\", \"Количество\", \"Цена\", \"Стоимость первого розжига\", \"Мощность\", должны быть заполнены");
 const QString kInputError = QStringLiteral("Ошибка при вводе данных. Проверьте правильность вводимых данных");
 // A number that does not read names its field and the form that does.
-const QString kAmountForm = QStringLiteral("Количество: введите целое число, например 2");
+const QString kAmountForm = QStringLiteral("Количество: введите целое число больше нуля, например 2");
 const QString kPriceForm = QStringLiteral("Цена: введите число, например 48500,50");
 const QString kIgnitionForm = QStringLiteral("Стоимость первого розжига: введите число, например 4500,00");
 const QString kSumTooLarge =
@@ -213,12 +213,13 @@ bool TfAddProduct::RequiredFilled()
 QWidget* TfAddProduct::Gather(TProduct& line)
 {
     qint32 amount = 0;
-    // A quantity below zero would turn into some four billion pieces.
-    if (!ParseWhole(ui->amount->text(), amount) || amount < 0)
+    // A quantity below zero would turn into some four billion pieces; none is no line.
+    if (!ParseWhole(ui->amount->text(), amount) || amount <= 0)
         return ui->amount;
-    if (!ParseReal(ui->cost->text(), line.Price))
+    // Money in kopecks, as typed: "1e5" is no price a manager writes.
+    if (ParseMoney(ui->cost->text(), line.Price) != TMoneyRead::Ok)
         return ui->cost;
-    if (!ParseReal(ui->costFirstIgnition->text(), line.FirstIgnitionCost))
+    if (ParseMoney(ui->costFirstIgnition->text(), line.FirstIgnitionCost) != TMoneyRead::Ok)
         return ui->costFirstIgnition;
     if (ui->one->count() == 0)
         return ui->one;

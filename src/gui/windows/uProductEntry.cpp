@@ -67,7 +67,7 @@ void TfProductEntry::OkClick()
         double value = 0;
         if (entry[column].isEmpty())
             continue;
-        if (!ParseReal(entry[column], value) || value < 0) {
+        if (ParseMoney(entry[column], value) != TMoneyRead::Ok || value < 0) {
             ShowInfo(form);
             FocusField(fields_[column]);
             return;

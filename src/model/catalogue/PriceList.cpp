@@ -8,8 +8,10 @@
 #include "register/BuyerSearch.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QStringDecoder>
 
 namespace price_list {
@@ -38,22 +40,36 @@ QString decoded(const QByteArray& bytes)
     return utf8.hasError() ? fromCp1251(body) : text;
 }
 
-// The separator of the first line: the one of ";", tab and "," found most outside quotes.
+// The separator of the lines that hold the most fields: of ";", tab and ",", the one found most
+// often outside quotes on one line among the first ones. A title above the headings ("Прайс-лист
+// на 17.12.2026, цены в рублях") says nothing of the table's separator.
 QChar separatorOf(const QString& text)
 {
-    int semicolons = 0, tabs = 0, commas = 0;
+    constexpr int kLinesLooked = 50;
+    const QChar candidates[] = {';', '\t', ','};  // on a tie, the first
+    int most[3] = {0, 0, 0}, onLine[3] = {0, 0, 0};
+    int lines = 0;
     bool quoted = false;
-    for (QChar c : text) {
-        if (c == '"')
+    for (qsizetype i = 0; i <= text.size() && lines < kLinesLooked; ++i) {
+        const QChar c = i < text.size() ? text[i] : QChar('\n');
+        if (c == '"') {
             quoted = !quoted;
-        else if (!quoted && (c == '\n' || c == '\r'))
-            break;
-        else if (!quoted)
-            semicolons += c == ';', tabs += c == '\t', commas += c == ',';
+        } else if (!quoted && (c == '\n' || c == '\r')) {
+            for (int k = 0; k < 3; ++k) {
+                most[k] = std::max(most[k], onLine[k]);
+                onLine[k] = 0;
+            }
+            ++lines;
+        } else if (!quoted) {
+            for (int k = 0; k < 3; ++k)
+                onLine[k] += c == candidates[k];
+        }
     }
-    if (semicolons >= tabs && semicolons >= commas && semicolons > 0)
-        return ';';
-    return tabs >= commas && tabs > 0 ? QChar('\t') : QChar(',');
+    int best = 0;
+    for (int k = 1; k < 3; ++k)
+        if (most[k] > most[best])
+            best = k;
+    return most[best] > 0 ? candidates[best] : QChar(',');
 }
 
 // Cells with something in them.
@@ -63,6 +79,36 @@ int filled(const QStringList& row)
     for (const QString& cell : row)
         count += !cell.trimmed().isEmpty();
     return count;
+}
+
+// Why a money cell cannot be taken ("цена не число", "отрицательная цена"); empty when it is
+// taken, and then written back in the register's form, in kopecks.
+QString moneyField(QString& cell, const QString& what, const QString& inWhat, bool& rounded)
+{
+    double value = 0;
+    bool cut = false;
+    switch (ParseMoney(cell, value, &cut)) {
+    case TMoneyRead::NotANumber:
+        return what + " не число";
+    case TMoneyRead::TooManyDigits:
+        return "в " + inWhat + " больше 15 цифр";
+    case TMoneyRead::Ok:
+        break;
+    }
+    if (value < 0)
+        return "отрицательная " + what;
+    rounded = rounded || cut;
+    cell = FormatGeneral(value);
+    return {};
+}
+
+// The same fields, whenever either was changed.
+bool sameEntry(const QStringList& a, const QStringList& b)
+{
+    for (int f = 0; f < kColumns; ++f)
+        if (f != kChanged && a.value(f) != b.value(f))
+            return false;
+    return true;
 }
 
 QString rowList(const QVector<int>& rows)
@@ -211,6 +257,8 @@ TLoad Prepare(const QVector<QStringList>& Rows, const TLayout& Layout, const TRo
     QMap<QString, QVector<int>> skipped;  // reason → the file's row numbers
     QMap<QString, QVector<int>> seen;     // key → the rows that gave it
     QMap<QString, QString> shownKey;
+    QSet<QString> unchanged;  // keys of known entries the file gives as they are
+    QVector<int> roundedRows;
     const int width = static_cast<int>(Layout.fieldOfColumn.size());
     for (int r = Layout.headingRow + 1; r < Rows.size(); ++r) {
         const QStringList& cells = Rows[r];
@@ -231,15 +279,20 @@ TLoad Prepare(const QVector<QStringList>& Rows, const TLayout& Layout, const TRo
             skipped["нет цены"] << fileRow;
             continue;
         }
-        double price = 0;
-        if (!ParseReal(row[kPrice], price) || price < 0) {
-            skipped["цена не число"] << fileRow;
+        // Money enters in kopecks: a price of 1234,567 would print 3 × 1 234,57 = 3 703,70.
+        bool rounded = false;
+        const QString priceWrong = moneyField(row[kPrice], "цена", "цене", rounded);
+        if (!priceWrong.isEmpty()) {
+            skipped[priceWrong] << fileRow;
             continue;
         }
-        row[kPrice] = FormatGeneral(price);
-        double ignition = 0;
-        if (!row[kIgnition].isEmpty())
-            row[kIgnition] = ParseReal(row[kIgnition], ignition) ? FormatGeneral(ignition) : QString();
+        if (!row[kIgnition].isEmpty()) {
+            const QString ignitionWrong = moneyField(row[kIgnition], "стоимость розжига", "стоимости розжига", rounded);
+            if (!ignitionWrong.isEmpty()) {
+                skipped[ignitionWrong] << fileRow;
+                continue;
+            }
+        }
         const QString key = KeyOf(row);
         const int known = Known.IndexOf(key);
         if (known >= 0) {
@@ -251,12 +304,21 @@ TLoad Prepare(const QVector<QStringList>& Rows, const TLayout& Layout, const TRo
             skipped["нет наименования"] << fileRow;
             continue;
         }
-        row[kChanged] = When;
         seen[key] << fileRow;
         shownKey[key] = row[kArticle].isEmpty() ? row[kName] : row[kArticle];
+        // An entry the row leaves as it was is no update: its date stays.
+        if (known >= 0 && sameEntry(row, Known.Rows()[known])) {
+            unchanged.insert(key);
+            continue;
+        }
+        unchanged.remove(key);
+        if (rounded)
+            roundedRows << fileRow;
+        row[kChanged] = When;
         entries.Put({row});
     }
     load.entries = entries.Rows();
+    load.unchanged = int(unchanged.size());
     for (const QStringList& entry : load.entries)
         ++(Known.IndexOf(KeyOf(entry)) >= 0 ? load.updated : load.added);
     QStringList reasons;
@@ -264,7 +326,10 @@ TLoad Prepare(const QVector<QStringList>& Rows, const TLayout& Layout, const TRo
         load.skipped += it.value().size();
         reasons << rowList(it.value()) + " — " + it.key();
     }
-    load.summary = QString("добавлено %1, обновлено %2, пропущено %3").arg(load.added).arg(load.updated).arg(load.skipped);
+    load.summary = QString("добавлено %1, обновлено %2").arg(load.added).arg(load.updated);
+    if (load.unchanged > 0)
+        load.summary += QString(", без изменений %1").arg(load.unchanged);
+    load.summary += QString(", пропущено %1").arg(load.skipped);
     if (!reasons.isEmpty())
         load.summary += ": " + reasons.join("; ");
     QStringList twice;
@@ -273,6 +338,8 @@ TLoad Prepare(const QVector<QStringList>& Rows, const TLayout& Layout, const TRo
             twice << QString("«%1» (%2)").arg(shownKey[it.key()], rowList(it.value()));
     if (!twice.isEmpty())
         load.summary += ". Повторяются в файле, взята последняя строка: " + twice.join(", ");
+    if (!roundedRows.isEmpty())
+        load.summary += QString(". Округлено до копеек: %1").arg(rowList(roundedRows));
     return load;
 }
 

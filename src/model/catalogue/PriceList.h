@@ -52,7 +52,9 @@ struct TLoad {
     int added = 0;
     int updated = 0;
     int skipped = 0;
-    // "добавлено 120, обновлено 35, пропущено 3: строки 17, 40, 41 — нет цены"
+    int unchanged = 0;  // known entries the file gives as they are: left alone, dates too
+    // "добавлено 120, обновлено 35, без изменений 8, пропущено 3: строки 17, 40, 41 — нет цены.
+    // Округлено до копеек: строка 9"
     QString summary;
 };
 // The entries the rows below the headings make, against the catalogue Known: fields the file has
