@@ -9,6 +9,7 @@
 #include "windows/PaperMaker.h"
 
 #include <QDir>
+#include <tuple>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -195,8 +196,9 @@ TEST_F(DocumentTest, TheShippedContractListsEveryLiveLineWithTheTotalInWords)
     EXPECT_EQ(goods[1], (QStringList{"1", "КТ-25", "Котёл «Норвелта-25»; первый розжиг — 300,00 руб.",
                                      "45 кВт, бункер: средний", "1", "шт.", FormatMoney(148500), FormatMoney(148500),
                                      "—"}));
-    // A power typed with its unit is not given a second one; no ignition cost, no words of it.
-    EXPECT_EQ(goods[2], (QStringList{"2", "ДМ-150", "Дымоход 150 мм", "25 кВт, бункер: нет", "4", "м",
+    // A power typed with its unit is not given a second one; no ignition cost, no words of it; no
+    // hopper ("нет"), no "бункер: нет".
+    EXPECT_EQ(goods[2], (QStringList{"2", "ДМ-150", "Дымоход 150 мм", "25 кВт", "4", "м",
                                      FormatMoney(3250.5), FormatMoney(13002), "—"}));
     EXPECT_EQ(contract.count("Горелка"), 0);
     EXPECT_EQ(contract.count("кВт кВт"), 0);
@@ -234,12 +236,16 @@ TEST_F(DocumentTest, InvoiceRowsForLiveLinesOnlyNumberedOnThePaper)
     const auto amount = s.cellInfo(0, col("AF"), 21);
     EXPECT_TRUE(amount.isNumber);
     EXPECT_EQ(amount.number, 2);
-    // Money as the paper shows it, whatever the office's locale: two decimals.
-    EXPECT_EQ(s.cellInfo(0, col("AP"), 21).text, "12,25");
-    EXPECT_EQ(s.cellInfo(0, col("AX"), 21).text, "24,50");
-    EXPECT_EQ(s.cellInfo(0, col("AX"), 22).text, "300,00");
-    // Merged spans, and a thin border on every side of every cell from B to BH.
-    const std::pair<const char*, int> spans[] = {{"B", 2}, {"D", 4}, {"H", 23}, {"AF", 5}, {"AL", 3}, {"AP", 7}, {"AX", 9}};
+    // Money as the paper shows it, whatever the office's locale: two decimals; and numbers still,
+    // which a manager correcting the paper computes with.
+    for (const auto& [column, row, text] : {std::tuple{"AP", 21, "12,25"}, {"AX", 21, "24,50"}, {"AX", 22, "300,00"}}) {
+        EXPECT_EQ(s.cellInfo(0, col(column), row).text, text) << column << row;
+        EXPECT_TRUE(s.cellInfo(0, col(column), row).isNumber) << column << row;
+    }
+    EXPECT_EQ(s.cellInfo(0, col("AX"), 21).number, 24.5);
+    // Merged spans with no narrow empty cell between them, and a thin border on every side of
+    // every cell from B to BH.
+    const std::pair<const char*, int> spans[] = {{"B", 2}, {"D", 4}, {"H", 24}, {"AF", 6}, {"AL", 4}, {"AP", 8}, {"AX", 11}};
     for (int row : {21, 22}) {
         for (const auto& [first, width] : spans)
             EXPECT_EQ(s.cellInfo(0, col(first), row).mergedColumns, width) << first << row;
@@ -248,10 +254,48 @@ TEST_F(DocumentTest, InvoiceRowsForLiveLinesOnlyNumberedOnThePaper)
             EXPECT_TRUE(info.borderTop && info.borderBottom && info.borderLeft && info.borderRight) << c << " " << row;
         }
         EXPECT_FALSE(s.cellInfo(0, col("A"), row).borderLeft);
-        EXPECT_FALSE(s.cellInfo(0, col("AE"), row).merged);
     }
     EXPECT_TRUE(s.cellInfo(0, col("B"), 23).text != "3" || !s.cellInfo(0, col("B"), 23).isNumber);
     s.close();
+}
+
+// What the papers print reads whole: a seller's name of ordinary length in the invoice's boxes, the
+// table's heading on its second page, the accountant's signature line level with the head's, and
+// a contract's phone numbers never broken inside.
+TEST_F(DocumentTest, LongNamesAndLongOrdersPrintWhole)
+{
+    seller.name = "Общество с ограниченной ответственностью «Сибирские котлы и водонагреватели»";
+    seller.phone = "8 (383) 210-45-67";
+    param.Accountant = "Иванова М. С.";
+    for (int i = 0; i < 32; ++i)
+        addLine(QString("Труба %1").arg(i + 1), 1, 100);
+    TDocument doc = document(order);
+    doc.MakeScore();
+    const int signatures = 30 + 32;  // the template's row, pushed down by the lines
+    for (const char* column : {"M", "AN"})
+        EXPECT_TRUE(doc.ExcelApp->cellInfo(0, col(column), signatures).borderBottom) << column;
+    const QString pdf = dir.filePath("счёт.pdf");
+    doc.ExcelApp->exportPdf(pdf);
+    doc.ExcelApp->close();
+    auto text = [](const QString& file, int page) {
+        QProcess read;
+        read.start("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), file, "-"});
+        read.waitForFinished(60000);
+        return QString::fromUtf8(read.readAllStandardOutput());
+    };
+    // The name's last word in the "Получатель" box and on the supplier's line.
+    EXPECT_EQ(text(pdf, 1).count("водонагреватели»"), 2) << text(pdf, 1).toStdString();
+    EXPECT_TRUE(text(pdf, 2).contains("Артикул")) << text(pdf, 2).toStdString();
+
+    doc.MakeContract();
+    const QString contract = dir.filePath("договор.pdf");
+    doc.WordApp->exportPdf(contract);
+    doc.WordApp->close();
+    QString all;
+    for (int page = 1; page <= 4; ++page)
+        all += text(contract, page);
+    EXPECT_TRUE(all.contains(QString("8\u00A0(383)\u00A0210\u201145\u201167")) || all.contains("8 (383) 210-45-67"))
+        << all.toStdString();
 }
 
 TEST_F(DocumentTest, InvoicePlaceholdersAndTotals)

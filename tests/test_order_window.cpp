@@ -209,7 +209,8 @@ TEST_F(OrderWindowTest, ProductDialogChecksAndConvertsWhatWasTyped)
         {{"Котёл", "2147483648", "100"}, "input", "amount"},
         {{"Котёл", "1", "1", "abc"}, "input", "costFirstIgnition"},
         {{"", "1", "100"}, "required", "product"},
-        {{"Котёл", "1", "100", "0", ""}, "required", "power"},
+        // A chimney has no power and no first ignition: the line is taken with none and 0.
+        {{"Дымоход", "2", "100", "", ""}, nullptr, "200,00", "100,00"},
         {{"Котёл", "0", "100"}, "input", "amount"},
         // Exponent forms are no money a manager types (2 × 1E308 showed "inf" on the papers).
         {{"Котёл", "2", "1E308"}, "input", "cost"},

@@ -100,6 +100,22 @@ int main(int argc, char** argv)
             contract.MakeContract();
             contract.WordApp->exportPdf(out + "/договор" + suffix + ".pdf");
         }
+        // A seller of an ordinary long name, an accountant who signs, and an order of 32 lines on
+        // two pages: every name whole, the table's heading on both pages.
+        TCompany longSeller = seller;
+        longSeller.name = "Общество с ограниченной ответственностью «Сибирские котлы и горелки»";
+        TOrder many = order;
+        for (int i = many.ProductCount(); i < 32; ++i)
+            many.AddProduct(QString("ТР-%1").arg(i), QString("Труба дымохода %1 мм").arg(100 + i), "", "нет", 1, "м",
+                            1234.5, 0, "Россия");
+        TPaperSources signed_ = sources;
+        signed_.Accountant = "Иванова М. С.";
+        TDocument score(many, longSeller, buyer, signed_);
+        score.MakeScore();
+        score.ExcelApp->exportPdf(out + "/счёт-длинный.pdf");
+        TDocument contract(many, longSeller, buyer, signed_);
+        contract.MakeContract();
+        contract.WordApp->exportPdf(out + "/договор-длинный.pdf");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "render_sample: %s\n", e.what());
         office->shutdown();

@@ -157,6 +157,14 @@ public:
     void setWrapped(int sheet, int column, int row, int lastColumn, int lastRow);
     // A row's height, in hundredths of a millimetre.
     void setRowHeight(int sheet, int row, int height);
+    // Rows row..lastRow grow where a wrapped cell's text (a merged one's too, which the office
+    // does not size) needs more lines than the row's height gives, judged from the text's length,
+    // its font and the cell's width; no row shrinks. Cells spanning several rows are left alone.
+    void fitWrappedRows(int sheet, int row, int lastRow, int lastColumn);
+    // The range shows its numbers in this format, a code of the Russian locale ("# ##0,00").
+    void setNumberFormat(int sheet, int column, int row, int lastColumn, int lastRow, const QString& code);
+    // Rows row..lastRow are printed again at the top of every page.
+    void repeatRowsOnEveryPage(int sheet, int row, int lastRow);
     // Copies contents and formats (merges included) of a range to another place.
     void copyRange(int sheet, int column, int row, int lastColumn, int lastRow, int toColumn, int toRow);
     // Writes a block of values in one call: a QString as literal text, a number as a number,
@@ -177,6 +185,10 @@ public:
     // Puts the picture in the image file at the first cell of the sheet that holds Marker (its
     // text removed), anchored to that cell, SizeMm square; false when no cell holds it.
     bool placePicture(int sheet, const QString& marker, const QString& imagePath, int sizeMm);
+    // The first cell of the sheet that holds Marker loses it, and with `line` gets a line along
+    // its bottom (a place to sign, level with the other signature lines); false when no cell
+    // holds it.
+    bool replaceWithLine(int sheet, const QString& marker, bool line);
     // Puts the picture at imagePath over the sheet's cells, at that place and size.
     void stampAcross(int sheet, const QString& imagePath, int leftMm, int topMm, int widthMm, int heightMm);
 

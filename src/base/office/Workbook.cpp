@@ -30,6 +30,10 @@
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XPrintAreas.hpp>
+#include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/util/XNumberFormats.hpp>
+#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XSheetOperation.hpp>
@@ -547,6 +551,110 @@ void Workbook::setRowHeight(int sheet, int row, int height)
     });
 }
 
+namespace {
+
+// How many lines a text takes in a cell `width` wide (hundredths of a millimetre) at an average
+// character width, words kept whole where they fit.
+int wrappedLineCount(const QString& text, double width, double charWidth)
+{
+    const int perLine = std::max(1, int(width / charWidth));
+    int lines = 0;
+    for (const QString& paragraph : text.split('\n')) {
+        int used = 0;
+        int count = 1;
+        for (const QString& word : paragraph.split(' ', Qt::SkipEmptyParts)) {
+            const int length = int(word.size());
+            if (used > 0 && used + 1 + length > perLine) {
+                ++count;
+                used = 0;
+            }
+            used += (used > 0 ? 1 : 0) + length;
+            while (used > perLine) {  // a word longer than the line breaks inside it
+                ++count;
+                used -= perLine;
+            }
+        }
+        lines += count;
+    }
+    return lines;
+}
+
+}  // namespace
+
+void Workbook::fitWrappedRows(int sheet, int row, int lastRow, int lastColumn)
+{
+    core_->call("Высота строк", path_, [&] {
+        auto s = doc_->sheet(sheet);
+        Reference<css::table::XColumnRowRange> grid(s, UNO_QUERY_THROW);
+        Reference<css::container::XIndexAccess> columns(grid->getColumns(), UNO_QUERY_THROW);
+        Reference<css::container::XIndexAccess> rows(grid->getRows(), UNO_QUERY_THROW);
+        QVector<sal_Int32> widths(lastColumn + 1);
+        for (int c = 0; c <= lastColumn; ++c)
+            Reference<css::beans::XPropertySet>(columns->getByIndex(c), UNO_QUERY_THROW)->getPropertyValue("Width") >>=
+                widths[c];
+        const Sequence<Sequence<Any>> data =
+            Reference<css::sheet::XCellRangeData>(s->getCellRangeByPosition(0, row, lastColumn, lastRow), UNO_QUERY_THROW)
+                ->getDataArray();
+        for (int r = 0; r < data.getLength(); ++r) {
+            sal_Int32 needed = 0;
+            for (int c = 0; c < data[r].getLength(); ++c) {
+                rtl::OUString text;
+                if (!(data[r][c] >>= text) || text.isEmpty())
+                    continue;
+                Reference<css::beans::XPropertySet> cell(s->getCellByPosition(c, row + r), UNO_QUERY_THROW);
+                bool wrapped = false;
+                cell->getPropertyValue("IsTextWrapped") >>= wrapped;
+                if (!wrapped)
+                    continue;
+                Reference<css::sheet::XSheetCellCursor> cursor = s->createCursorByRange(
+                    Reference<css::sheet::XSheetCellRange>(s->getCellRangeByPosition(c, row + r, c, row + r), UNO_QUERY_THROW));
+                cursor->collapseToMergedArea();
+                const auto a = Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
+                if (a.EndRow > a.StartRow)
+                    continue;
+                double width = -200;  // the cell's inner margins
+                for (int k = a.StartColumn; k <= a.EndColumn && k <= lastColumn; ++k)
+                    width += widths[k];
+                float points = 10, weight = css::awt::FontWeight::NORMAL;
+                cell->getPropertyValue("CharHeight") >>= points;
+                cell->getPropertyValue("CharWeight") >>= weight;
+                const double em = points * 35.28;  // a point in hundredths of a millimetre
+                const double charWidth = em * (weight > css::awt::FontWeight::NORMAL ? 0.6 : 0.55);
+                const int lines = wrappedLineCount(toQ(text), std::max(width, charWidth), charWidth);
+                needed = std::max(needed, sal_Int32(lines * em * 1.2 + 120));
+            }
+            Reference<css::beans::XPropertySet> props(rows->getByIndex(row + r), UNO_QUERY_THROW);
+            sal_Int32 height = 0;
+            props->getPropertyValue("Height") >>= height;
+            if (needed > height)
+                props->setPropertyValue("Height", Any(needed));
+        }
+    });
+}
+
+void Workbook::setNumberFormat(int sheet, int column, int row, int lastColumn, int lastRow, const QString& code)
+{
+    core_->call("Формат чисел", path_, [&] {
+        Reference<css::util::XNumberFormatsSupplier> supplier(doc_->component, UNO_QUERY_THROW);
+        Reference<css::util::XNumberFormats> formats = supplier->getNumberFormats();
+        const css::lang::Locale russian("ru", "RU", "");
+        sal_Int32 key = formats->queryKey(toO(code), russian, false);
+        if (key < 0)
+            key = formats->addNew(toO(code), russian);
+        auto range = doc_->sheet(sheet)->getCellRangeByPosition(column, row, lastColumn, lastRow);
+        Reference<css::beans::XPropertySet>(range, UNO_QUERY_THROW)->setPropertyValue("NumberFormat", Any(key));
+    });
+}
+
+void Workbook::repeatRowsOnEveryPage(int sheet, int row, int lastRow)
+{
+    core_->call("Печать заголовка таблицы", path_, [&] {
+        Reference<css::sheet::XPrintAreas> areas(doc_->sheet(sheet), UNO_QUERY_THROW);
+        areas->setTitleRows(rangeAddress(sheet, 0, row, 0, lastRow));
+        areas->setPrintTitleRows(true);
+    });
+}
+
 void Workbook::copyRange(int sheet, int column, int row, int lastColumn, int lastRow, int toColumn, int toRow)
 {
     core_->call("Копирование ячеек", path_, [&] {
@@ -735,6 +843,30 @@ bool Workbook::placePicture(int sheet, const QString& marker, const QString& ima
         shape->setPosition(at);
         // Moves with its cell when rows are put in above it.
         picture->setPropertyValue("Anchor", Any(cell));
+        return true;
+    });
+}
+
+bool Workbook::replaceWithLine(int sheet, const QString& marker, bool line)
+{
+    return core_->call("Линия подписи", path_, [&] {
+        auto s = doc_->sheet(sheet);
+        Reference<css::util::XSearchable> searchable(s, UNO_QUERY_THROW);
+        Reference<css::table::XCellRange> found(searchable->findFirst(textSearch(searchable, marker)), UNO_QUERY);
+        if (!found.is())
+            return false;
+        Reference<css::table::XCell> cell = found->getCellByPosition(0, 0);
+        Reference<css::text::XText> text(cell, UNO_QUERY_THROW);
+        text->setString(toO(toQ(text->getString()).remove(marker, Qt::CaseInsensitive).trimmed()));
+        if (line) {
+            css::table::BorderLine2 rule;
+            rule.LineStyle = css::table::BorderLineStyle::SOLID;
+            rule.LineWidth = rule.OuterLineWidth = 18;
+            Reference<css::sheet::XSheetCellCursor> cursor =
+                s->createCursorByRange(Reference<css::sheet::XSheetCellRange>(found, UNO_QUERY_THROW));
+            cursor->collapseToMergedArea();
+            Reference<css::beans::XPropertySet>(cursor, UNO_QUERY_THROW)->setPropertyValue("BottomBorder2", Any(rule));
+        }
         return true;
     });
 }

@@ -201,7 +201,8 @@ void TfAddProduct::confirmClick()
 
 bool TfAddProduct::RequiredFilled()
 {
-    for (QLineEdit* e : {ui->product, ui->amount, ui->cost, ui->costFirstIgnition, ui->power})
+    // A line that is no boiler has no power and no first ignition: those two may stay empty.
+    for (QLineEdit* e : {ui->product, ui->amount, ui->cost})
         if (e->text().isEmpty()) {  // blanks count as filled
             ShowError(kRequired);
             FocusField(e);
@@ -219,7 +220,9 @@ QWidget* TfAddProduct::Gather(TProduct& line)
     // Money in kopecks, as typed: "1e5" is no price a manager writes.
     if (ParseMoney(ui->cost->text(), line.Price) != TMoneyRead::Ok)
         return ui->cost;
-    if (ParseMoney(ui->costFirstIgnition->text(), line.FirstIgnitionCost) != TMoneyRead::Ok)
+    line.FirstIgnitionCost = 0;
+    if (!ui->costFirstIgnition->text().isEmpty() &&
+        ParseMoney(ui->costFirstIgnition->text(), line.FirstIgnitionCost) != TMoneyRead::Ok)
         return ui->costFirstIgnition;
     if (ui->one->count() == 0)
         return ui->one;

@@ -26,8 +26,13 @@ constexpr int kBorderFrom = 2;   // B
 struct Span {
     int first, last;
 };
-// B:C number, D:G article, H:AD name, AF:AJ quantity, AL:AN unit, AP:AV price, AX:BF sum.
-constexpr Span kMerged[] = {{2, 3}, {4, 7}, {8, 30}, {32, 36}, {38, 40}, {42, 48}, {50, 58}};
+// B:C number, D:G article, H:AE name, AF:AK quantity, AL:AO unit, AP:AW price, AX:BH sum: each
+// value in the column it always had, the narrow columns between them taken into the spans (they
+// stood empty between borders).
+constexpr Span kMerged[] = {{2, 3}, {4, 7}, {8, 31}, {32, 37}, {38, 41}, {42, 49}, {50, 60}};
+// Money cells stay numbers a manager can compute with, shown as the papers show money.
+const QString kMoneyFormat = QStringLiteral("# ##0,00");
+const QString kAccountantLine = QStringLiteral("!бухгалтер_линия!");
 
 // Placeholders of a contract table row that stands for one line.
 const QString kLineMarker = QStringLiteral("!строка ");
@@ -59,12 +64,18 @@ QString labelled(const QVector<std::pair<QString, QString>>& parts)
     return text;
 }
 
+// A phone number the paper never breaks between lines: no-break spaces and hyphens.
+QString unbroken(const QString& phone)
+{
+    return phone.trimmed().replace(' ', QChar(0x00A0)).replace('-', QChar(0x2011));
+}
+
 // A party's ways of contact on one line of the contract: "Телефон: …, факс: …, мобильный: …,
 // e-mail: …", each only when given.
 QString contacts(const TCompany& party)
 {
-    QString text = labelled({{"телефон: ", party.phone}, {"факс: ", party.fax}, {"мобильный: ", party.cellphone},
-                             {"e-mail: ", party.email}})
+    QString text = labelled({{"телефон: ", unbroken(party.phone)}, {"факс: ", unbroken(party.fax)},
+                             {"мобильный: ", unbroken(party.cellphone)}, {"e-mail: ", party.email}})
                        .mid(2);  // no comma before the first
     if (!text.isEmpty())
         text[0] = text[0].toUpper();
@@ -115,14 +126,16 @@ QString partyLine(const TCompany& party, const QString& address, bool phones)
 }
 
 // A line's power and hopper for the contract's table: "25 кВт, бункер: средний", each only when
-// it is given.
+// the line has it.
 QString characteristics(const TProduct& line)
 {
     QStringList parts;
     if (!line.Power.trimmed().isEmpty())
         parts << powerWithUnit(line.Power).trimmed();
-    if (!line.HopperSize.trimmed().isEmpty())
-        parts << "бункер: " + line.HopperSize.trimmed();
+    // "нет" is the hopper list's word for none: no "бункер: нет" on a chimney's line.
+    const QString hopper = line.HopperSize.trimmed();
+    if (!hopper.isEmpty() && hopper.compare("нет", Qt::CaseInsensitive) != 0)
+        parts << "бункер: " + hopper;
     return parts.join(", ");
 }
 
@@ -326,7 +339,7 @@ TDocument::Replacements TDocument::ScoreHeaderReplacements() const
         {"!руководитель_продавца!", Seller.representative},
         {"!бухгалтер!", Sources.Accountant.isEmpty() ? QString() : QString("Бухгалтер")},
         {"!бухгалтер_продавца!", Sources.Accountant},
-        {"!бухгалтер_линия!", Sources.Accountant.isEmpty() ? QString() : QString(40, QChar('_'))},
+
     };
 }
 
@@ -404,9 +417,8 @@ void TDocument::MakeScore()
         put(8, p.Name);
         put(32, double(p.Amount));
         put(38, p.Measure);
-        // Money as text: a number cell would show the office's own separators and no kopecks.
-        put(42, FormatMoney(p.Price));
-        put(50, FormatMoney(p.Sum()));
+        put(42, p.Price);
+        put(50, double(Kopecks(p.Sum())) / 100);
         values << row;
         nameLines << wrappedLines(p.Name);
     }
@@ -421,6 +433,7 @@ void TDocument::MakeScore()
             ExcelApp->merge(0, s.first - 1, top, s.last - 1, top);
         // A long name wraps inside its cell instead of being cut.
         ExcelApp->setWrapped(0, kMerged[2].first - 1, top, kMerged[2].last - 1, top);
+        ExcelApp->setNumberFormat(0, kMerged[5].first - 1, top, kMerged[6].last - 1, top, kMoneyFormat);
         for (int done = 1; done < lines;) {
             const int n = std::min(done, lines - done);
             ExcelApp->copyRange(0, kBorderFrom - 1, top, kLastColumn - 1, top + n - 1, kBorderFrom - 1, top + done);
@@ -435,6 +448,13 @@ void TDocument::MakeScore()
     }
     for (const auto& [what, with] : ScoreTotalReplacements(lines))
         ExcelApp->replaceInCells(0, what, with);
+    // Names of ordinary length wrap in their boxes instead of being cut: the rows above the
+    // table grow to them. The table's heading is printed again on every page.
+    ExcelApp->fitWrappedRows(0, 0, kFirstLineRow - 3, kLastColumn - 1);
+    ExcelApp->repeatRowsOnEveryPage(0, kFirstLineRow - 2, kFirstLineRow - 2);
+    // The accountant signs on a line like the head's, not on a row of underscores at another
+    // height; without an accountant there is nothing to sign.
+    ExcelApp->replaceWithLine(0, kAccountantLine, !Sources.Accountant.isEmpty());
     PlacePaymentCode();
 }
 
