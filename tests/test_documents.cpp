@@ -736,6 +736,7 @@ TEST(PapersMail, TheOrdersPapersGoAsPdfToTheBuyersMailProgram)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.buyer.toStdString());
         memo.clear();
+        MessageRecorder told;
         QFile::remove(args);
         TCompany buyer;
         buyer.name = c.buyer;
@@ -763,7 +764,23 @@ TEST(PapersMail, TheOrdersPapersGoAsPdfToTheBuyersMailProgram)
         EXPECT_TRUE(got.value(4).endsWith("Имя менеджера")) << got.value(4).toStdString();
         EXPECT_EQ(got.mid(5, 4), (QStringList{"--attach", invoice, "--attach", contract}));
         EXPECT_EQ(got.mid(9), c.email.isEmpty() ? QStringList() : QStringList{c.email});
-        EXPECT_EQ(memo.filter("нет адреса e-mail").size(), c.email.isEmpty() ? 1 : 0);
+        // Said over the window the button was pressed in, not in the memo behind it.
+        EXPECT_EQ(told.boxes.size(), c.email.isEmpty() ? 1 : 0);
+        if (c.email.isEmpty())
+            EXPECT_TRUE(told.boxes[0].second.contains("нет адреса e-mail")) << told.boxes[0].second.toStdString();
+    }
+
+    // No mail program to hand the letter to: the launcher's own words, and the folder offered.
+    writeScript(command, "echo 'xdg-email: no method available for opening' >&2; exit 3");
+    {
+        TOrder order;
+        order.AddProduct("КТ-25", "Котёл", "25", "", 1, "шт.", 148500, 0, "Россия");
+        order.Save(run.reg(), cases[0].buyer, QDate(2026, 12, 17), 7);
+        Answers notNow{TAnswer::No};
+        EXPECT_FALSE(SendPapers(run.session, order));
+        ASSERT_EQ(notNow.asked.size(), 1);
+        EXPECT_TRUE(notNow.asked[0].contains("no method available")) << notNow.asked[0].toStdString();
+        EXPECT_TRUE(notNow.asked[0].contains("Открыть папку")) << notNow.asked[0].toStdString();
     }
     qunsetenv("ORDERDESK_MAIL_COMMAND");
 
@@ -905,12 +922,13 @@ TEST_F(DocumentTest, AContactsLabelStandsOnlyWithItsValue)
         EXPECT_EQ(valueOf(document(order).ScoreHeaderReplacements(), "!контакты_покупателя!"), c.line)
             << c.phone.toStdString();
     }
-    // The contract's line of contacts: the first one capitalised, the missing ones left out.
+    // The contract's line of contacts: the first one capitalised, the missing ones left out, a
+    // number never broken between lines (no-break spaces and hyphens inside it).
     const struct {
         QString phone, fax, cell, email, line;
     } contract[] = {
         {"8(383) 222-33-44", "", "8 913 000-11-22", "a@b.example",
-         "Телефон: 8(383) 222-33-44, мобильный: 8 913 000-11-22, e-mail: a@b.example"},
+         "Телефон: 8(383)\u00A0222\u201133\u201144, мобильный: 8\u00A0913\u00A0000\u201111\u201122, e-mail: a@b.example"},
         {"", "", "", "a@b.example", "E-mail: a@b.example"},
         {"", "", "", "", ""},
     };

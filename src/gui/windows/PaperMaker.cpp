@@ -10,17 +10,20 @@
 #include "windows/uError.h"
 #include "document_generation/PaperArchive.h"
 #include "platform/AppError.h"
+#include "platform/DetachedStart.h"
 #include "session/uWorker.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
 namespace {
+
+// How long a mail launcher is watched for a failure before its letter counts as opened.
+constexpr int kMailWatchMs = 3000;
 
 QString ArchivedPaper(const QString& folder, const TOrder& order, TPaper paper)
 {
@@ -172,12 +175,22 @@ bool SendPapers(TSession& Session, TOrder& Order)
         copies << pdf;
     }
     const TPapersMail mail = MailOfPapers(Order, *buyer, Session.Manager() ? Session.Manager()->Name : QString(), copies);
-    if (!QProcess::startDetached(command, mail.Arguments())) {
-        ShowInfo(QString("Не удалось запустить «%1», чтобы открыть новое письмо.").arg(command));
+    // A launcher without a mail program to hand the letter to fails at once: watched for a moment,
+    // it is heard instead of failing in silence.
+    const TDetachedStart start = StartDetachedAndWatch(command, mail.Arguments(), kMailWatchMs);
+    if (!start.started) {
+        if (AskYesNo(QString("Не удалось открыть новое письмо: «%1» ответил: %2.\n\nДокументы сохранены в PDF. "
+                             "Открыть папку с ними, чтобы приложить их к письму вручную?")
+                         .arg(command, start.failure),
+                     TAnswer::Yes) == TAnswer::Yes)
+            OpenPapersFolder(Session, Order);
         return false;
     }
+    // Said where the manager pressed the button, not in the main window's memo behind it.
     if (mail.To.isEmpty())
-        Session.Note(QString("У покупателя «%1» нет адреса e-mail в базе: письмо открыто без адресата.").arg(buyer->name));
+        ShowInfo(QString("У покупателя «%1» нет адреса e-mail в базе: письмо открыто без адресата. Впишите адрес в "
+                         "письме.")
+                     .arg(buyer->name));
     return true;
 }
 
