@@ -5,11 +5,13 @@
 #include "register/workbook/RegisterCopy.h"
 #include "register/workbook/WorkbookRegister.h"
 #include "register/workbook/uDataBase.h"
+#include "register/workbook/RegisterLock.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QDate>
 #include <QFile>
+#include <QProcess>
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -223,38 +225,57 @@ TEST_F(DataBaseTest, SecondCopyIsRefusedAndTheFirstWorksOn)
 
 // Started again at once after a close: while the closing copy makes its last store, the new one
 // waits, says so, and opens once the store is done, instead of being refused as a second copy.
+// The closing copy says it in its lock when its worker gets there, and beside it at once (the
+// worker may be busy for seconds first).
 TEST_F(DataBaseTest, AStartWaitsForACopyThatIsClosing)
 {
-    db->SetCell(2, 1, 1, "Последнее");
-    db->MarkClosing();
-    std::mutex mutex;
-    std::condition_variable changed;
-    QString said;
-    std::unique_ptr<TDataBase> next;
-    QString failure;
-    std::thread starting([&] {
-        try {
-            next = std::make_unique<TDataBase>(copy.path, SharedOffice(), [&](const QString& text) {
-                std::lock_guard<std::mutex> lock(mutex);
-                said = text;
-                changed.notify_all();
-            });
-        } catch (const AppError& e) {
-            failure = e.text();
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "announced at once" : "marked in the lock");
+        db->SetCell(2, 1, 1, atOnce ? "Второй" : "Последнее");
+        if (atOnce)
+            TRegisterLock::AnnounceClosing(copy.path);
+        else
+            db->MarkClosing();
+        std::mutex mutex;
+        std::condition_variable changed;
+        QString said;
+        std::unique_ptr<TDataBase> next;
+        QString failure;
+        std::thread starting([&] {
+            try {
+                next = std::make_unique<TDataBase>(copy.path, SharedOffice(), [&](const QString& text) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    said = text;
+                    changed.notify_all();
+                });
+            } catch (const AppError& e) {
+                failure = e.text();
+            }
+        });
+        {
+            // The closing copy ends its store only once the new start is waiting for it.
+            std::unique_lock<std::mutex> lock(mutex);
+            ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return !said.isEmpty(); }));
         }
-    });
-    {
-        // The closing copy ends its store only once the new start is waiting for it.
-        std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return !said.isEmpty(); }));
+        EXPECT_TRUE(said.contains("закрывается") && said.contains(copy.path)) << said.toStdString();
+        db->Close();
+        db.reset();
+        starting.join();
+        ASSERT_TRUE(next) << failure.toStdString();
+        EXPECT_EQ(next->GetCell(2, 1, 1), atOnce ? "Второй" : "Последнее");
+        db = std::move(next);
     }
-    EXPECT_TRUE(said.contains("закрывается") && said.contains(copy.path)) << said.toStdString();
-    db->Close();
-    db.reset();
-    starting.join();
-    ASSERT_TRUE(next) << failure.toStdString();
-    EXPECT_EQ(next->GetCell(2, 1, 1), "Последнее");
-    next->Close();
+    // A note left by a copy that is gone (killed while closing) holds nobody back, and a copy that
+    // works on is refused whatever such a note says.
+    QProcess gone;
+    gone.start("true");
+    ASSERT_TRUE(gone.waitForFinished(10000));
+    QDir dir = QFileInfo(copy.path).absoluteDir();
+    QFile note(dir.filePath("." + QFileInfo(copy.path).fileName() + ".orderdesk-lock.closing"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write(QByteArray::number(gone.processId()));
+    note.close();
+    EXPECT_THROW(TDataBase(copy.path, SharedOffice()), RegisterCopyOpenError);
 }
 
 // Tests that start offices of their own.

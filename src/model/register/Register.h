@@ -90,6 +90,9 @@ public:
     using Notice = std::function<void(const QString& Text)>;
     virtual void SetNotice(Notice) {}
 
+    // The program has begun to close: a copy started meanwhile is to wait for the last store
+    // rather than be refused. Said at once, whatever the register is still busy with.
+    virtual void AnnounceClosing() {}
     // Stores what the register holds; raises AppError with the reason when it cannot.
     virtual void Save() = 0;
     // Stores and closes; raises AppError with the reason when the store failed (it is closed all

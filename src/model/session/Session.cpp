@@ -346,6 +346,10 @@ TPaperSources TSession::Papers()
 
 void TSession::End()
 {
+    // Before anything that may keep this copy a while (an opening or a warm-up to wait for): a
+    // copy started now waits for the last store instead of being refused.
+    if (register_)
+        register_->AnnounceClosing();
     // An opening under way is waited for: what it opens is closed like the rest. A question it
     // still waits on will not be answered now.
     if (asking_) {

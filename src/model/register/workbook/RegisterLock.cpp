@@ -6,7 +6,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <csignal>
 
 #include <unistd.h>
 
@@ -37,9 +42,19 @@ QString copyHolder(const QString& lockPath)
     return parts.isEmpty() ? QString() : " (" + parts.join(", ") + ")";
 }
 
+QString closingNoteOf(const QString& lockPath) { return lockPath + ".closing"; }
+
+// The holder wrote that it closes, into its lock or, at once, beside it (with its process number,
+// alive).
 bool holderClosing(const QString& lockPath)
 {
-    return FileLock::readInfo(lockPath).split('\n').value(2).trimmed() == kClosing;
+    if (FileLock::readInfo(lockPath).split('\n').value(2).trimmed() == kClosing)
+        return true;
+    QFile note(closingNoteOf(lockPath));
+    if (!note.open(QIODevice::ReadOnly))
+        return false;
+    const pid_t pid = pid_t(note.readAll().trimmed().toLongLong());
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 
 // Waits, bounded, for a closing holder to let go of the lock.
@@ -76,9 +91,22 @@ TRegisterLock::TRegisterLock(const QString& Path, const QString& Holder, const W
             QString("База данных «%1» уже открыта другой копией программы%2.").arg(Path, copyHolder(lockPath)));
     info_ = (Holder + "\n" + QDateTime::currentDateTime().toString(Qt::ISODate) + "\n").toUtf8();
     lock_->writeInfo(info_);
+    QFile::remove(closingNoteOf(lockPath));  // a note of a copy that is gone
 }
 
-TRegisterLock::~TRegisterLock() = default;
+TRegisterLock::~TRegisterLock()
+{
+    const QString note = closingNoteOf(lock_->path());
+    lock_.reset();
+    QFile::remove(note);
+}
+
+void TRegisterLock::AnnounceClosing(const QString& WorkbookPath)
+{
+    QSaveFile note(closingNoteOf(lockPathOf(WorkbookPath)));
+    if (note.open(QIODevice::WriteOnly) && note.write(QByteArray::number(qint64(::getpid()))) > 0)
+        note.commit();
+}
 
 void TRegisterLock::MarkClosing()
 {

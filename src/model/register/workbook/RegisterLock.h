@@ -35,6 +35,11 @@ public:
     // The program is closing: what it still does is its last store. A copy started meanwhile
     // waits for it instead of being refused.
     void MarkClosing();
+    // The same from any thread, at once, for the copy that holds the register at WorkbookPath: a
+    // note beside the lock with this process's number, which a start believes while the process
+    // lives (a killed copy's note counts for nothing). Its worker may be busy for seconds before
+    // it gets to MarkClosing.
+    static void AnnounceClosing(const QString& WorkbookPath);
 
 private:
     std::unique_ptr<FileLock> lock_;

@@ -1,5 +1,7 @@
 #include "register/workbook/WorkbookRegister.h"
 
+#include "register/workbook/RegisterLock.h"
+
 #include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "platform/WholeText.h"
@@ -456,3 +458,5 @@ void TWorkbookRegister::Close()
     if (!failure.isEmpty())
         throw AppError(failure);
 }
+
+void TWorkbookRegister::AnnounceClosing() { TRegisterLock::AnnounceClosing(path_); }

@@ -68,6 +68,7 @@ public:
     void CancelAction() override;
     void Save() override;
     void Close() override;
+    void AnnounceClosing() override;
 
     void SetNotice(Notice Notice) override;
     // The sheets as the register holds them now (its journal applied).
