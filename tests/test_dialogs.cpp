@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QCheckBox>
@@ -154,7 +155,8 @@ TEST_F(DialogTest, AddingABuyerWritesTheRowAndSavesTheRegister)
     });
     company.OpenForBuyer();
     ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_EQ(boxes.boxes[0].second, kInputError);
+    // The old words, then the field.
+    EXPECT_EQ(boxes.boxes[0].second, kInputError + ": выберите должность представителя.");
     const QStringList row = reg.db().GetRow(1);
     EXPECT_EQ(row[0], "1");
     EXPECT_EQ(row[1], "ООО \"Тепло\"");
@@ -231,7 +233,7 @@ TEST_F(DialogTest, ABuyerWithoutANameIsRefused)
     });
     company.OpenForBuyer();
     ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_EQ(boxes.boxes[0].second, kInputError);
+    EXPECT_EQ(boxes.boxes[0].second, kInputError + ": укажите название компании.");
     EXPECT_EQ(reg.db().FirstFreeRow(1), 1);
 }
 
@@ -287,6 +289,19 @@ TEST_F(SettingsTest, TheRegisterInUseIsShownCheckedAndChangedForTheNextStart)
         const QString checked = child<QLabel>(d, "RegisterChecked")->text();
         EXPECT_TRUE(checked.contains("Покупателей: 0, заказов: 0")) << checked.toStdString();
 
+        // A paper's template chosen by mistake is no register: said by the check, refused by the
+        // save, and nothing left beside it.
+        const QString invoice = QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/шаблон_счёта.xls";
+        type(d, "WorkbookPath", invoice);
+        click(d, "CheckRegister");
+        EXPECT_TRUE(child<QLabel>(d, "RegisterChecked")->text().contains("не база данных программы"))
+            << child<QLabel>(d, "RegisterChecked")->text().toStdString();
+        click(d, "Button1");
+        EXPECT_EQ(options(), before);
+        EXPECT_EQ(QDir(QFileInfo(invoice).path()).entryList(QDir::Hidden | QDir::Files).filter("orderdesk"),
+                  QStringList());
+        type(d, "WorkbookPath", reg.copy.path);
+
         child<QRadioButton>(d, "OnServer")->setChecked(true);
         type(d, "Connection", "host=db.firm.local sslpassword=secret");
         click(d, "Button1");
@@ -298,8 +313,9 @@ TEST_F(SettingsTest, TheRegisterInUseIsShownCheckedAndChangedForTheNextStart)
         d.reject();
     });
     ShowModal(dialog);
-    ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_TRUE(boxes.boxes[0].second.contains("sslpassword")) << boxes.boxes[0].second.toStdString();
+    ASSERT_EQ(boxes.boxes.size(), 2);
+    EXPECT_TRUE(boxes.boxes[0].second.contains("не база данных программы")) << boxes.boxes[0].second.toStdString();
+    EXPECT_TRUE(boxes.boxes[1].second.contains("sslpassword")) << boxes.boxes[1].second.toStdString();
     EXPECT_EQ(TIniFile(reg.copy.dir.filePath("options.ini")).ReadString("register", "connection", ""),
               "service=orderdesk");
     EXPECT_TRUE(param().RegisterOnServer());
@@ -348,7 +364,7 @@ TEST_F(SettingsTest, ANumberOutsideTheManagerRangeIsRefusedAndNothingIsWritten)
         });
         ShowModal(dialog);
         ASSERT_EQ(boxes.boxes.size(), 1) << refused;
-        EXPECT_EQ(boxes.boxes[0].second, "Не правильные вводимые данные");
+        EXPECT_EQ(boxes.boxes[0].second, "Не правильные вводимые данные: номер менеджера — целое число от 0 до 32 767.");
         EXPECT_EQ(dropThem.asked, QStringList{"Сохранить изменения?"});
         EXPECT_TRUE(dropThem.cancelOffered[0]);
         EXPECT_EQ(options(), before) << refused;

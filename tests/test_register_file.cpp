@@ -11,6 +11,7 @@
 #include "register/uCompany.h"
 #include "support/TestSupport.h"
 #include "support/XlsCraft.h"
+#include "session/RegisterCheck.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -203,6 +204,41 @@ TEST(RegisterFile, HostileFilesAreRefusedQuicklyAndLeftAsTheyAre)
 
 // A book holding another book (an embedded object) whose stream of the same name the directory
 // lists first: the register is the root's own stream.
+// What the settings take for a register: a book of three sheets whose counter and row numbers are
+// numbers; a book of one sheet or with words in the counter is refused, saying why.
+TEST(RegisterFile, OnlyARegisterIsTakenForOne)
+{
+    using namespace xls_craft;
+    QTemporaryDir dir;
+    QVector<Sheet> wordsInIds = RegisterSheets(3, "3");
+    wordsInIds[0].rows[1][0] = "Итого";
+    const struct {
+        const char* what;
+        QByteArray file;
+        const char* says;  // nullptr: taken
+    } cases[] = {
+        {"a register", Book(RegisterSheets(3, "3")), nullptr},
+        {"an empty register", Book(RegisterSheets(0, "")), nullptr},
+        {"one sheet", Book({Sheet{"Счёт", {{"Счёт на оплату"}}, {}}}), "листа"},
+        {"words in the counter", Book(RegisterSheets(3, "Счётчик")), "счётчик заказов"},
+        {"words for a buyer's number", Book(wordsInIds), "строке 2"},
+        {"no book at all", QByteArray("Артикул;Цена\n"), "не база данных"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString("%1.xls").arg(c.what));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.file);
+        f.close();
+        const QString said = WorkbookRegisterRefusal(path);
+        if (!c.says) {
+            EXPECT_EQ(said, QString()) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(said.contains(c.says) && said.contains(path)) << c.what << ": " << said.toStdString();
+    }
+}
+
 TEST(RegisterFile, TheBooksOwnStreamIsReadNotAnEmbeddedOnes)
 {
     const QByteArray embedded = WorkbookStream(RegisterSheets(29, "2"));

@@ -156,8 +156,9 @@ TEST(MainWindow, AFailedStartSaysWhyInOneBox)
             const QString text = boxes.boxes[0].second;
             for (const QString& part : c.says)
                 EXPECT_TRUE(text.contains(part)) << c.name << ": " << text.toStdString();
-            EXPECT_EQ(text.startsWith(kCopyOpenNotice), c.copyNotice) << c.name << ": " << text.toStdString();
-            EXPECT_TRUE(text.endsWith(kStartNotice)) << c.name;
+            EXPECT_FALSE(text.contains(kCopyOpenNotice)) << c.name << ": " << text.toStdString();
+            // Beside another copy the cause alone: nothing is wrong with the settings.
+            EXPECT_EQ(text.endsWith(kStartNotice), !c.copyNotice) << c.name;
             EXPECT_TRUE(w.findChild<QPlainTextEdit*>("Memo1")->toPlainText().contains(c.says.value(0))) << c.name;
             EXPECT_EQ(label(w, "Label2"), "Компания") << c.name;
             EXPECT_EQ(label(w, "Label1"), "Менеджер") << c.name;

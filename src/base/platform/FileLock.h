@@ -4,6 +4,7 @@
 
 // An exclusive advisory lock on a file of its own. The kernel drops it when the process ends,
 // however it ends, so a crashed copy of the program never leaves a lock that blocks the next start.
+// Let go of, the file is removed: nothing is left beside the file it guarded.
 class FileLock {
 public:
     explicit FileLock(const QString& path);

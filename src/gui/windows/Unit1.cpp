@@ -30,8 +30,6 @@
 
 namespace {
 const QString kStartNotice = QStringLiteral("Настройки программы не ицилизированны. Правильная работа программы не возможна");
-const QString kCopyOpenNotice =
-    QStringLiteral("Вероятно копия базы данных уже открыта. Закройте все копии и откройте программу заново");
 }  // namespace
 
 TfMain::TfMain(TSession& Session, QWidget* parent) : QWidget(parent), session_(Session), ui(new Ui::TfMain)
@@ -166,16 +164,15 @@ void TfMain::OfferOrderDraft()
 
 void TfMain::StartFailed(const QString& cause, bool copyOpen)
 {
-    // One box: the old notice about an open copy only when a copy holds the register, the cause
-    // with the file named, and the notice that the program cannot work as it should.
-    QStringList parts;
-    if (copyOpen)
-        parts << kCopyOpenNotice;
-    parts << cause;
+    // One box: the cause with the file named, and the notice that the program cannot work as it
+    // should. Beside another copy that holds the register nothing is wrong with the settings or
+    // this copy: the cause alone, who holds it.
+    QStringList parts{cause};
     const QString warning = session_.Settings().SettingsWarning();
     if (!warning.isEmpty())
         parts << warning;
-    parts << kStartNotice;
+    if (!copyOpen)
+        parts << kStartNotice;
     ui->Memo1->setPlainText(cause + (warning.isEmpty() ? QString() : "\n" + warning));
     startFailure_ = cause;
     // Another copy works with the register: this one has nothing to offer but the settings.

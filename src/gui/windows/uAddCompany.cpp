@@ -229,7 +229,9 @@ bool TfAddCompany::TakeBuyer(TCompany& company, qint32 Self)
     // added after it.
     const bool positionChosen = TakeFields(company);
     if (!positionChosen || company.name.isEmpty()) {
-        ShowInfo(kInputError);
+        // The old words, then the field they are about.
+        ShowInfo(kInputError + (company.name.isEmpty() ? QString(": укажите название компании.")
+                                                       : QString(": выберите должность представителя.")));
         FocusField(company.name.isEmpty() ? static_cast<QWidget*>(ui->name) : ui->postrepresentative);
         return false;
     }
@@ -295,7 +297,7 @@ void TfAddCompany::EditOwnCompanyClick()
     // What was typed is taken even without a position, as it always was; only the position stays.
     TakeFields(*session_.Settings().Company);
     if (!positionChosen) {
-        ShowInfo(kInputError);
+        ShowInfo(kInputError + ": выберите должность представителя.");
         FocusField(ui->postrepresentative);
         return;
     }

@@ -263,7 +263,7 @@ bool TfEditParam::ApplyFields()
     // 0..32767 come out as typed.
     qint32 number = 0;
     if (!ParseWhole(ui->Edit2->text(), number) || number < 0 || number > 32767) {
-        ShowInfo("Не правильные вводимые данные");
+        ShowInfo("Не правильные вводимые данные: номер менеджера — целое число от 0 до 32 767.");
         FocusField(ui->Edit2);
         return false;
     }

@@ -50,11 +50,49 @@ QString CheckServerRegister(const QString& Connection)
     }
 }
 
+namespace {
+
+// What in a read workbook shows it is not a register: the counter and the rows' numbers are
+// whole numbers wherever they are written.
+QString shapeProblem(const TRegisterCopy& read)
+{
+    qint32 whole = 0;
+    if (!read.counter.trimmed().isEmpty() && !ParseWhole(read.counter, whole))
+        return QString("на третьем листе в ячейке A1 должен быть счётчик заказов, а там «%1»").arg(read.counter.left(40));
+    const struct {
+        const QVector<QStringList>& rows;
+        const char* sheet;
+    } sheets[] = {{read.buyers, "первом"}, {read.orders, "втором"}};
+    for (const auto& [rows, sheet] : sheets)
+        for (int r = 0; r < rows.size() && r < 1000; ++r) {
+            const QString first = rows[r].value(0).trimmed();
+            if (!first.isEmpty() && !ParseWhole(first, whole))
+                return QString("на %1 листе в строке %2 вместо номера «%3»").arg(sheet).arg(r + 1).arg(first.left(40));
+        }
+    return QString();
+}
+
+}  // namespace
+
+QString WorkbookRegisterRefusal(const QString& Path)
+{
+    xls::Reading refusal;
+    const std::optional<TRegisterCopy> read = TRegisterCopy::Read(Path, &refusal);
+    QString why = read ? shapeProblem(*read) : refusal.kind == xls::Refusal::OfficeOnly ? QString() : refusal.refused;
+    if (why.isEmpty())
+        return why;
+    return QString("Файл «%1» — не база данных программы: %2. Выберите файл базы данных (книгу с листами покупателей, "
+                   "заказов и счётчика).")
+        .arg(Path, why);
+}
+
 QString CheckWorkbookRegister(const QString& Path)
 {
     const QString problem = TDataBase::FileProblem(Path);
     if (!problem.isEmpty())
         return problem;
+    if (const QString refusal = WorkbookRegisterRefusal(Path); !refusal.isEmpty())
+        return refusal;
     const std::optional<TRegisterCopy> read = TRegisterCopy::Read(Path);
     if (!read)
         return QString("Файл «%1» на месте и доступен для записи; что в нём, прочитает офис при запуске.").arg(Path);

@@ -8,3 +8,8 @@
 // is there and may be written, and what it holds.
 QString CheckServerRegister(const QString& Connection);
 QString CheckWorkbookRegister(const QString& Path);
+
+// Why the existing workbook at Path cannot be this program's register, in words naming the file
+// (not a book, too few sheets, a counter or an id that is no number); empty when it can be, or
+// when only the office can tell (a book of Excel 2007 or later).
+QString WorkbookRegisterRefusal(const QString& Path);

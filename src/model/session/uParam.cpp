@@ -1,5 +1,7 @@
 #include "session/uParam.h"
 
+#include "session/RegisterCheck.h"
+
 #include "register/Requisites.h"
 
 #include "platform/IniFile.h"
@@ -104,6 +106,12 @@ QString TParam::SaveRegisterPlace(const QString& Workbook, const QString& Connec
         return "Укажите файл базы данных или строку подключения к серверу.";
     }
     if (!Workbook.trimmed().isEmpty()) {
+        // A file that is no register (a paper's template chosen by mistake) would fail the next
+        // start: refused now, while the manager is choosing.
+        const QString full = FullPath(StoredPathOf(Workbook.trimmed()));
+        if (connection.isEmpty() && QFileInfo(full).isFile())
+            if (const QString refusal = WorkbookRegisterRefusal(full); !refusal.isEmpty())
+                return refusal;
         DataBasePath = StoredPathOf(Workbook.trimmed());
         Options->WriteString(kTemplate, "path_database", DataBasePath);
     }
