@@ -1,3 +1,4 @@
+#include "office/DocumentsOffice.h"
 #include "office/Office.h"
 #include "office/OfficeProcess.h"
 #include "platform/ProcessSetup.h"
@@ -228,6 +229,17 @@ bool leaveSocket(const QString& path)
 
 // A killed office's pipe file is cleared at the next start, as its profile is; a live program's
 // pipe stays.
+// The manager's own office is found per account, display and session: a second session of the
+// account on another display does not get its papers on the first one's screen.
+TEST(OfficeProcess, TheManagersOfficeIsFoundPerDisplayAndSession)
+{
+    EXPECT_EQ(office::DocumentsOfficePipe(1000, ":0", "3"), "orderdesk_documents_1000_-0_3");
+    EXPECT_NE(office::DocumentsOfficePipe(1000, ":0", "3"), office::DocumentsOfficePipe(1000, ":1", "3"));
+    EXPECT_NE(office::DocumentsOfficePipe(1000, ":0", "3"), office::DocumentsOfficePipe(1000, ":0", "4"));
+    EXPECT_EQ(office::DocumentsOfficePipe(1000, "", ""), "orderdesk_documents_1000");
+    EXPECT_EQ(office::DocumentsOfficePipe(1000, "wayland-0; rm", ""), "orderdesk_documents_1000_wayland-0--rm");
+}
+
 TEST(OfficeProcess, PipesOfDeadProgramsAreCleared)
 {
     const pid_t child = ::fork();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 namespace office {
@@ -11,5 +13,8 @@ class Office;
 // ended by us. Not visible (tests, a machine without a display): a private headless office, ended
 // with the returned handle's shutdown.
 std::shared_ptr<Office> StartDocumentsOffice(bool visible);
+// The name the manager's own office is found by: the account's, the display's and the login
+// session's, each only where there is one.
+QString DocumentsOfficePipe(uint Uid, const QString& Display, const QString& Session);
 
 }  // namespace office
