@@ -20,6 +20,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <QChart>
+#include <QBarCategoryAxis>
+#include <QLineSeries>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -131,8 +134,31 @@ TEST(SalesWindow, FollowsThePeriodAndGroupingAndWritesTableAndPicture)
         child<QComboBox>(w, "Period")->setCurrentText("Все заказы");
         EXPECT_EQ(child<QDateEdit>(w, "From")->date(), QDate(2025, 1, 3));
         EXPECT_EQ(table->model()->rowCount(), 24);  // every month from January 2025, the empty ones too
+        // Months under their bars with their year, short enough not to be cut; the figures
+        // grouped; a single month's order count drawn as a point.
+        auto* chart = child<QChartView>(w, "Chart")->chart();
+        const auto axes = chart->axes(Qt::Horizontal);
+        ASSERT_FALSE(axes.isEmpty());
+        auto* months = qobject_cast<QBarCategoryAxis*>(axes[0]);
+        ASSERT_TRUE(months);
+        EXPECT_EQ(months->categories().value(23), "дек 2026");
+        EXPECT_TRUE(chart->localizeNumbers());
+        EXPECT_EQ(chart->locale().groupSeparator(), RussianFormats().groupSeparator());
+        for (QAbstractSeries* series : chart->series())
+            if (auto* line = qobject_cast<QLineSeries*>(series))
+                EXPECT_TRUE(line->pointsVisible());
+        // The first date after the last: said, nothing shown, nothing written.
+        child<QDateEdit>(w, "From")->setDate(QDate(2027, 1, 1));
+        EXPECT_TRUE(child<QLabel>(w, "Total")->text().startsWith("Период задан наоборот")) << 
+            child<QLabel>(w, "Total")->text().toStdString();
+        EXPECT_EQ(table->model()->rowCount(), 0);
+        click(w, "bExport");
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_TRUE(boxes.boxes[0].second.startsWith("Период задан наоборот"));
         child<QDateEdit>(w, "From")->setDate(QDate(2026, 7, 1));
         EXPECT_EQ(child<QComboBox>(w, "Period")->currentText(), "Свои даты");
+        EXPECT_TRUE(chart != child<QChartView>(w, "Chart")->chart());
+        EXPECT_TRUE(child<QChartView>(w, "Chart")->chart()->title().startsWith("Продажи с 01.07.2026 по "));
         QCoreApplication::processEvents();
         Screenshot(w, "sales-window");
         click(w, "bExport");
@@ -140,12 +166,15 @@ TEST(SalesWindow, FollowsThePeriodAndGroupingAndWritesTableAndPicture)
     });
     ShowModal(window);
     SetFileChooser(previous);
-    ASSERT_EQ(boxes.boxes.size(), 2);
+    ASSERT_EQ(boxes.boxes.size(), 3);
     const QVector<QStringList> written = price_list::ReadFile(files.filePath("продажи.xlsx"), SharedOffice(), {});
-    ASSERT_EQ(written.size(), 8);  // the headings, six months, the total
-    EXPECT_EQ(written[0], (QStringList{"Месяц", "Заказов", "Количество", "Сумма, руб."}));
-    EXPECT_EQ(written[6], (QStringList{"Декабрь 2026", "2", "4", "175500"}));
-    EXPECT_EQ(written[7], (QStringList{"Итого", "3", "5", "224000"}));
+    ASSERT_EQ(written.size(), 9);  // the title, the headings, six months, the total
+    // The file says what it holds.
+    EXPECT_TRUE(written[0].value(0).startsWith("Продажи с 01.07.2026 по ")) << written[0].value(0).toStdString();
+    EXPECT_TRUE(written[0].value(0).endsWith(", по месяцам"));
+    EXPECT_EQ(written[1], (QStringList{"Месяц", "Заказов", "Количество", "Сумма, руб."}));
+    EXPECT_EQ(written[7], (QStringList{"Декабрь 2026", "2", "4", "175500"}));
+    EXPECT_EQ(written[8], (QStringList{"Итого", "3", "5", "224000"}));
     const QImage picture(files.filePath("продажи.png"));
     EXPECT_GT(picture.width(), 300);
 }

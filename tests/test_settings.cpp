@@ -342,6 +342,11 @@ TEST(ShippedTemplates, AnUntouchedOldTemplateIsRenewedAndAChangedOneKept)
     } cases[] = {
         {"an old one and a changed one", "счёт, версия 1", "договор, изменённый менеджером", "счёт, версия 3",
          "договор, изменённый менеджером", 2},
+        // The changed one kept again at the next start: told once already.
+        {"the changed one again", "счёт, версия 3", "договор, изменённый менеджером", "счёт, версия 3",
+         "договор, изменённый менеджером", 0},
+        {"changed once more", "счёт, версия 3", "договор, изменённый ещё раз", "счёт, версия 3",
+         "договор, изменённый ещё раз", 1},
         {"today's", "счёт, версия 3", "договор, версия 3", "счёт, версия 3", "договор, версия 3", 0},
     };
     for (const auto& c : cases) {

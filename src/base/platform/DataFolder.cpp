@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 QString DataFolderPath()
 {
@@ -53,6 +54,8 @@ QString whyNotMade(const QString& path)
 namespace {
 
 const QString kShippedList = QStringLiteral("shipped-templates.sha256");
+// Hidden in the data folder's documents: the templates of the manager's own the start has told of.
+const QString kToldList = QStringLiteral(".kept-templates-told");
 
 QByteArray sha256Of(const QString& path)
 {
@@ -77,6 +80,13 @@ QStringList RefreshShippedTemplates(const QString& folder, const QString& shippe
             earlier.insert(QString::fromUtf8(parts[1]), parts[0]);
     }
     QStringList said;
+    // The templates kept as the manager changed them that the memo has told of already.
+    QFile toldFile(folder + "/documents/" + kToldList);
+    QList<QByteArray> told;
+    if (toldFile.open(QIODevice::ReadOnly))
+        told = toldFile.readAll().split('\n');
+    toldFile.close();
+    const qsizetype toldBefore = told.size();
     for (const QString& name : earlier.uniqueKeys()) {
         const QString mine = folder + "/documents/" + name, now = shipped + "/documents/" + name;
         if (!QFileInfo::exists(mine) || !QFileInfo::exists(now))
@@ -85,6 +95,11 @@ QStringList RefreshShippedTemplates(const QString& folder, const QString& shippe
         if (sum.isEmpty() || sum == sha256Of(now))
             continue;
         if (!earlier.values(name).contains(sum)) {
+            // Said once for this template of the manager's against this version's: not at every start.
+            const QByteArray seen = name.toUtf8() + ' ' + sum + ' ' + sha256Of(now);
+            if (told.contains(seen))
+                continue;
+            told << seen;
             said << QString("Шаблон «%1» изменён вами и оставлен как есть; шаблоны этой версии программы (с НДС и "
                             "QR-кодом для оплаты) лежат в папке «%2».")
                         .arg(mine, QFileInfo(now).absolutePath());
@@ -103,6 +118,13 @@ QStringList RefreshShippedTemplates(const QString& folder, const QString& shippe
         QFile::setPermissions(mine, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         said << QString("Шаблон «%1» заменён шаблоном этой версии программы; прежний сохранён как «%2».")
                     .arg(mine, QFileInfo(kept).fileName());
+    }
+    if (told.size() > toldBefore) {
+        QSaveFile out(toldFile.fileName());
+        if (out.open(QIODevice::WriteOnly)) {
+            out.write(told.join('\n'));
+            out.commit();
+        }
     }
     return said;
 }

@@ -8,6 +8,8 @@
 #include <QLineSeries>
 #include <QValueAxis>
 
+#include "platform/Formats.h"
+
 #include <algorithm>
 
 namespace {
@@ -31,12 +33,16 @@ QChart* DrawSales(const sales::TReport& Report, sales::Grouping By)
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setMargins(QMargins(4, 4, 4, 4));
+    // The axes' figures grouped as the papers group money ("1 000 000").
+    chart->setLocale(RussianFormats());
+    chart->setLocalizeNumbers(true);
     QChart& Chart = *chart;
     QStringList labels;
     double largestSum = 0, largestCount = 0;
     auto* sums = new QBarSet("Сумма, руб.");
     for (const sales::TRow& row : Report.rows) {
-        labels << row.label;
+        // A month's short name with its year: the long one was cut to "Я…" under its bar.
+        labels << (row.shortLabel.isEmpty() ? row.label : row.shortLabel);
         *sums << row.sum;
         largestSum = std::max(largestSum, row.sum);
         largestCount = std::max(largestCount, double(row.orders));
@@ -65,6 +71,9 @@ QChart* DrawSales(const sales::TReport& Report, sales::Grouping By)
     auto* series = new QBarSeries;
     series->append(sums);
     Chart.addSeries(series);
+    // Many months stand upright under their bars rather than being cut.
+    if (labels.size() > 8)
+        categories->setLabelsAngle(-90);
     Chart.addAxis(categories, Qt::AlignBottom);
     QValueAxis* values = valueAxis(largestSum, "Сумма, руб.");
     Chart.addAxis(values, Qt::AlignLeft);
@@ -73,11 +82,12 @@ QChart* DrawSales(const sales::TReport& Report, sales::Grouping By)
     if (By == sales::Grouping::Month) {
         auto* counts = new QLineSeries;
         counts->setName("Заказов");
+        // A single month is a point, which a line alone does not draw.
+        counts->setPointsVisible(true);
         for (int i = 0; i < Report.rows.size(); ++i)
             counts->append(i, Report.rows[i].orders);
         Chart.addSeries(counts);
         QValueAxis* countAxis = valueAxis(largestCount, "Заказов");
-        countAxis->setLabelFormat("%d");
         countAxis->setGridLineVisible(false);
         Chart.addAxis(countAxis, Qt::AlignRight);
         // The months' places as numbers, so that each point stands over its month's bar.

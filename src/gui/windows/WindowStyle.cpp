@@ -78,6 +78,8 @@ QTableView* AddListTable(QWidget* window, QBoxLayout* layout, QAbstractItemModel
     list->setModel(model);
     list->setSelectionMode(Several ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // One line per row: a wrapped name showed its first word alone, the rest below the row.
+    list->setWordWrap(false);
     list->verticalHeader()->hide();
     list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
     layout->addWidget(list);

@@ -160,13 +160,24 @@ void TfSales::PeriodChosen()
     Show();
 }
 
+QString TfSales::Reversed() const
+{
+    if (from_->date() <= to_->date())
+        return QString();
+    return QString("Период задан наоборот: дата «с» (%1) позже даты «по» (%2). Исправьте даты.")
+        .arg(FormatShortDate(from_->date()), FormatShortDate(to_->date()));
+}
+
 void TfSales::Show()
 {
     const auto by = static_cast<sales::Grouping>(grouping_->currentIndex());
     report_ = sales::Build(facts_, from_->date(), to_->date(), by);
-    // A chart made anew: one changed in place keeps labels of the axes it had.
+    // A chart made anew: one changed in place keeps labels of the axes it had. Its title says
+    // what it holds, in the window and in the picture saved of it.
     QChart* before = chartView_->chart();
-    chartView_->setChart(DrawSales(report_, by));
+    QChart* chart = DrawSales(report_, by);
+    chart->setTitle(sales::ReportTitle(from_->date(), to_->date(), by));
+    chartView_->setChart(chart);
     delete before;
     model_->clear();
     model_->setHorizontalHeaderLabels({kFirstHeading.value(int(by)), "Заказов", "Количество", "Сумма, руб."});
@@ -179,12 +190,24 @@ void TfSales::Show()
     if (facts_.unreadable > 0)
         total += QString(". Строк заказов, в которых не прочитать дату, количество или цену: %1 (не учтены)")
                      .arg(facts_.unreadable);
+    if (const QString reversed = Reversed(); !reversed.isEmpty())
+        total = reversed;
     total_->setText(total);
+}
+
+QString TfSales::Title() const
+{
+    return sales::ReportTitle(from_->date(), to_->date(), static_cast<sales::Grouping>(grouping_->currentIndex()));
 }
 
 void TfSales::ExportClick()
 {
-    const QString file = ChooseFileToWrite(this, "Выгрузить таблицу", "Продажи.ods",
+    if (const QString reversed = Reversed(); !reversed.isEmpty()) {
+        ShowInfo(reversed);
+        return;
+    }
+    // The file says which period and grouping it holds: in its name and in its first row.
+    const QString file = ChooseFileToWrite(this, "Выгрузить таблицу", Title().replace(',', "") + ".ods",
                                            "Таблица OpenDocument (*.ods);;Книга Excel (*.xlsx)");
     if (file.isEmpty())
         return;
@@ -194,13 +217,18 @@ void TfSales::ExportClick()
     rows << QStringList{"Итого", FormatWhole(report_.orders), FormatGeneral(report_.quantity), FormatGeneral(report_.sum)};
     const auto by = static_cast<int>(grouping_->currentIndex());
     WriteTableFile(session_.DocumentsOffice(), file, {kFirstHeading.value(by), "Заказов", "Количество", "Сумма, руб."},
-                   rows, {1, 2, 3});
+                   rows, {1, 2, 3}, Title());
     ShowInfo(QString("Таблица выгружена в файл «%1».").arg(file));
 }
 
 void TfSales::PictureClick()
 {
-    const QString file = ChooseFileToWrite(this, "Сохранить картинку", "Продажи.png", "Рисунок PNG (*.png)");
+    if (const QString reversed = Reversed(); !reversed.isEmpty()) {
+        ShowInfo(reversed);
+        return;
+    }
+    const QString file = ChooseFileToWrite(this, "Сохранить картинку", Title().replace(',', "") + ".png",
+                                           "Рисунок PNG (*.png)");
     if (file.isEmpty())
         return;
     // Written whole under its name, or not at all.

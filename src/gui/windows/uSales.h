@@ -33,6 +33,10 @@ private:
     void Show();
     void ExportClick();
     void PictureClick();
+    // Why the dates chosen make no period (the first after the last); empty when they do.
+    QString Reversed() const;
+    // The period and grouping shown, for the files made of them.
+    QString Title() const;
 
     TSession& session_;
     sales::TFacts facts_;

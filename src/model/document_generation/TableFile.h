@@ -16,4 +16,4 @@ class Office;
 // all. Raises AppError with the reason.
 void WriteTableFile(const std::shared_ptr<office::Office>& Office, const QString& Path,
                     const QStringList& Headings, const QVector<QStringList>& Rows,
-                    const QVector<int>& NumberColumns = {});
+                    const QVector<int>& NumberColumns = {}, const QString& Title = QString());

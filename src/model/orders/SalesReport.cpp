@@ -142,6 +142,20 @@ QString MonthName(const QDate& Month)
     return name + " " + QString::number(Month.year());
 }
 
+QString ShortMonthName(const QDate& Month)
+{
+    QString name = RussianFormats().standaloneMonthName(Month.month(), QLocale::ShortFormat);
+    if (name.endsWith('.'))
+        name.chop(1);
+    return name + " " + QString::number(Month.year());
+}
+
+QString ReportTitle(const QDate& From, const QDate& To, Grouping By)
+{
+    static const char* const groupings[] = {"по месяцам", "по менеджерам", "по покупателям", "по товарам"};
+    return QString("Продажи с %1 по %2, %3").arg(FormatShortDate(From), FormatShortDate(To), groupings[int(By)]);
+}
+
 TReport Build(const TFacts& Facts, const QDate& From, const QDate& To, Grouping By, int Top)
 {
     TReport report;
@@ -205,8 +219,10 @@ TReport Build(const TFacts& Facts, const QDate& From, const QDate& To, Grouping 
     }
     switch (By) {
     case Grouping::Month:
-        for (int i = 0; i < groups; ++i)
+        for (int i = 0; i < groups; ++i) {
             rows[i].label = MonthName(firstMonth.addMonths(i));
+            rows[i].shortLabel = ShortMonthName(firstMonth.addMonths(i));
+        }
         report.rows = rows;
         return report;
     case Grouping::Manager:

@@ -46,6 +46,7 @@ enum class Grouping { Month, Manager, Buyer, Product };
 
 struct TRow {
     QString label;
+    QString shortLabel;  // for a chart's axis: "янв 2026" for a month; else the label
     int orders = 0;
     double quantity = 0;
     double sum = 0;
@@ -69,5 +70,9 @@ std::pair<QDate, QDate> PeriodOf(Period Which, const QDate& Today);
 
 // "Декабрь 2026".
 QString MonthName(const QDate& Month);
+// "янв 2026": short enough for a chart's axis, with its year.
+QString ShortMonthName(const QDate& Month);
+// What a report holds, for its exports and picture: "Продажи с 01.01.2026 по 31.12.2026, по месяцам".
+QString ReportTitle(const QDate& From, const QDate& To, Grouping By);
 
 }  // namespace sales
