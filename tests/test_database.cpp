@@ -804,6 +804,49 @@ TEST_F(DataBaseOfficeTest, ARegisterFileDeletedWhileRunningIsWrittenAgainAtTheCl
     EXPECT_EQ(buyersInFile(copy.path), QStringList{"ООО Первое"});
 }
 
+// The register's whole folder removed while the program runs (a share unmounted, a folder deleted):
+// the next action is refused, saying so; no store makes the folder again where nobody looks; the
+// close keeps all the workbook held in a file of its own and says where.
+TEST_F(DataBaseOfficeTest, ARegisterFolderRemovedWhileRunningIsSaidAndItsWorkKeptElsewhere)
+{
+    QTemporaryDir data;
+    qputenv("ORDERDESK_HOME", QFile::encodeName(data.path()));
+    QTemporaryDir place;
+    const QString folder = place.filePath("общая папка");
+    QDir().mkpath(folder);
+    const QString path = folder + "/база_данных.xls";
+    ASSERT_TRUE(QFile::copy(copy.path, path));
+    QString said;
+    {
+        TWorkbookRegister reg(std::make_unique<TDataBase>(path, SharedOffice()));
+        TCompany buyer;
+        buyer.name = "ООО Первое";
+        reg.AppendBuyer(buyer);  // not stored yet when the folder goes
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        buyer.name = "ООО Второе";
+        try {
+            reg.AppendBuyer(buyer);
+            ADD_FAILURE() << "an action in a removed folder was taken";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.text().contains(folder) && e.text().contains("не найдена")) << e.what();
+        }
+        reg.Settle();
+        EXPECT_FALSE(QFileInfo::exists(folder));  // not made again by a store
+        try {
+            reg.Close();
+            ADD_FAILURE() << "the close said nothing";
+        } catch (const AppError& e) {
+            said = e.text();
+        }
+    }
+    qunsetenv("ORDERDESK_HOME");
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    const QStringList rescued = QDir(data.path()).entryList({"база_данных спасённая*.xls"});
+    ASSERT_EQ(rescued.size(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(data.filePath(rescued[0])) && said.contains(folder)) << said.toStdString();
+    EXPECT_EQ(buyersInFile(data.filePath(rescued[0])), QStringList{"ООО Первое"});
+}
+
 // The program dies after a store put the new file in the workbook's place and before the journal
 // got the new stamp. Made by construction: the journal may only grow (chattr +a), so the store
 // notes what it is about to write and replaces the file, and the journal's rewrite fails, as it

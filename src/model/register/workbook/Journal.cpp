@@ -237,6 +237,12 @@ int appendSynced(const QString& path, const QByteArray& bytes)
 
 QString journalFailure(const QString& path, int error)
 {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return QString("Папка базы данных «%1» не найдена: её удалили, переименовали или отключили. Действие не "
+                       "сохранено. Верните папку на место; при закрытии программа сохранит всё, что есть в базе, в "
+                       "отдельный файл и скажет где.")
+            .arg(folder);
     return QString("Не удалось записать журнал базы данных «%1»: %2.").arg(path, SystemErrorText(error));
 }
 

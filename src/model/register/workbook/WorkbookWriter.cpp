@@ -1,6 +1,7 @@
 #include "register/workbook/WorkbookWriter.h"
 
 #include "platform/AppError.h"
+#include "platform/DataFolder.h"
 #include "platform/DiskWait.h"
 #include "platform/Formats.h"
 #include "platform/SystemError.h"
@@ -8,6 +9,8 @@
 #include "register/workbook/GoodCopy.h"
 #include "register/workbook/uDataBase.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -220,6 +223,12 @@ void TWorkbookWriter::Drain()
                     return;
                 covered = applied_;
             }
+            // A folder that is gone (removed, a share no longer mounted) is not made again by a
+            // store: the workbook would land where nobody looks, or under the mount point.
+            if (const QString gone = FolderGone(); !gone.isEmpty()) {
+                Failed(gone);
+                return;
+            }
             // The coming file's stamp goes to the journal first: a death between the file's
             // replacement and the journal's new stamp then finds a file the journal knows.
             db_->Save([this](const QString& staged) {
@@ -376,7 +385,9 @@ void TWorkbookWriter::Failed(const QString& Reason)
             });
         }
     }
-    if (first)
+    if (first && !FolderGone().isEmpty())
+        Say(Reason);  // its journal is gone with the folder
+    else if (first)
         Say(QString("Не удалось записать базу данных. %1\nВсе действия сохранены в журнале; программа повторит запись "
                     "сама.")
                 .arg(Reason));
@@ -422,13 +433,52 @@ TRegisterCopy TWorkbookWriter::Reread()
     return copy;
 }
 
+QString TWorkbookWriter::FolderGone() const
+{
+    const QString folder = QFileInfo(path_).absolutePath();
+    if (QFileInfo(folder).isDir())
+        return QString();
+    return QString("Папка базы данных «%1» не найдена: её удалили, переименовали или отключили. База данных не "
+                   "записывается, пока папки нет; при закрытии программа сохранит всё, что есть в базе, в отдельный "
+                   "файл и скажет где.")
+        .arg(folder);
+}
+
+QString TWorkbookWriter::RescueCopy()
+{
+    const QFileInfo register_(path_);
+    const QString name = QString("%1 спасённая %2.%3")
+                             .arg(register_.completeBaseName(),
+                                  QDateTime::currentDateTime().toString("dd.MM.yyyy HH-mm"), register_.suffix());
+    QString why;
+    for (const QString& folder : {DataFolderPath(), QDir::homePath(), QDir::tempPath()}) {
+        if (!QFileInfo(folder).isDir())
+            continue;
+        const QString copy = QDir(folder).filePath(name);
+        try {
+            if (!db_)
+                break;
+            db_->SaveCopyAs(copy);
+            return QString("Папку базы данных «%1» удалили, пока программа работала, и журнал действий вместе с ней: "
+                           "базу данных некуда записать. Всё, что в ней было, со всеми действиями этого сеанса, "
+                           "сохранено в файле «%2». Верните его на место базы данных или выберите его в настройках.")
+                .arg(register_.absolutePath(), copy);
+        } catch (const AppError& e) {
+            why = e.text();
+        }
+    }
+    return QString("Папку базы данных «%1» удалили, пока программа работала, и журнал действий вместе с ней: базу "
+                   "данных некуда записать, и сохранить её копию не удалось%2. Действия этого сеанса не сохранены.")
+        .arg(register_.absolutePath(), why.isEmpty() ? QString() : ": " + why);
+}
+
 QString TWorkbookWriter::Finish()
 {
     QString failure;
     // On the worker's thread: an office it started again is tied to it.
     thread_->Post([this, &failure] {
         // A copy started now waits for this last store instead of being refused.
-        if (db_)
+        if (db_ && FolderGone().isEmpty())
             db_->MarkClosing();
         Drain();
         bool whole = false;
@@ -436,6 +486,23 @@ QString TWorkbookWriter::Finish()
             std::lock_guard<std::mutex> lock(mutex_);
             whole = !unstored_ && applied_ == records_.size();
             failure = lastFailure_;
+        }
+        // The register's folder was removed while the program ran (its journal with it): what the
+        // open workbook holds goes to a file of its own, and the manager hears where.
+        if (!FolderGone().isEmpty()) {
+            const QString rescued = RescueCopy();
+            if (db_)
+                db_->DropUnstored();  // its place is gone: nothing is written there
+            try {
+                if (db_)
+                    db_->Close();
+            } catch (const AppError&) {
+            }
+            db_.reset();
+            std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+            failure = rescued;
+            return;
         }
         if (db_) {
             try {

@@ -64,6 +64,11 @@ public:
     static void Apply(TDataBase& DataBase, TRegisterCopy& Mirror, const TJournal::Record& Record, bool Replaying);
 
 private:
+    // Saves the open workbook beside the program's data when the register's folder is gone; what
+    // to tell the manager.
+    QString RescueCopy();
+    // What to tell the manager when the register's folder is gone; empty while it is there.
+    QString FolderGone() const;
     // Applies what is not yet applied and stores; on the worker's thread.
     void Drain();
     // A store covered the first `Covered` records: they leave the journal.

@@ -141,6 +141,13 @@ QString TDataBase::TearDown()
     return failure;
 }
 
+void TDataBase::SaveCopyAs(const QString& Path)
+{
+    if (!book_)
+        throw office::OfficeError("База данных не открыта.");
+    book_->saveCopyAs(Path);
+}
+
 void TDataBase::Save(const std::function<void(const QString& Staged)>& BeforeReplace)
 {
     if (!book_)

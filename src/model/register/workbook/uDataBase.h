@@ -81,6 +81,8 @@ public:
     // and a file deleted meanwhile is written again. BeforeReplace runs with the written copy
     // just before it takes the file's place.
     void Save(const std::function<void(const QString& Staged)>& BeforeReplace = {});
+    // A copy of the workbook as it is now, elsewhere (the register's own file is gone).
+    void SaveCopyAs(const QString& Path);
     // The rows a sheet of the file can keep: 65,536 in an .xls file (more would be cut off when
     // it is stored), the office's own limit otherwise.
     qint32 RowLimit();
