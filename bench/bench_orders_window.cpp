@@ -13,7 +13,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QTreeView>
 
 using namespace bench;
@@ -65,34 +65,42 @@ int main(int argc, char** argv)
         std::printf("%-44s %10.1f ms  (%.1fx the window)\n", "the orders sheet read from the office", fromOffice,
                     fromOffice / again);
 
-        // The order window's buyer list: its opening, and a key typed in its filter, with every
-        // line measured alike (as the window does) and item by item (as it did).
+        // The order window's buyer list, read from the list as the view shows it: its opening, the
+        // first key typed in its filter (the filter's texts made then) and a later one, with every
+        // line measured alike (as the window does) and line by line.
         TfAddCompany company(session);
         TfCreateOrder order(session, [&]() -> TfAddCompany& { return company; });
-        auto* buyers = order.findChild<QListWidget*>("ListCompany");
+        auto* buyers = order.findChild<QListView*>("ListCompany");
         auto* filter = order.findChild<QLineEdit*>("BuyerFilter");
-        double opened[2] = {0, 0}, typed[2] = {0, 0};
-        order.show();  // a window's first showing costs what any first showing does
-        QCoreApplication::processEvents();
+        const auto type = [&](const QString& text) {
+            return millis([&] {
+                filter->setText(text);
+                QCoreApplication::processEvents();
+            });
+        };
+        const double first = millis([&] {
+            order.show();
+            QCoreApplication::processEvents();
+        });
+        const double firstKey = type("1");
         order.hide();
         order.CurrentOrder.reset();
+        double opened[2] = {0, 0}, typed[2] = {0, 0};
         for (int uniform : {1, 0}) {
             buyers->setUniformItemSizes(uniform == 1);
             opened[uniform] = millis([&] {
                 order.show();
                 QCoreApplication::processEvents();
             });
-            typed[uniform] = millis([&] {
-                filter->setText("1");
-                QCoreApplication::processEvents();
-            });
+            type("1");
+            typed[uniform] = type("12");
             order.hide();
             order.CurrentOrder.reset();
         }
-        std::printf("order window, %d buyers: opened %.1f ms (item by item %.1f ms, %.1fx), a key in the filter "
-                    "%.1f ms (item by item %.1f ms, %.1fx)\n",
-                    int(registerRef.BuyerNames().size()), opened[1], opened[0], opened[0] / opened[1], typed[1],
-                    typed[0], typed[0] / typed[1]);
+        std::printf("order window, %d buyers: opened first %.1f ms, again %.1f ms (line by line %.1f ms, %.1fx); "
+                    "first key in the filter %.1f ms, a later key %.1f ms (line by line %.1f ms, %.1fx)\n",
+                    int(registerRef.BuyerNames().size()), first, opened[1], opened[0], opened[0] / opened[1], firstKey,
+                    typed[1], typed[0], typed[0] / typed[1]);
         session.End();
     }
     office->shutdown();

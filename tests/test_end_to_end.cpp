@@ -15,7 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -65,7 +65,7 @@ TEST(EndToEnd, AnOrderFromTheMainWindowToThePapers)
         })
         .then([&](QDialog& order) {
             auto* window = static_cast<TfCreateOrder*>(&order);
-            child<QListWidget>(order, "ListCompany")->setCurrentRow(0);
+            ChooseRow(child<QListView>(order, "ListCompany"), 0);
             click(order, "bAddProduct");
             click(order, "bAddProduct");
             click(order, "bAddProduct");
@@ -187,7 +187,7 @@ TEST(EndToEnd, ALogoutKeepsTheOpenOrder)
         EXPECT_EQ(session.Register(), nullptr);  // stored and closed
     };
     run([](QDialog& order) {
-        child<QListWidget>(order, "ListCompany")->setCurrentRow(0);
+        ChooseRow(child<QListView>(order, "ListCompany"), 0);
         click(order, "bAddProduct");
         static_cast<TfMain*>(order.parentWidget())->EndSession();
     });

@@ -31,7 +31,7 @@
 #include <QFile>
 #include <QFont>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QHash>
@@ -80,14 +80,6 @@ std::function<void(QDialog&)> fillLine(const Line& l, bool expectClosed = true)
     };
 }
 
-QStringList items(QListWidget* list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
-    return texts;
-}
-
 // Column c of a list as shown, whatever holds its rows.
 QStringList column(QTreeView* list, int c)
 {
@@ -120,7 +112,7 @@ struct OrderWindowTest : ::testing::Test {
                                    {"2", "ООО Тепло", "", "", "", "", "", "", "2222222222"}});
     }
     QTreeWidget* lines() { return child<QTreeWidget>(*window, "ListView1"); }
-    QListWidget* buyers() { return child<QListWidget>(*window, "ListCompany"); }
+    QListView* buyers() { return child<QListView>(*window, "ListCompany"); }
     void select(int row) { lines()->setCurrentItem(lines()->topLevelItem(row)); }
     // Opens the window the way the main window does; `inside` acts while it is shown, before the
     // windows it opens in turn.
@@ -139,20 +131,20 @@ TEST_F(OrderWindowTest, TheBuyerFilterNarrowsTheListAsOneTypes)
     ModalScripts windows;
     open([&](QDialog& w) {
         QLineEdit* filter = child<QLineEdit>(w, "BuyerFilter");
-        EXPECT_EQ(items(buyers()), (QStringList{"ООО Тепло Плюс", "ООО Тепло", "ИП Семёнов"}));
+        EXPECT_EQ(RowTexts(buyers()), (QStringList{"ООО Тепло Плюс", "ООО Тепло", "ИП Семёнов"}));
         filter->setFocus();
         filter->insert("ТЕПЛО");  // as typed: the list follows every change
-        EXPECT_EQ(items(buyers()), (QStringList{"ООО Тепло Плюс", "ООО Тепло"}));
+        EXPECT_EQ(RowTexts(buyers()), (QStringList{"ООО Тепло Плюс", "ООО Тепло"}));
         click(w, "Button9");  // вниз: the first of those shown
-        EXPECT_EQ(buyers()->currentItem()->text(), "ООО Тепло Плюс");
+        EXPECT_EQ(ChosenText(buyers()), "ООО Тепло Плюс");
         filter->insert(" п");
-        EXPECT_EQ(items(buyers()), QStringList{"ООО Тепло Плюс"});
-        EXPECT_TRUE(buyers()->currentItem() && buyers()->currentItem()->isSelected());
+        EXPECT_EQ(RowTexts(buyers()), QStringList{"ООО Тепло Плюс"});
+        EXPECT_GE(ChosenRow(buyers()), 0);
         filter->setText("семенов");
-        EXPECT_EQ(items(buyers()), QStringList{"ИП Семёнов"});
-        EXPECT_TRUE(buyers()->selectedItems().isEmpty());
+        EXPECT_EQ(RowTexts(buyers()), QStringList{"ИП Семёнов"});
+        EXPECT_EQ(ChosenRow(buyers()), -1);
         filter->clear();
-        EXPECT_EQ(buyers()->count(), 3);
+        EXPECT_EQ(RowTexts(buyers()).size(), 3);
     }, windows);
     EXPECT_TRUE(boxes.boxes.isEmpty());
 }
@@ -345,7 +337,7 @@ TEST_F(OrderWindowTest, SelectedAndEditedRowsStayReadableAndASaveSaysWhatWasSave
         click(w, "bEditProduct");
         EXPECT_GT(textPixels(lines(), 0), unselected / 2) << "an edited row is unreadable";
 
-        buyers()->setCurrentRow(0);
+        ChooseRow(buyers(), 0);
         click(w, "add");
         auto* saved = child<QLabel>(w, "LabelSaved");
         EXPECT_EQ(saved->text(),
@@ -428,7 +420,7 @@ TEST_F(OrderWindowTest, ASessionsEndSavesTheOpenOrderOrKeepsItForTheNextStart)
         Answers none{};
         windows.then(fillLine({"Котёл", "3"}));
         open([&](QDialog& w) {
-            buyers()->setCurrentRow(1);
+            ChooseRow(buyers(), 1);
             click(w, "bAddProduct");
             window->EndSession();
             EXPECT_FALSE(w.isVisible());
@@ -460,7 +452,7 @@ TEST_F(OrderWindowTest, ASessionsEndSavesTheOpenOrderOrKeepsItForTheNextStart)
         EXPECT_EQ(column(lines(), 1), QStringList{"Горелка"});
         EXPECT_TRUE(child<QPushButton>(w, "add")->font().bold());  // not saved yet
         EXPECT_TRUE(child<QLabel>(w, "LabelSaved")->text().contains("не был сохранён"));
-        buyers()->setCurrentRow(0);
+        ChooseRow(buyers(), 0);
         click(w, "add");
         w.reject();
     }, windows);
@@ -473,19 +465,19 @@ TEST_F(OrderWindowTest, BuyerListUpAndDown)
 {
     ModalScripts windows;
     open([&](QDialog& w) {
-        QListWidget* list = buyers();
-        EXPECT_EQ(list->count(), 2);
-        EXPECT_TRUE(list->selectedItems().isEmpty());
+        QListView* list = buyers();
+        EXPECT_EQ(RowTexts(list).size(), 2);
+        EXPECT_EQ(ChosenRow(list), -1);
         click(w, "Button8");  // up, nothing selected: nothing
-        EXPECT_TRUE(list->selectedItems().isEmpty());
+        EXPECT_EQ(ChosenRow(list), -1);
         click(w, "Button9");  // down, nothing selected: the first
-        EXPECT_EQ(list->currentRow(), 0);
+        EXPECT_EQ(ChosenRow(list), 0);
         click(w, "Button8");
-        EXPECT_EQ(list->currentRow(), 0);
+        EXPECT_EQ(ChosenRow(list), 0);
         click(w, "Button9");
         click(w, "Button9");
-        EXPECT_EQ(list->currentRow(), 1);
-        EXPECT_EQ(list->item(0)->text(), "ООО Тепло Плюс");  // the order stays
+        EXPECT_EQ(ChosenRow(list), 1);
+        EXPECT_EQ(RowTexts(list).value(0), "ООО Тепло Плюс");  // the order stays
     }, windows);
 }
 
@@ -501,7 +493,7 @@ TEST_F(OrderWindowTest, PapersNeedLinesAndABuyerAndUseTheBuyersOwnRow)
         EXPECT_EQ(boxes.boxes.size(), 2);
         EXPECT_EQ(reg.db().FirstFreeRow(2), 1);  // nothing saved
 
-        buyers()->setCurrentRow(1);  // "ООО Тепло", whose name stands inside the row above
+        ChooseRow(buyers(), 1);  // "ООО Тепло", whose name stands inside the row above
         click(w, "add");
         click(w, "add");
         EXPECT_EQ(reg.db().GetColumn(1, 1, 2), QStringList{"1"});
@@ -535,19 +527,14 @@ TEST_F(OrderWindowTest, NamesakesAreToldApartAndAnOlderOrderIsAskedAbout)
     window->OpenSaved(old);
     ModalScripts windows;
     open([&](QDialog& w) {
-        const QStringList shown = [&] {
-            QStringList texts;
-            for (int i = 0; i < buyers()->count(); ++i)
-                texts << buyers()->item(i)->text();
-            return texts;
-        }();
+        const QStringList shown = RowTexts(buyers());
         EXPECT_EQ(shown.mid(2), (QStringList{"ООО \"Ромашка\" — ИНН 5009876546, Химки",
                                              "ООО \"Ромашка\" — ИНН 7707083893, КПП 784201001, Санкт-Петербург"}));
-        EXPECT_TRUE(buyers()->selectedItems().isEmpty());
+        EXPECT_EQ(ChosenRow(buyers()), -1);
         EXPECT_TRUE(child<QLabel>(w, "LabelSaved")->text().contains("несколько")) << child<QLabel>(w, "LabelSaved")->text().toStdString();
         child<QLineEdit>(w, "BuyerFilter")->setText("7707083893");
-        ASSERT_EQ(buyers()->count(), 1);
-        buyers()->setCurrentRow(0);
+        ASSERT_EQ(RowTexts(buyers()).size(), 1);
+        ChooseRow(buyers(), 0);
         click(w, "Button1");
         ASSERT_TRUE(window->LastContract);
         EXPECT_GT(window->LastContract->count("7707083893"), 0);
@@ -569,11 +556,11 @@ TEST_F(OrderWindowTest, NewCompanyFromTheOrderWindowJoinsTheList)
         click(company, "add");
     });
     open([&](QDialog& w) {
-        buyers()->setCurrentRow(0);
+        ChooseRow(buyers(), 0);
         click(w, "Button3");
-        EXPECT_EQ(buyers()->count(), 3);
-        EXPECT_EQ(buyers()->item(2)->text(), "ООО Новая");
-        EXPECT_TRUE(buyers()->selectedItems().isEmpty());
+        EXPECT_EQ(RowTexts(buyers()).size(), 3);
+        EXPECT_EQ(RowTexts(buyers()).value(2), "ООО Новая");
+        EXPECT_EQ(ChosenRow(buyers()), -1);
     }, windows);
 }
 
@@ -644,8 +631,8 @@ TEST_F(OrderWindowTest, SavedOrdersAreListedOpenedAgainAndTheirPapersMadeAgain)
     again.then(fillLine({"Насос", "1", "100"}));
     open([&](QDialog& w) {
         EXPECT_EQ(column(lines(), 1), (QStringList{"Котёл", "Горелка"}));
-        ASSERT_TRUE(buyers()->currentItem());
-        EXPECT_EQ(buyers()->currentItem()->text(), "ООО Тепло Плюс");
+        ASSERT_GE(ChosenRow(buyers()), 0);
+        EXPECT_EQ(ChosenText(buyers()), "ООО Тепло Плюс");
         EXPECT_EQ(child<QDateTimeEdit>(w, "date")->date(), QDate(2026, 12, 15));
         click(w, "bAddProduct");
         click(w, "add");
@@ -775,7 +762,7 @@ TEST_F(OrderWindowTest, TheCatalogueFillsALineAndKeepsItsPriceUnlessAsked)
     ModalScripts windows;
     windows.then(line(false)).then(line(true));
     open([&](QDialog& w) {
-        buyers()->setCurrentRow(0);
+        ChooseRow(buyers(), 0);
         click(w, "bAddProduct");
         click(w, "add");
         EXPECT_EQ(window->CurrentOrder->GetProduct(0).Price, 51000);

@@ -316,6 +316,35 @@ void Unchangeable::release()
 
 void click(QWidget& window, const char* name) { child<QPushButton>(window, name)->click(); }
 
+QStringList RowTexts(QAbstractItemView* list)
+{
+    QStringList texts;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        texts << list->model()->index(row, 0).data().toString();
+    return texts;
+}
+
+int ChosenRow(QAbstractItemView* list)
+{
+    const QModelIndex current = list->currentIndex();
+    return current.isValid() && list->selectionModel()->isSelected(current) ? current.row() : -1;
+}
+
+QString ChosenText(QAbstractItemView* list)
+{
+    const int row = ChosenRow(list);
+    return row < 0 ? QString() : list->model()->index(row, 0).data().toString();
+}
+
+void ChooseRow(QAbstractItemView* list, int row)
+{
+    const QModelIndex at = list->model()->index(row, 0);
+    if (at.isValid())
+        list->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+    else
+        list->selectionModel()->clear();
+}
+
 void type(QWidget& window, const char* name, const QString& text) { child<QLineEdit>(window, name)->setText(text); }
 
 void Screenshot(QWidget& window, const QString& name)

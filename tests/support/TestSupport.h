@@ -32,6 +32,8 @@ class TRegister;
 // Readable texts in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
+class QAbstractItemView;
+
 namespace testing_support {
 
 // The program's own texts that tests look for.
@@ -140,6 +142,12 @@ T* child(QWidget& window, const char* name)
     return qobject_cast<T*>(FindControl(window, name));
 }
 void click(QWidget& window, const char* name);
+// A list as a person sees it: the texts of its rows; the row chosen (selected and current), its
+// text ("" for none); choosing a row as a click does (-1: none).
+QStringList RowTexts(QAbstractItemView* list);
+int ChosenRow(QAbstractItemView* list);
+QString ChosenText(QAbstractItemView* list);
+void ChooseRow(QAbstractItemView* list, int row);
 void type(QWidget& window, const char* name, const QString& text);
 
 // A small tmpfs of its own, mounted over a temporary folder while it lives (tests of a full or

@@ -3,12 +3,12 @@
 #include "register/BuyerChanges.h"
 #include "register/Register.h"
 #include "session/Session.h"
+#include "windows/BuyersModel.h"
 #include "windows/ErrorBoundary.h"
 #include "windows/WindowStyle.h"
 #include "windows/uAddCompany.h"
 #include "windows/uError.h"
 
-#include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -18,54 +18,6 @@
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
-
-// The buyers the filter lets through, a row each; read from the list, never copied per cell.
-class TBuyersModel : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void Show(const TBuyerList* Buyers, QVector<int> Shown)
-    {
-        beginResetModel();
-        buyers_ = Buyers;
-        shown_ = std::move(Shown);
-        endResetModel();
-    }
-    int At(int Row) const { return shown_.value(Row, -1); }
-
-    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(shown_.size()); }
-    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 5; }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role != Qt::DisplayRole || !buyers_ || index.row() >= shown_.size())
-            return {};
-        const int buyer = shown_[index.row()];
-        const TCompany b = buyers_->At(buyer);
-        switch (index.column()) {
-        case 0:
-            return buyers_->Label(buyer);
-        case 1:
-            return b.inn;
-        case 2:
-            return b.kpp;
-        case 3:
-            return BuyerCity(b);
-        default:
-            return b.phone;
-        }
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        static const char* const kHeadings[] = {"Покупатель", "ИНН", "КПП", "Город", "Телефон"};
-        if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section > 4)
-            return {};
-        return QString(kHeadings[section]);
-    }
-
-private:
-    const TBuyerList* buyers_ = nullptr;
-    QVector<int> shown_;
-};
 
 TfBuyers::TfBuyers(TSession& Session, std::function<TfAddCompany&()> CompanyDialog, QWidget* parent)
     : QDialog(parent), session_(Session), companyDialog_(std::move(CompanyDialog))

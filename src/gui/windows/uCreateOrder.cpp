@@ -11,6 +11,7 @@
 #include "windows/uAddCompany.h"
 #include "register/Register.h"
 #include "session/Session.h"
+#include "windows/BuyersModel.h"
 #include "windows/ErrorBoundary.h"
 #include "windows/WindowStyle.h"
 #include "windows/uError.h"
@@ -70,9 +71,12 @@ TfCreateOrder::TfCreateOrder(TSession& Session, std::function<TfAddCompany&()> C
     connect(header, &QHeaderView::sectionResized, this, &TfCreateOrder::ClampColumn);
 
     ConnectGuarded(ui->add, this, &TfCreateOrder::addClick);
-    // Every buyer is one line of text: without this the list measured each of 20,000 items at
-    // every opening and every key typed in the filter (about 100 ms against 5).
+    // The buyers are read from the list as the view shows them, one line of text each: 20,000
+    // items made at every opening and every key typed took 50-75 ms.
+    buyersModel_ = new TBuyersModel(this);
+    ui->ListCompany->setModel(buyersModel_);
     ui->ListCompany->setUniformItemSizes(true);
+    ui->ListCompany->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(ui->BuyerFilter, &QLineEdit::textChanged, this, &TfCreateOrder::ShowBuyers);
     ConnectGuarded(ui->Button1, this, &TfCreateOrder::Button1Click);
     ConnectGuarded(ui->Button2, this, &TfCreateOrder::Button2Click);
@@ -234,37 +238,35 @@ void TfCreateOrder::FormShow()
 void TfCreateOrder::FillCompanies()
 {
     buyers_ = session_.Register()->Buyers();
-    shown_.clear();
-    ui->ListCompany->clear();  // no buyer chosen in a list read anew
+    buyersModel_->Show(&buyers_, {});  // no buyer chosen in a list read anew
     ShowBuyers();
 }
 
-int TfCreateOrder::ChosenBuyer() const
+int TfCreateOrder::ChosenRow() const
 {
-    const QListWidgetItem* current = ui->ListCompany->currentItem();
-    const int row = ui->ListCompany->currentRow();
-    return current && current->isSelected() && row >= 0 && row < shown_.size() ? shown_[row] : -1;
+    const QModelIndex current = ui->ListCompany->currentIndex();
+    return current.isValid() && ui->ListCompany->selectionModel()->isSelected(current) ? current.row() : -1;
 }
 
-void TfCreateOrder::ChooseBuyer(int Buyer)
+int TfCreateOrder::ChosenBuyer() const { return buyersModel_->At(ChosenRow()); }
+
+void TfCreateOrder::ChooseRow(int Row)
 {
-    const int at = Buyer < 0 ? -1 : int(shown_.indexOf(Buyer));
-    ui->ListCompany->setCurrentRow(at);
-    if (at < 0)
-        ui->ListCompany->clearSelection();
+    const QModelIndex at = buyersModel_->index(Row, 0);
+    if (!at.isValid()) {
+        ui->ListCompany->selectionModel()->clear();
+        return;
+    }
+    ui->ListCompany->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
 }
+
+void TfCreateOrder::ChooseBuyer(int Buyer) { ChooseRow(buyersModel_->RowOf(Buyer)); }
 
 void TfCreateOrder::ShowBuyers()
 {
     const int chosen = ChosenBuyer();
-    ui->ListCompany->clear();
     // Found by name, INN, KPP, city or phone; namesakes told apart by their INN, KPP and city.
-    shown_ = buyers_.Filter(ui->BuyerFilter->text());
-    QStringList labels;
-    labels.reserve(shown_.size());
-    for (int buyer : shown_)
-        labels << buyers_.Label(buyer);
-    ui->ListCompany->addItems(labels);
+    buyersModel_->Show(&buyers_, buyers_.Filter(ui->BuyerFilter->text()));
     ChooseBuyer(chosen);
 }
 
@@ -377,21 +379,21 @@ void TfCreateOrder::bDeleteProductClick()
 
 void TfCreateOrder::Button8Click()
 {
-    const int row = ui->ListCompany->currentRow();
-    if (ui->ListCompany->count() > 0 && row > 0 && ui->ListCompany->currentItem()->isSelected())
-        ui->ListCompany->setCurrentRow(row - 1);
+    const int row = ChosenRow();
+    if (row > 0)
+        ChooseRow(row - 1);
 }
 
 void TfCreateOrder::Button9Click()
 {
-    const int count = ui->ListCompany->count();
+    const int count = buyersModel_->rowCount();
     if (count == 0)
         return;
-    const bool selected = ui->ListCompany->currentItem() && ui->ListCompany->currentItem()->isSelected();
-    if (!selected)
-        ui->ListCompany->setCurrentRow(0);
-    else if (ui->ListCompany->currentRow() < count - 1)
-        ui->ListCompany->setCurrentRow(ui->ListCompany->currentRow() + 1);
+    const int row = ChosenRow();
+    if (row < 0)
+        ChooseRow(0);
+    else if (row < count - 1)
+        ChooseRow(row + 1);
 }
 
 void TfCreateOrder::addClick()

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class TBuyersModel;
 class TSession;
 class TfAddCompany;
 
@@ -82,12 +83,15 @@ protected:
 
 private:
     void FillCompanies();
-    TBuyerList buyers_;    // every buyer, as the register gave them
-    QVector<int> shown_;   // the buyers the list shows, by their place in buyers_
+    TBuyerList buyers_;           // every buyer, as the register gave them
+    TBuyersModel* buyersModel_;   // those the filter lets through, as the list shows them
     // The buyer chosen in the list (its place in buyers_); -1 for none.
     int ChosenBuyer() const;
+    // The row chosen in the list; -1 for none.
+    int ChosenRow() const;
     // Chooses the buyer at that place in buyers_ when the list shows it; none for -1.
     void ChooseBuyer(int Buyer);
+    void ChooseRow(int Row);
     std::unique_ptr<TOrder> saved_;  // to open at the next showing
     bool draft_ = false;             // saved_ is a draft, not a saved order
     QString DraftPath() const;

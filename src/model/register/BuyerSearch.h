@@ -78,6 +78,8 @@ public:
     // The indexes of the buyers whose name, INN, KPP, addresses or phones hold Filter (a phone
     // is also found by its digits alone), in register order; all of them for an empty filter.
     QVector<int> Filter(const QString& Filter) const;
+    // Makes what the filter looks in now (behind the window) rather than at the first filter.
+    void PrepareSearch() const { MakeSearchKeys(); }
     // Made from these rows (the register handed out the same ones: nothing changed since).
     bool MadeFrom(const QVector<QStringList>& Rows) const { return Rows.isSharedWith(source_); }
 
