@@ -111,6 +111,11 @@ inline void Run(TRegister& reg)
     RemoveBuyer(reg, 1, list.Row(0));
     list = reg.Buyers();
     ASSERT_EQ(list.Size(), 3);
+    // What the filter looks in follows the change, though most of it came from the list before:
+    // the corrected name is found, the old one and the removed buyer are not.
+    EXPECT_EQ(list.Filter("нева"), QVector<int>{0});
+    EXPECT_EQ(list.Filter("химки"), QVector<int>{});
+    EXPECT_EQ(list.Filter("владимир"), (QVector<int>{1, 2}));
     EXPECT_EQ(list.At(0).name, corrected.name);
     EXPECT_EQ(list.Row(0).value(0), "1");  // the id follows the row
     EXPECT_EQ(list.Label(0), corrected.name);  // no namesake left

@@ -1,3 +1,5 @@
+#include <com/sun/star/document/XActionLockable.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include "office/OfficeCore.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -188,6 +190,28 @@ void forEachTable(const Reference<css::lang::XComponent>& doc,
 int TextDocument::fillRepeatedRows(const QString& marker, const QVector<Fields>& lines)
 {
     return core_->call("Заполнение таблицы документа", path_, [&] {
+        // The text is laid out once, after every row is in: laid out at every cell, 200 lines
+        // took 1.4 s.
+        Reference<css::document::XActionLockable> lockable(doc_->component, UNO_QUERY);
+        Reference<css::frame::XModel> model(doc_->component, UNO_QUERY);
+        if (lockable.is())
+            lockable->addActionLock();
+        if (model.is())
+            model->lockControllers();
+        struct Unlock {
+            Reference<css::document::XActionLockable> lockable;
+            Reference<css::frame::XModel> model;
+            ~Unlock()
+            {
+                try {
+                    if (model.is())
+                        model->unlockControllers();
+                    if (lockable.is())
+                        lockable->removeActionLock();
+                } catch (...) {
+                }
+            }
+        } unlock{lockable, model};
         int found = 0;
         forEachTable(doc_->component, [&](const Reference<css::text::XTextTable>& table, const Grid& grid) {
             // A table can hold several such rows (two lists of goods, say): the last first, so

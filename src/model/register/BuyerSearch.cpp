@@ -179,18 +179,13 @@ TBuyerList::TBuyerList(QVector<QStringList> Rows) : source_(Rows), rows_(std::mo
     }
 }
 
-void TBuyerList::MakeSearchKeys() const
+namespace {
+
+// What the filter looks in for one buyer: its searched fields as one search key, and its phones'
+// digits. Straight from the row, one text a buyer: at 20,000 buyers a record and a list of fields
+// a buyer took most of the time.
+void searchKeyOf(const QStringList& row, QString& key, QString& digits)
 {
-    QVector<QString>& keys = search_->keys;
-    QVector<QString>& digits = search_->digits;
-    if (keys.size() == rows_.size())
-        return;
-    keys.clear();
-    digits.clear();
-    keys.reserve(rows_.size());
-    digits.reserve(rows_.size());
-    // Straight from the rows, one text a buyer: at 20,000 buyers a record and a list of fields a
-    // buyer took most of the time.
     static const QVector<int> searched = [] {
         QVector<int> columns;
         for (QString TCompany::*field : {&TCompany::name, &TCompany::inn, &TCompany::kpp, &TCompany::legal_address,
@@ -202,15 +197,47 @@ void TBuyerList::MakeSearchKeys() const
     static const int phones[] = {TCompany::RegisterIndexOf(&TCompany::phone),
                                  TCompany::RegisterIndexOf(&TCompany::cellphone),
                                  TCompany::RegisterIndexOf(&TCompany::fax)};
-    for (const QStringList& row : rows_) {
-        QString text;
-        for (int column : searched)
-            text += row.value(column) + QChar('\n');
-        keys << SearchKey(text);
-        QString found;
-        for (int column : phones)
-            found += digitsOf(row.value(column)) + QChar('\n');
-        digits << found;
+    QString text;
+    for (int column : searched)
+        text += row.value(column) + QChar('\n');
+    key = SearchKey(text);
+    digits.clear();
+    for (int column : phones)
+        digits += digitsOf(row.value(column)) + QChar('\n');
+}
+
+}  // namespace
+
+void TBuyerList::MakeSearchKeys() const
+{
+    QVector<QString>& keys = search_->keys;
+    QVector<QString>& digits = search_->digits;
+    if (keys.size() == rows_.size())
+        return;
+    keys.resize(rows_.size());
+    digits.resize(rows_.size());
+    for (qsizetype i = 0; i < rows_.size(); ++i)
+        searchKeyOf(rows_[i], keys[i], digits[i]);
+}
+
+void TBuyerList::TakeSearchFrom(const TBuyerList& Before)
+{
+    const SearchKeys& old = *Before.search_;
+    if (old.keys.isEmpty() || old.keys.size() != Before.rows_.size())
+        return;  // never filtered: made at the first filter, if ever
+    QVector<QString>& keys = search_->keys;
+    QVector<QString>& digits = search_->digits;
+    keys.resize(rows_.size());
+    digits.resize(rows_.size());
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        const bool same = i < Before.rows_.size() &&
+                          (rows_[i].isSharedWith(Before.rows_[i]) || rows_[i] == Before.rows_[i]);
+        if (same) {
+            keys[i] = old.keys[i];
+            digits[i] = old.digits[i];
+        } else {
+            searchKeyOf(rows_[i], keys[i], digits[i]);
+        }
     }
 }
 

@@ -80,6 +80,9 @@ public:
     QVector<int> Filter(const QString& Filter) const;
     // Makes what the filter looks in now (behind the window) rather than at the first filter.
     void PrepareSearch() const { MakeSearchKeys(); }
+    // What the filter looks in, taken from the list this one replaces for the buyers whose rows
+    // did not change (a buyer added or corrected costs its own row, not the whole list's).
+    void TakeSearchFrom(const TBuyerList& Before);
     // Made from these rows (the register handed out the same ones: nothing changed since).
     bool MadeFrom(const QVector<QStringList>& Rows) const { return Rows.isSharedWith(source_); }
 

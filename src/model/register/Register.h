@@ -36,8 +36,11 @@ public:
     TBuyerList Buyers()
     {
         const QVector<QStringList> rows = BuyerRows();
-        if (!buyersRead_.MadeFrom(rows))
-            buyersRead_ = TBuyerList(rows);
+        if (!buyersRead_.MadeFrom(rows)) {
+            TBuyerList fresh(rows);
+            fresh.TakeSearchFrom(buyersRead_);
+            buyersRead_ = std::move(fresh);
+        }
         return buyersRead_;
     }
     // Puts After in buyer row Row, which must still hold Before; raises AppError naming the buyer
