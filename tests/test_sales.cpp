@@ -109,6 +109,9 @@ TEST(SalesWindow, FollowsThePeriodAndGroupingAndWritesTableAndPicture)
     run.param().ManagerNumber = 7;
     run.session.ManagerChanged();
     SaleDay(run.reg());
+    // A row whose price does not read: left out, and counted under the table.
+    run.reg().WriteOrderRows({{"9", "10.12.2026", "ООО Тепло", "X-1", "Котёл", "", "", "1", "шт.", "дорого", "0",
+                               "", "79999", "", ""}});
     QTemporaryDir files;
     QStringList chosen{files.filePath("продажи.xlsx"), files.filePath("продажи.png")};
     const TFileChooser previous = SetFileChooser([&](bool, const QString&) { return chosen.takeFirst(); });
@@ -129,7 +132,9 @@ TEST(SalesWindow, FollowsThePeriodAndGroupingAndWritesTableAndPicture)
         EXPECT_EQ(table->model()->index(0, 0).data().toString(), "ZT-20 Котёл Zota 20");
         QCoreApplication::processEvents();
         Screenshot(w, "sales-window-products");
-        EXPECT_EQ(child<QLabel>(w, "Total")->text(), "За период: заказов 3, сумма " + FormatMoney(224000) + " руб.");
+        EXPECT_EQ(child<QLabel>(w, "Total")->text(), "За период: заказов 3, сумма " + FormatMoney(224000) +
+                                                         " руб. Строк заказов, в которых не прочитать дату, количество "
+                                                         "или цену: 1 (не учтены).");
         child<QComboBox>(w, "Grouping")->setCurrentText("по месяцам");
         child<QComboBox>(w, "Period")->setCurrentText("Все заказы");
         EXPECT_EQ(child<QDateEdit>(w, "From")->date(), QDate(2025, 1, 3));

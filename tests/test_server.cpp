@@ -830,6 +830,10 @@ TEST_F(ServerTest, SettingsChooseTheServerAndCarryNoPassword)
         {"host=db.firm.local sslkey=/home/ivanov/.postgresql/key.pem sslpassword=secret", true},
         {"postgresql://ivanov:secret@db.firm.local/orderdesk", true},
         {"host='unclosed", true},
+        // A read-only default cannot be switched off, nor any server setting made, from the string.
+        {"host=db.firm.local options='-c default_transaction_read_only=off'", true},
+        {"host=db.firm.local options='--statement_timeout=0'", true},
+        {"postgresql://db.firm.local/orderdesk?options=-c%20work_mem%3D1GB", true},
     };
     for (const auto& c : cases) {
         const QString refusal = server::Connection::Refusal(c.connection);

@@ -196,11 +196,18 @@ QString Connection::Refusal(const QString& ConnInfo)
     const auto set = parseConnInfo(ConnInfo, &why);
     if (!set)
         return QString("строка подключения не читается: %1").arg(why);
-    for (const auto& [key, value] : *set)
+    for (const auto& [key, value] : *set) {
         if (isSecret(key))
             return QString("в строке подключения записан %1. Уберите его оттуда: пароли хранят в файле ~/.pgpass "
                            "(или в файле служб ~/.pg_service.conf), где их видит только владелец")
                 .arg(key == "password" ? QString("пароль") : QString("секрет (%1)").arg(QString::fromUtf8(key)));
+        // Server settings from the string would undo what the administrator set for the account
+        // (a read-only default switched off, say): they are his to set, on the role.
+        if (key == "options" && (value.contains("-c") || value.contains("--")))
+            return QString("в строке подключения параметр options задаёт настройки сервера (%1). Уберите его: "
+                           "настройки учётной записи задаёт администратор базы данных")
+                .arg(value.simplified());
+    }
     return QString();
 }
 

@@ -188,7 +188,7 @@ void TfSales::Show()
     QString total = QString("За период: заказов %1, сумма %2 руб.")
                         .arg(FormatWhole(report_.orders), FormatMoney(report_.sum));
     if (facts_.unreadable > 0)
-        total += QString(". Строк заказов, в которых не прочитать дату, количество или цену: %1 (не учтены)")
+        total += QString(" Строк заказов, в которых не прочитать дату, количество или цену: %1 (не учтены).")
                      .arg(facts_.unreadable);
     if (const QString reversed = Reversed(); !reversed.isEmpty())
         total = reversed;
