@@ -292,6 +292,81 @@ TEST_F(OrderTest, SavingAgainReplacesTheRowsAndKeepsTheNumber)
     EXPECT_EQ(reg.db().FirstFreeRow(2), 5);
 }
 
+namespace {
+
+// A register whose next action ends with its outcome unknown, as a server's whose answer to COMMIT
+// was lost and could not be asked about: kept (the action is in the register) or not.
+class UnknownOutcome : public TRegister {
+public:
+    UnknownOutcome(TRegister& inner, bool kept) : inner_(inner), kept_(kept) {}
+    qint32 AppendBuyer(const TCompany& b) override { return inner_.AppendBuyer(b); }
+    QVector<QStringList> BuyerRows() override { return inner_.BuyerRows(); }
+    void SetBuyerRow(qint32 r, const QStringList& b, const QStringList& a) override { inner_.SetBuyerRow(r, b, a); }
+    void PointOrders(const QVector<QPair<QString, QString>>& o, const TBuyerRef& b) override { inner_.PointOrders(o, b); }
+    qint32 LastOrderNumber() override { return inner_.LastOrderNumber(); }
+    qint32 TakeOrderNumber() override { return inner_.TakeOrderNumber(); }
+    qint32 GiveBackOrderNumber() override { return inner_.GiveBackOrderNumber(); }
+    void WriteOrderRows(const QVector<QStringList>& r) override { inner_.WriteOrderRows(r); }
+    QVector<QStringList> OrderRows() override { return inner_.OrderRows(); }
+    void DeleteOrderRows(const QString& c, const QString& n) override { inner_.DeleteOrderRows(c, n); }
+    QVector<QStringList> ProductRows() override { return inner_.ProductRows(); }
+    void PutProducts(const QVector<QStringList>& r) override { inner_.PutProducts(r); }
+    void RemoveProducts(const QStringList& k) override { inner_.RemoveProducts(k); }
+    void BeginAction() override { inner_.BeginAction(); }
+    void CommitAction() override
+    {
+        if (!armed_)
+            return inner_.CommitAction();
+        armed_ = false;
+        if (kept_)
+            inner_.CommitAction();
+        else
+            inner_.CancelAction();
+        throw OutcomeUnknownError("Связь прервалась, когда действие завершалось: сервер мог успеть его записать.");
+    }
+    void CancelAction() override { inner_.CancelAction(); }
+    void Save() override { inner_.Save(); }
+    void Close() override {}
+
+private:
+    TRegister& inner_;
+    bool kept_;
+    bool armed_ = true;
+};
+
+}  // namespace
+
+// A save whose outcome nobody could tell keeps its number and code: saved again, it replaces what
+// may be there, never a second order under another number; a number it did not take is taken,
+// so that no later order gets it.
+TEST(OrderSave, ASaveOfUnknownOutcomeIsSavedAgainUnderItsOwnNumber)
+{
+    const auto order = &OrderTest::order;
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "it was kept" : "it was not");
+        ScopedSession reg;
+        TOrder earlier = order(7, QDate(2026, 12, 17), 1);
+        earlier.Save(reg.reg(), earlier.BuyerName, earlier.Date, 7);
+        const qint32 before = reg.reg().LastOrderNumber();
+        UnknownOutcome flaky(reg.reg(), kept);
+        TOrder o = order(7, QDate(2026, 12, 17), 2);
+        EXPECT_THROW(o.Save(flaky, o.BuyerName, o.Date, 7), OutcomeUnknownError);
+        const QString code = o.Code;
+        EXPECT_EQ(o.Number, quint32(before + 1));
+        o.Save(flaky, o.BuyerName, o.Date, 7);  // the manager presses "Сохранить" again
+        EXPECT_EQ(o.Code, code);
+        QStringList codes;
+        for (const QStringList& row : reg.reg().OrderRows())
+            codes << row.value(12);
+        EXPECT_EQ(codes.count(code), 2);  // its two lines, once
+        EXPECT_EQ(codes.size(), 3);
+        EXPECT_EQ(reg.reg().LastOrderNumber(), before + 1);
+        TOrder next = order(7, QDate(2026, 12, 17), 1);
+        next.Save(reg.reg(), next.BuyerName, next.Date, 7);
+        EXPECT_NE(next.Code, code);
+    }
+}
+
 TEST_F(OrderTest, DeletingKeepsRowsOfOtherOrdersThatMerelyContainTheCode)
 {
     // Rows of other orders: the code inside an article, a price and a longer code, and an equal

@@ -107,6 +107,10 @@ void TOrder::Save(TRegister& Register, const TBuyerRef& Buyer, const QDate& Orde
         // has taken a number since, that one is theirs. Such an order, like one read back from
         // the register, keeps its own number and code.
         if (!Code.isEmpty() && (KeepsNumber || ReadCounter(Register) != qint32(Number))) {
+            // A save whose outcome was unknown may not have taken its number: the counter is
+            // brought up to it, so that no later order gets the same number and code.
+            while (ReadCounter(Register) < qint32(Number))
+                Register.TakeOrderNumber();
             DeleteFromDataBase(Register, Code);
             Register.WriteOrderRows(Rows());
             TeachCatalogue(Register, known);
@@ -120,6 +124,11 @@ void TOrder::Save(TRegister& Register, const TBuyerRef& Buyer, const QDate& Orde
         SaveToDataBase(Register);
         TeachCatalogue(Register, known);
         action.Commit();
+    } catch (const OutcomeUnknownError&) {
+        // The rows may be in the register under this number and code, or not: the order keeps
+        // them, so that saving again replaces what may be there instead of adding a second order.
+        KeepsNumber = true;
+        throw;
     } catch (...) {
         Number = savedNumber;
         Code = savedCode;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AppError.h"
+
 #include "register/BuyerSearch.h"
 #include "register/Catalogue.h"
 #include "register/OrderRow.h"
@@ -117,6 +119,13 @@ struct TRegisterSheets {
 };
 
 // One action on the register: committed by Commit, dropped when left otherwise.
+// An action's end whose outcome nobody can tell: the connection went while it was being kept, and
+// asking afterwards did not answer. The action may be in the register or not.
+class OutcomeUnknownError : public AppError {
+public:
+    using AppError::AppError;
+};
+
 class TRegisterAction {
 public:
     explicit TRegisterAction(TRegister& Register) : register_(Register) { register_.BeginAction(); }
