@@ -659,9 +659,16 @@ TEST_F(ServerTest, TheServersRefusalsSayTheirReasonInRussian)
     } catch (const server::ServerError& e) {
         EXPECT_TRUE(e.text().contains("chmod 600 " + passwords)) << e.text().toStdString();
     }
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    EXPECT_NO_THROW(server::Connection{asKassir});
     qunsetenv("PGPASSFILE");
+    // The same file named in the string itself (passfile=) gets the same reason.
+    try {
+        server::Connection refused(asKassir + " passfile=" + passwords);
+        ADD_FAILURE() << "a password file others may read was used";
+    } catch (const server::ServerError& e) {
+        EXPECT_TRUE(e.text().contains("chmod 600 " + passwords)) << e.text().toStdString();
+    }
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_NO_THROW(server::Connection{asKassir + " passfile=" + passwords});
 
     // A warning the server gave before it refused is in the message too.
     server::Connection c(conninfo);

@@ -143,10 +143,17 @@ private:
 
 // libpq says "no password supplied" when it skipped a password file that others may read, and
 // says why only on the standard error, which the manager never sees.
-QString passwordFileProblem()
+QString passwordFileProblem(const QString& connInfo)
 {
-    const QByteArray set = qgetenv("PGPASSFILE");
-    const QString path = set.isEmpty() ? QDir::homePath() + "/.pgpass" : QString::fromLocal8Bit(set);
+    // The file libpq reads: the string's passfile, else PGPASSFILE, else ~/.pgpass.
+    QString path;
+    if (const auto set = parseConnInfo(connInfo))
+        for (const auto& [key, value] : *set)
+            if (key == "passfile")
+                path = value;
+    const QByteArray env = qgetenv("PGPASSFILE");
+    if (path.isEmpty())
+        path = env.isEmpty() ? QDir::homePath() + "/.pgpass" : QString::fromLocal8Bit(env);
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return QString();
@@ -259,7 +266,7 @@ void Connection::Open()
     if (PQstatus(conn_) != CONNECTION_OK) {
         QString why = trimmed(PQerrorMessage(conn_));
         if (why.contains("no password supplied"))
-            why += passwordFileProblem();
+            why += passwordFileProblem(connInfo_);
         PQfinish(conn_);
         conn_ = nullptr;
         throw ServerError(QString("Не удалось подключиться к серверу базы данных %1: %2\n\nПроверьте, что сервер "
