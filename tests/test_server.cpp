@@ -742,6 +742,7 @@ TEST_F(ServerTest, AnOrderWhoseCommitLostItsAnswerIsSaidSavedOrNot)
             EXPECT_TRUE(c.serverKeepsIt) << "said saved, and it is not";
             ASSERT_EQ(notices.size(), 1);
             EXPECT_TRUE(notices[0].contains("действие сохранено")) << notices[0].toStdString();
+            EXPECT_FALSE(notices[0].contains("не выполнено")) << notices[0].toStdString();
             EXPECT_FALSE(order.Code.isEmpty());
         } catch (const AppError& e) {
             EXPECT_FALSE(c.serverKeepsIt) << e.text().toStdString();

@@ -143,18 +143,21 @@ void TServerRegister::CommitAction()
         // has nothing to keep.
         if (!wrote)
             Failed(e);
+        // The connection's own words may close with "Действие не выполнено…", which the check
+        // below decides instead.
+        const QString cause = e.text().section(" Действие не выполнено", 0, 0);
         switch (Landed(id)) {
         case Landing::Kept:
             if (notice_)
-                notice_(e.text() + "\n\nСвязь прервалась, когда действие завершалось. Программа подключилась заново и "
-                                   "проверила: действие сохранено.");
+                notice_(cause + "\n\nСвязь прервалась, когда действие завершалось. Программа подключилась заново и "
+                                "проверила: действие сохранено.");
             return;
         case Landing::Lost:
-            throw AppError(e.text() +
+            throw AppError(cause +
                            "\n\nСвязь прервалась, когда действие завершалось. Программа подключилась заново и "
                            "проверила: действие не сохранено, в базе от него ничего не осталось.");
         case Landing::Unknown:
-            throw OutcomeUnknownError(e.text() +
+            throw OutcomeUnknownError(cause +
                            "\n\nСвязь прервалась, когда действие завершалось: сервер мог успеть его записать. "
                            "Заказ сохраните ещё раз: он заменит то, что могло записаться, а не добавится вторым. "
                            "Другое действие проверьте (в окне «Заказы» или в списке покупателей), прежде чем "
