@@ -72,13 +72,11 @@ QString shapeProblem(const TRegisterCopy& read)
     return QString();
 }
 
-}  // namespace
-
-QString WorkbookRegisterRefusal(const QString& Path)
+// The refusal of a workbook already read (or refused by the reader).
+QString refusalOf(const QString& Path, const std::optional<TRegisterCopy>& read, const xls::Reading& refusal)
 {
-    xls::Reading refusal;
-    const std::optional<TRegisterCopy> read = TRegisterCopy::Read(Path, &refusal);
-    QString why = read ? shapeProblem(*read) : refusal.kind == xls::Refusal::OfficeOnly ? QString() : refusal.refused;
+    const QString why =
+        read ? shapeProblem(*read) : refusal.kind == xls::Refusal::OfficeOnly ? QString() : refusal.refused;
     if (why.isEmpty())
         return why;
     return QString("Файл «%1» — не база данных программы: %2. Выберите файл базы данных (книгу с листами покупателей, "
@@ -86,14 +84,24 @@ QString WorkbookRegisterRefusal(const QString& Path)
         .arg(Path, why);
 }
 
+}  // namespace
+
+QString WorkbookRegisterRefusal(const QString& Path)
+{
+    xls::Reading refusal;
+    const std::optional<TRegisterCopy> read = TRegisterCopy::Read(Path, &refusal);
+    return refusalOf(Path, read, refusal);
+}
+
 QString CheckWorkbookRegister(const QString& Path)
 {
     const QString problem = TDataBase::FileProblem(Path);
     if (!problem.isEmpty())
         return problem;
-    if (const QString refusal = WorkbookRegisterRefusal(Path); !refusal.isEmpty())
-        return refusal;
-    const std::optional<TRegisterCopy> read = TRegisterCopy::Read(Path);
+    xls::Reading refusal;
+    const std::optional<TRegisterCopy> read = TRegisterCopy::Read(Path, &refusal);
+    if (const QString refused = refusalOf(Path, read, refusal); !refused.isEmpty())
+        return refused;
     if (!read)
         return QString("Файл «%1» на месте и доступен для записи; что в нём, прочитает офис при запуске.").arg(Path);
     int buyers = 0;
