@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace testing_support;
 using namespace catalogue;
 
@@ -130,12 +132,116 @@ TEST(CatalogueLearning, ASavedLineChangesItsEntryAndThePriceOnlyWhenAsked)
     };
     for (const Case& c : cases) {
         QStringList prices;
-        for (const QStringList& row : CatalogueChanges(known, c.lines, "17.12.2026 10:00")) {
-            prices << row.value(kPrice);
-            EXPECT_EQ(row.value(kChanged), "17.12.2026 10:00");
+        for (const TChange& change : CatalogueChanges(known, c.lines, "17.12.2026 10:00", "7")) {
+            prices << change.After.value(kPrice);
+            EXPECT_EQ(change.After.value(kChanged), "17.12.2026 10:00");
+            EXPECT_EQ(change.After.value(kChangedBy), "7");
         }
         EXPECT_EQ(prices, c.prices) << c.what;
     }
+}
+
+// A line filled from an entry (or read back from an order) and saved later teaches only what the
+// manager changed in it: another manager's newer entry (a price list loaded meanwhile, a maker
+// corrected) keeps the rest, and an entry removed meanwhile stays removed.
+TEST(CatalogueLearning, ALineTeachesOnlyTheFieldsTheManagerChanged)
+{
+    const QStringList then = entry("ZT-20", "Котёл Zota 20", "48500", "Россия", "20 кВт");
+    QStringList now = then;  // what another manager made of the entry since
+    now[kMaker] = "Zota, Россия";
+    now[kPrice] = "51000";
+    now[kChanged] = "17.12.2026 09:00";
+    now[kChangedBy] = "2";
+    const auto lineFrom = [](const QStringList& row) {
+        TProduct p;
+        FillFromCatalogue(row, p);
+        p.Amount = 1;
+        p.Origin = CatalogueRowOf(p, QString());
+        return p;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(TProduct&)> edit;
+        QStringList after;  // the entry after the save; empty: left alone
+    } cases[] = {
+        {"taken as it was", [](TProduct&) {}, {}},
+        {"a discount", [](TProduct& p) { p.Price = 45000; }, {}},
+        {"another power", [](TProduct& p) { p.Power = "22 кВт"; },
+         [&] { QStringList r = now; r[kPower] = "22 кВт"; return r; }()},
+        {"the price asked for", [](TProduct& p) { p.Price = 47000; p.PriceToCatalogue = true; },
+         [&] { QStringList r = now; r[kPrice] = "47000"; return r; }()},
+        {"typed anew, as before", [](TProduct& p) { p.Origin.clear(); },
+         [&] { QStringList r = now; r[kMaker] = "Россия"; return r; }()},
+    };
+    for (const Case& c : cases) {
+        TProduct line = lineFrom(then);
+        c.edit(line);
+        const QVector<TChange> changes = CatalogueChanges(TRows({now}), {line}, "17.12.2026 10:00", "7");
+        if (c.after.isEmpty()) {
+            EXPECT_TRUE(changes.isEmpty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(changes.size(), 1) << c.what;
+        EXPECT_EQ(changes[0].Before, now) << c.what;  // made from the entry as it is now
+        EXPECT_EQ(changes[0].After.mid(0, kChanged), c.after.mid(0, kChanged)) << c.what;
+    }
+    // Removed meanwhile: not brought back by a line that came from it; a product typed anew is added.
+    TProduct removed = lineFrom(then);
+    removed.Power = "22 кВт";
+    EXPECT_TRUE(CatalogueChanges(TRows(), {removed}, "17.12.2026 10:00", "7").isEmpty());
+    removed.Origin.clear();
+    EXPECT_EQ(CatalogueChanges(TRows(), {removed}, "17.12.2026 10:00", "7").size(), 1);
+}
+
+// A change made from what the manager saw is refused when another hand changed, removed or added
+// the entry since, and says who, when and what stands now.
+TEST(CatalogueConflicts, AChangeFromAnOlderSightIsRefusedInWords)
+{
+    QStringList seen = entry("ZT-20", "Котёл Zota 20", "1000", "Россия");
+    seen[kChanged] = "17.12.2026 13:00";
+    QStringList changedByTwo = seen;
+    changedByTwo[kPrice] = "1200";
+    changedByTwo[kChanged] = "17.12.2026 14:05";
+    changedByTwo[kChangedBy] = "2";
+    QStringList mine = seen;
+    mine[kMaker] = "Zota";
+    QStringList other = entry("BR-1", "Горелка", "30000");
+    other[kChanged] = "16.12.2026 10:00";
+    other[kChangedBy] = "3";
+    QStringList renamed = mine;
+    renamed[kArticle] = "BR-1";
+    struct Case {
+        const char* what;
+        QVector<QStringList> now;
+        QVector<TChange> changes;
+        QString said;  // empty: allowed
+    } cases[] = {
+        {"nobody else changed it", {seen}, {{seen, mine}}, {}},
+        {"changed since", {changedByTwo}, {{seen, mine}},
+         "Товар «Котёл Zota 20» изменил менеджер 2 в 14:05: цена 1\u00A0200,00."},
+        {"changed on another day by nobody known",
+         {[&] { QStringList r = changedByTwo; r[kChangedBy].clear(); r[kChanged] = "16.12.2026"; return r; }()},
+         {{seen, mine}}, "Товар «Котёл Zota 20» изменили 16.12.2026: цена 1\u00A0200,00."},
+        {"removed since", {}, {{seen, mine}}, "Товар «Котёл Zota 20» удалён из каталога после того, как вы его открыли."},
+        {"removal of an entry changed since", {changedByTwo}, {{seen, {}}},
+         "Товар «Котёл Zota 20» изменил менеджер 2 в 14:05: цена 1\u00A0200,00."},
+        {"a new entry under a key added meanwhile", {other}, {{{}, entry("br-1", "Горелка", "1")}},
+         "В каталоге уже есть товар «Горелка»: его добавил менеджер 3 16.12.2026 в 10:00."},
+        {"renamed onto an entry not seen", {seen, other}, {{seen, renamed}},
+         "В каталоге уже есть товар «Горелка»: его добавил менеджер 3 16.12.2026 в 10:00."},
+        {"merged with an entry seen", {seen, other}, {{seen, renamed}, {other, {}}}, {}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<TConflict> conflict = FirstConflict(TRows(c.now), c.changes);
+        EXPECT_EQ(conflict ? ConflictText(*conflict, "17.12.2026") : QString(), c.said) << c.what;
+    }
+    // What the manager typed goes on top of the entry as it is now.
+    EXPECT_EQ(Reapplied(seen, mine, changedByTwo).mid(0, kChanged),
+              [&] { QStringList r = changedByTwo; r[kMaker] = "Zota"; return r.mid(0, kChanged); }());
+    // A merge: the renamed entry is put, both old keys go.
+    const QVector<TChange> merge = {{seen, renamed}, {other, {}}};
+    EXPECT_EQ(KeysRemovedBy(merge), (QStringList{KeyOf(seen), KeyOf(other)}));
+    EXPECT_EQ(RowsPutBy(merge).size(), 1);
 }
 
 TEST(PriceListFile, ColumnsAreFoundByTheirHeadingsAndEveryRowIsAccountedFor)

@@ -861,3 +861,42 @@ TEST_F(OrderWindowTest, TheProductsWindowLoadsAPriceListAndWritesTheCatalogue)
     EXPECT_EQ(back[1].value(catalogue::kArticle), "ZT-20");
     EXPECT_EQ(back[1].value(catalogue::kPrice), "900");  // the merged entry takes the changed data
 }
+
+// Another manager's change made while this one edits the same entry is said with who, when and
+// what; "Открыть заново" opens the entry as it is now with this manager's change on top of it.
+TEST_F(OrderWindowTest, AnEntryChangedWhileItIsEditedOpensAgainWithBothChanges)
+{
+    const QStringList boiler = CatalogueEntry("ZT-20", "Котёл Zota 20", "1000");
+    reg.reg().PutProducts({boiler});
+    TfProducts products(reg.session);
+    products.Refresh();
+    ModalScripts windows;
+    windows
+        .then([&](QDialog& entry) {
+            QStringList theirs = boiler;  // another manager, meanwhile
+            theirs[catalogue::kPrice] = "1200";
+            theirs[catalogue::kChanged] = FormatShortDate(QDate::currentDate()) + " 14:05";
+            theirs[catalogue::kChangedBy] = "2";
+            reg.reg().PutProducts({theirs});
+            type(entry, "field6", "Zota");
+            click(entry, "bOk");
+        })
+        .then([](QDialog& entry) {
+            EXPECT_EQ(child<QLineEdit>(entry, "field3")->text(), "1200");
+            EXPECT_EQ(child<QLineEdit>(entry, "field6")->text(), "Zota");
+            click(entry, "bOk");
+        });
+    windows.scripts.prepend([&](QDialog& w) {
+        child<QTableView>(w, "List")->selectRow(0);
+        Answers asked{TAnswer::Yes};
+        click(w, "bEdit");
+        ASSERT_EQ(asked.asked.size(), 1);
+        EXPECT_EQ(asked.asked[0], QString("Товар «Котёл Zota 20» изменил менеджер 2 в 14:05: цена 1\u00A0200,00. "
+                                          "Открыть заново?"));
+    });
+    ShowModal(products);
+    const QStringList now = reg.reg().ProductRows().value(0);
+    EXPECT_EQ(now.value(catalogue::kPrice), "1200");
+    EXPECT_EQ(now.value(catalogue::kMaker), "Zota");
+    EXPECT_EQ(now.value(catalogue::kChangedBy), QString::number(reg.session.Manager()->Number));
+}

@@ -1,4 +1,6 @@
+#include "orders/OrderJournal.h"
 #include "orders/uOrder.h"
+#include "register/Register.h"
 #include "platform/AppError.h"
 #include "platform/AmountInWords.h"
 #include "platform/Formats.h"
@@ -312,10 +314,15 @@ public:
     QVector<QStringList> ProductRows() override { return inner_.ProductRows(); }
     void PutProducts(const QVector<QStringList>& r) override { inner_.PutProducts(r); }
     void RemoveProducts(const QStringList& k) override { inner_.RemoveProducts(k); }
-    void BeginAction() override { inner_.BeginAction(); }
+    void BeginAction() override
+    {
+        ++depth_;
+        inner_.BeginAction();
+    }
     void CommitAction() override
     {
-        if (!armed_)
+        // Only the outermost commit reaches the server.
+        if (!armed_ || --depth_ > 0)
             return inner_.CommitAction();
         armed_ = false;
         if (kept_)
@@ -324,7 +331,11 @@ public:
             inner_.CancelAction();
         throw OutcomeUnknownError("Связь прервалась, когда действие завершалось: сервер мог успеть его записать.");
     }
-    void CancelAction() override { inner_.CancelAction(); }
+    void CancelAction() override
+    {
+        --depth_;
+        inner_.CancelAction();
+    }
     void Save() override { inner_.Save(); }
     void Close() override {}
 
@@ -332,6 +343,7 @@ private:
     TRegister& inner_;
     bool kept_;
     bool armed_ = true;
+    int depth_ = 0;
 };
 
 }  // namespace
@@ -365,6 +377,35 @@ TEST(OrderSave, ASaveOfUnknownOutcomeIsSavedAgainUnderItsOwnNumber)
         next.Save(reg.reg(), next.BuyerName, next.Date, 7);
         EXPECT_NE(next.Code, code);
     }
+}
+
+// Two windows with one order open: the second save is refused in words instead of undoing the
+// first, the register keeps the first, and the manager may then put his own in its place.
+TEST_F(OrderTest, AnOrderChangedSinceItWasOpenedIsNotSavedOver)
+{
+    TOrder saved = order(7, QDate(2026, 12, 17), 2);
+    saveAgain(saved);
+    const auto opened = [&] { return OrderFromRows(reg.reg().OrderRows(), saved.Code, FormatWhole(saved.Number)); };
+    TOrder mine = opened(), theirs = opened();
+    theirs.Products[0].Amount = 5;
+    saveAgain(theirs);
+    mine.Products[1].Price = 999;
+    try {
+        saveAgain(mine);
+        FAIL() << "saved over another window's save";
+    } catch (const OrderChangedError& e) {
+        EXPECT_EQ(e.text(), QString("Заказ № %1 изменён в базе после того, как вы его открыли: сейчас в нём строк: 2, "
+                                    "сумма 13\u00A0504,50. Ваш вариант не сохранён и остаётся в окне.")
+                                .arg(saved.Code));
+        EXPECT_EQ(opened().Products[0].Amount, 5u);
+        EXPECT_EQ(opened().Products[1].Price, 3001);
+        mine.StoredRows = e.now;  // "Сохранить ваш вариант вместо того, что сейчас в базе?" — «Да»
+    }
+    saveAgain(mine);
+    EXPECT_EQ(opened().Products[1].Price, 999);
+    EXPECT_EQ(opened().Products[0].Amount, 1u);
+    saveAgain(mine);  // saved again from the same window: its own rows are no other hand's
+    EXPECT_EQ(column(13).count(saved.Code), 2);
 }
 
 TEST_F(OrderTest, DeletingKeepsRowsOfOtherOrdersThatMerelyContainTheCode)

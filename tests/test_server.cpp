@@ -1,6 +1,12 @@
 // The register shared by several managers on a PostgreSQL server: a real server of this program's
 // own (a cluster in a temporary folder, a Unix socket there), a new database for each test.
+#include "orders/OrderCatalogue.h"
+#include "orders/OrderJournal.h"
+#include "orders/OrderCatalogue.h"
+#include "orders/OrderJournal.h"
 #include "orders/uOrder.h"
+#include "platform/Formats.h"
+#include "platform/Formats.h"
 #include "platform/AppError.h"
 #include "platform/IniFile.h"
 #include "orders/SalesReport.h"
@@ -259,6 +265,131 @@ TEST_F(ServerTest, TheSalesReportIsTheSameOnBothEngines)
     }
 }
 
+namespace {
+
+// Runs Other once while the calling program waits for the server (a lock another program holds):
+// the moment two programs meet is made, not hoped for.
+class WhileWaiting {
+public:
+    explicit WhileWaiting(std::function<void()> Other)
+    {
+        server::Connection::SetWaitHook([this, other = std::move(Other)](int waited) {
+            if (waited < 0 || ran)
+                return;
+            ran = true;
+            other();
+        });
+    }
+    ~WhileWaiting() { server::Connection::SetWaitHook({}); }
+    bool ran = false;
+};
+
+// The manager's change of one field of an entry he saw as From.
+QStringList changeEntry(TRegister& reg, const QStringList& from, int column, const QString& value)
+{
+    QStringList to = from;
+    to[column] = value;
+    to[catalogue::kChanged] = "17.12.2026 14:05";
+    to[catalogue::kChangedBy] = "2";
+    reg.ChangeCatalogue([&](const catalogue::TRows&) { return QVector<catalogue::TChange>{{from, to}}; });
+    return to;
+}
+
+}  // namespace
+
+// Two managers with one entry open: a change made from what another changed or removed since is
+// refused, naming who and what, whether it comes after the other or while the other is being
+// kept; nothing of either is lost. An order line teaches only what its manager changed.
+TEST_F(ServerTest, TwoManagersChangingOneEntryNeitherUndoesTheOther)
+{
+    TServerRegister first(conninfo), second(conninfo);
+    const QStringList seen = CatalogueEntry("ZT-20", "Котёл Zota 20", "1000");
+    first.PutProducts({seen});
+    ASSERT_EQ(second.ProductRows(), QVector<QStringList>{seen});
+    // The first manager's price is being kept while the second's maker waits for it: refused.
+    QStringList priced = seen;
+    priced[catalogue::kPrice] = "1200";
+    priced[catalogue::kChanged] = "17.12.2026 14:05";
+    priced[catalogue::kChangedBy] = "1";
+    {
+        TRegisterAction held(first);
+        first.ChangeCatalogue([&](const catalogue::TRows&) { return QVector<catalogue::TChange>{{seen, priced}}; });
+        WhileWaiting meeting([&] { held.Commit(); });
+        try {
+            changeEntry(second, seen, catalogue::kMaker, "Zota");
+            FAIL() << "the maker undid the price";
+        } catch (const CatalogueConflictError& e) {
+            EXPECT_TRUE(e.text().startsWith("Товар «Котёл Zota 20» изменил менеджер 1 ")) << e.text().toStdString();
+            EXPECT_TRUE(e.text().endsWith(": цена 1\u00A0200,00.")) << e.text().toStdString();
+            EXPECT_EQ(e.conflict.Now, priced);
+        }
+        EXPECT_TRUE(meeting.ran);
+    }
+    EXPECT_EQ(first.ProductRows(), QVector<QStringList>{priced});
+    // Made again from what stands now, the maker goes through and the price stays.
+    const QStringList made = changeEntry(second, priced, catalogue::kMaker, "Zota");
+    EXPECT_EQ(first.ProductRows().value(0).value(catalogue::kPrice), "1200");
+    // A removed entry does not come back; a rename and an edit do not leave both.
+    first.ChangeCatalogue([&](const catalogue::TRows&) { return QVector<catalogue::TChange>{{made, {}}}; });
+    EXPECT_THROW(changeEntry(second, made, catalogue::kArticle, "ZT-21"), CatalogueConflictError);
+    EXPECT_TRUE(first.ProductRows().isEmpty());
+
+    // A price list loaded by one manager is not undone by an order line the other filled before it.
+    const QStringList listed = CatalogueEntry("ZT-20", "Котёл Zota 20", "1000");
+    first.PutProducts({listed});
+    TProduct line;
+    FillFromCatalogue(second.ProductRows().value(0), line);
+    line.Amount = 2;
+    line.Origin = CatalogueRowOf(line, QString());
+    line.Power = "20 кВт";  // the manager's own change
+    QStringList loaded = listed;
+    loaded[catalogue::kPrice] = "1300";
+    loaded[catalogue::kMaker] = "Zota";
+    first.PutProducts({loaded});
+    TOrder order;
+    order.AddProduct(line);
+    order.Save(second, "ООО \"Тепло\"", QDate(2026, 12, 17), 2);
+    const QStringList after = first.ProductRows().value(0);
+    EXPECT_EQ(after.value(catalogue::kPrice), "1300");
+    EXPECT_EQ(after.value(catalogue::kMaker), "Zota");
+    EXPECT_EQ(after.value(catalogue::kPower), "20 кВт");
+    EXPECT_EQ(after.value(catalogue::kChangedBy), "2");
+    first.Close();
+    second.Close();
+}
+
+// Two programs with one order open: the save that waits for the other's finds the order changed
+// and is refused in words; the register keeps the first, and the second keeps its own lines.
+TEST_F(ServerTest, TwoProgramsSavingOneOrderAtOnceNeitherUndoesTheOther)
+{
+    TServerRegister first(conninfo), second(conninfo);
+    TOrder saved;
+    saved.AddProduct("А-1", "Котёл", "", "", 1, "шт.", 100, 0, "");
+    saved.Save(first, "ООО \"Тепло\"", QDate(2026, 12, 17), 1);
+    const auto opened = [&](TRegister& reg) {
+        return OrderFromRows(reg.OrderRows(), saved.Code, FormatWhole(saved.Number));
+    };
+    TOrder mine = opened(first), theirs = opened(second);
+    mine.Products[0].Amount = 2;
+    theirs.Products[0].Price = 150;
+    {
+        TRegisterAction held(first);
+        mine.Save(first, mine.BuyerName, mine.Date, 1);
+        WhileWaiting meeting([&] { held.Commit(); });
+        EXPECT_THROW(theirs.Save(second, theirs.BuyerName, theirs.Date, 2), OrderChangedError);
+        EXPECT_TRUE(meeting.ran);
+    }
+    const TOrder now = opened(second);
+    ASSERT_EQ(now.ProductCount(), 1);
+    EXPECT_EQ(now.Products[0].Amount, 2u);
+    EXPECT_EQ(now.Products[0].Price, 100);
+    EXPECT_EQ(theirs.Products[0].Price, 150);
+    EXPECT_EQ(query(QString("SELECT count(*) FROM order_lines WHERE code = '%1'").arg(saved.Code)),
+              server::Connection::Rows({{"1"}}));
+    first.Close();
+    second.Close();
+}
+
 TEST_F(ServerTest, SchemaIsCreatedOnceAndVersioned)
 {
     // Two programs starting at once on a new database: one creates, the other finds.
@@ -404,10 +535,18 @@ TEST_F(ServerTest, OrderRowsReadAgainMatchAFreshRead)
         {"nothing changed", [] {}},
         {"a row changed by hand", [&] { query("UPDATE order_lines SET price = '99' WHERE article = 'Б-1'"); }},
         {"a row deleted by hand", [&] { query("DELETE FROM order_lines WHERE article = 'А-1'"); }},
-        {"saved by this program itself", [&] { second.Save(mine, "ООО \"Тепло\"", QDate(2026, 12, 17), 1); }},
+        {"saved by this program itself, over the change by hand as the manager chose",
+         [&] {
+             second.StoredRows = OrderFromRows(mine.OrderRows(), second.Code, FormatWhole(second.Number)).StoredRows;
+             second.Save(mine, "ООО \"Тепло\"", QDate(2026, 12, 17), 1);
+         }},
         {"an order deleted whole by hand", [&] { query("DELETE FROM order_lines WHERE article = 'Б-1'"); }},
         {"every row emptied by hand", [&] { query("TRUNCATE order_lines"); }},
-        {"saved after that", [&] { first.Save(other, "ООО \"Тепло\"", QDate(2026, 12, 17), 2); }},
+        {"saved after that, its rows gone as the manager was told",
+         [&] {
+             first.StoredRows.emplace();
+             first.Save(other, "ООО \"Тепло\"", QDate(2026, 12, 17), 2);
+         }},
     };
     for (const auto& s : steps) {
         s.change();

@@ -14,6 +14,7 @@
 #include "platform/Cp1251.h"
 #include "platform/DataFolder.h"
 #include "office/OfficeProcess.h"
+#include "register/Catalogue.h"
 #include "register/workbook/WorkbookRegister.h"
 #include "register/workbook/uDataBase.h"
 #include "session/uParam.h"
@@ -446,6 +447,16 @@ bool WaitStopped(pid_t Id, int TimeoutMs)
         QThread::msleep(10);
     } while (waited.elapsed() < TimeoutMs);
     return false;
+}
+
+QStringList CatalogueEntry(const QString& Article, const QString& Name, const QString& Price)
+{
+    QStringList row(catalogue::kColumns);
+    row[catalogue::kArticle] = Article;
+    row[catalogue::kName] = Name;
+    row[catalogue::kMeasure] = "шт.";
+    row[catalogue::kPrice] = Price;
+    return row;
 }
 
 }  // namespace testing_support

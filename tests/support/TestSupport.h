@@ -69,6 +69,9 @@ QStringList SummaryTexts(const QVector<TOrderSummary>& Entries);
 // The empty register made by the build.
 QString EmptyRegister();
 
+// A catalogue entry with these fields, the unit "шт.", the rest empty.
+QStringList CatalogueEntry(const QString& Article, const QString& Name, const QString& Price);
+
 // A temporary folder holding a copy of the empty register.
 struct RegisterCopy {
     RegisterCopy();

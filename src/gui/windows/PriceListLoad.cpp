@@ -4,6 +4,7 @@
 #include "platform/AppError.h"
 #include "register/Register.h"
 #include "session/Session.h"
+#include "session/uWorker.h"
 #include "windows/ErrorBoundary.h"
 #include "windows/Modal.h"
 #include "windows/WindowStyle.h"
@@ -213,7 +214,7 @@ bool LoadPriceList(QWidget* Parent, TSession& Session, const QString& File)
         return false;
     TRegister& reg = *Session.Register();
     const price_list::TLoad load =
-        price_list::Prepare(*rows, *layout, reg.Catalogue(), CatalogueNow());
+        price_list::Prepare(*rows, *layout, reg.Catalogue(), CatalogueNow(), QString::number(Session.Manager()->Number));
     reg.PutProducts(load.entries);
     ShowInfo("Прайс-лист «" + QFileInfo(File).fileName() + "» загружен: " + load.summary + ".");
     return !load.entries.isEmpty();

@@ -75,6 +75,7 @@ int TfAddProduct::OpenForEdit(TProductHost& host, const TProduct& line)
     host_ = &host;
     mode_ = Mode::Edit;
     ClearFields();
+    origin_ = line.Origin;
     ui->article->setText(line.Article);
     ui->product->setText(line.Name);
     ui->power->setText(line.Power);
@@ -121,6 +122,7 @@ void TfAddProduct::ClearFields()
     ui->hopperSize->setCurrentIndex(kNoHopper);
     ui->one->setCurrentIndex(ui->one->count() > 0 ? 0 : -1);
     ui->cataloguePrice->setChecked(false);
+    origin_.clear();
     ComparePrice();
 }
 
@@ -151,6 +153,7 @@ void TfAddProduct::TakeEntry(const QStringList& Row)
 {
     TProduct line;
     FillFromCatalogue(Row, line);
+    origin_ = CatalogueRowOf(line, QString());
     ui->article->setText(line.Article);
     ui->product->setText(line.Name);
     ui->power->setText(line.Power);
@@ -234,6 +237,7 @@ QWidget* TfAddProduct::Gather(TProduct& line)
     line.Measure = ui->one->currentIndex() >= 0 ? ui->one->currentText() : ui->one->itemText(0);
     line.Maker = ui->made->text();
     line.PriceToCatalogue = ui->cataloguePrice->isEnabled() && ui->cataloguePrice->isChecked();
+    line.Origin = origin_;
     return nullptr;
 }
 

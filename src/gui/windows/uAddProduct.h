@@ -94,6 +94,7 @@ private:
     QString unitToSelect_;  // the edited line's own unit, chosen when the units are refilled
     CatalogueSource catalogueSource_;
     std::shared_ptr<const catalogue::TRows> catalogue_;  // as the register handed it out
+    QStringList origin_;  // the line as its entry or the order gave it (TProduct::Origin)
     TCatalogueSuggestions* byArticle_;
     TCatalogueSuggestions* byName_;
 };

@@ -396,26 +396,42 @@ void TfCreateOrder::Button9Click()
         ChooseRow(row + 1);
 }
 
-void TfCreateOrder::addClick()
+void TfCreateOrder::addClick() { SaveOrder(); }
+
+bool TfCreateOrder::SaveOrder()
 {
     if (ui->ListView1->topLevelItemCount() == 0) {
         ShowError("Добавьте товар");
-        return;
+        return false;
     }
     const int buyer = ChosenBuyer();
     if (buyer < 0) {
         ShowError("Выберете компанию");
-        return;
+        return false;
     }
     TOrder& order = *CurrentOrder;
     // The order points at this buyer by INN and KPP, not only by a name another may share.
-    order.Save(*session_.Register(), RefOf(buyers_.At(buyer)), ui->date->date(),
-               static_cast<quint32>(session_.Manager()->Number));
+    const auto save = [&] {
+        order.Save(*session_.Register(), RefOf(buyers_.At(buyer)), ui->date->date(),
+                   static_cast<quint32>(session_.Manager()->Number));
+    };
+    try {
+        save();
+    } catch (const OrderChangedError& e) {
+        // Another manager's version stays unless this manager, told what it holds, puts his own
+        // in its place; his own stays in the window either way.
+        if (AskYesNo(e.text() + " Сохранить ваш вариант вместо того, что сейчас в базе? «Нет» — ничего не менять.",
+                     TAnswer::No) != TAnswer::Yes)
+            return false;
+        order.StoredRows = e.now;
+        save();
+    }
     SetSaved(true);
     order_draft::Remove(DraftPath());
     // The number the manager reads out to the buyer, and what the buyer pays.
     ui->LabelSaved->setText(QString("Заказ № %1 сохранён, сумма %2").arg(order.Code, ToPay(order)));
     setWindowTitle(TitleOf(order));
+    return true;
 }
 
 void TfCreateOrder::Button3Click()
@@ -430,8 +446,8 @@ void TfCreateOrder::MakePapers(TPaper paper)
         ShowError("Сначало добавте товар и выберите компанию");
         return;
     }
-    addClick();
-    MakeDocument(paper);
+    if (SaveOrder())
+        MakeDocument(paper);
 }
 
 void TfCreateOrder::Button1Click() { MakePapers(TPaper::Contract); }
@@ -445,8 +461,7 @@ void TfCreateOrder::SendClick()
         return;
     }
     // The letter carries the order as saved.
-    addClick();
-    if (CurrentOrder && !CurrentOrder->Code.isEmpty())
+    if (SaveOrder() && CurrentOrder && !CurrentOrder->Code.isEmpty())
         SendPapers(session_, *CurrentOrder);
 }
 

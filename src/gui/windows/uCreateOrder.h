@@ -49,6 +49,8 @@ public:
     void MakeDocument(TPaper paper);
 
     void addClick();
+    // Saves the order; false when it was not saved (what was wrong is said).
+    bool SaveOrder();
     void Button1Click();
     // "Отправить покупателю" (the order saved first) and "Открыть папку" of its PDF copies.
     void SendClick();

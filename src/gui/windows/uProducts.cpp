@@ -1,10 +1,12 @@
 #include "windows/uProducts.h"
 
 #include "document_generation/TableFile.h"
+#include "platform/Formats.h"
 #include "register/Catalogue.h"
 #include "register/Register.h"
 #include "session/Session.h"
 #include "session/uParam.h"
+#include "session/uWorker.h"
 #include "windows/ErrorBoundary.h"
 #include "windows/Modal.h"
 #include "windows/PriceListLoad.h"
@@ -13,6 +15,7 @@
 #include "windows/uError.h"
 #include "windows/uProductEntry.h"
 
+#include <QDate>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -93,15 +96,34 @@ const QStringList* TfProducts::Selected()
 
 void TfProducts::EditClick()
 {
-    const QStringList* entry = Selected();
-    if (!entry)
-        return;
-    const QStringList before = *entry;
-    const std::optional<QStringList> after = entryDialog_->Edit(before);
+    // A copy: the list is read again while the entry is being changed.
+    if (const QStringList* entry = Selected()) {
+        const QStringList seen = *entry;
+        EditEntry(seen, seen);
+    }
+}
+
+std::optional<catalogue::TConflict> TfProducts::Change(const QVector<catalogue::TChange>& Changes)
+{
+    try {
+        session_.Register()->ChangeCatalogue([&](const catalogue::TRows&) { return Changes; });
+    } catch (const CatalogueConflictError& e) {
+        Refresh();
+        return e.conflict;
+    }
+    Refresh();
+    return std::nullopt;
+}
+
+void TfProducts::EditEntry(const QStringList& Seen, const QStringList& Shown)
+{
+    std::optional<QStringList> after = entryDialog_->Edit(Shown);
     if (!after)
         return;
+    (*after)[catalogue::kChangedBy] = QString::number(session_.Manager()->Number);
     TRegister& reg = *session_.Register();
-    const QString oldKey = catalogue::KeyOf(before), newKey = catalogue::KeyOf(*after);
+    const QString oldKey = catalogue::KeyOf(Seen), newKey = catalogue::KeyOf(*after);
+    QVector<catalogue::TChange> changes = {{Seen, *after}};
     // The new article (or name) may be another entry's: writing over it would drop that entry
     // without a word. The manager merges the two, or nothing changes.
     if (newKey != oldKey) {
@@ -114,18 +136,24 @@ void TfProducts::EditClick()
                                    : QString("Артикул «%1» уже у товара «%2»").arg(article, name)) +
                 QString(". Объединить записи: оставить одну, с изменёнными данными, а «%1» удалить? «Нет» — ничего "
                         "не менять.")
-                    .arg(before.value(catalogue::kName));
+                    .arg(Shown.value(catalogue::kName));
             if (AskYesNo(question, TAnswer::No) != TAnswer::Yes)
                 return;
+            changes << catalogue::TChange{taken, {}};
         }
     }
-    TRegisterAction action(reg);
-    // A new article or name makes another entry: the old one goes.
-    if (newKey != oldKey)
-        reg.RemoveProducts({oldKey});
-    reg.PutProducts({*after});
-    action.Commit();
-    Refresh();
+    const std::optional<catalogue::TConflict> conflict = Change(changes);
+    if (!conflict)
+        return;
+    // Nothing the manager typed is lost: the entry opens again as it is now, with his changes on
+    // top of it.
+    if (AskYesNo(catalogue::ConflictText(*conflict, FormatShortDate(QDate::currentDate())) + " Открыть заново?",
+                 TAnswer::Yes) != TAnswer::Yes)
+        return;
+    const catalogue::TRows now = reg.Catalogue();
+    const int at = now.IndexOf(Seen.isEmpty() || conflict->Now.isEmpty() ? newKey : oldKey);
+    const QStringList current = at >= 0 ? now.Rows()[at] : QStringList();
+    EditEntry(current, catalogue::Reapplied(Seen, *after, current.isEmpty() ? Seen : current));
 }
 
 void TfProducts::RemoveClick()
@@ -137,8 +165,16 @@ void TfProducts::RemoveClick()
     if (AskYesNo(QString("Удалить «%1» из каталога? Сохранённые заказы не изменятся.").arg(before.value(catalogue::kName)),
                  TAnswer::No) != TAnswer::Yes)
         return;
-    session_.Register()->RemoveProducts({catalogue::KeyOf(before)});
-    Refresh();
+    const std::optional<catalogue::TConflict> conflict = Change({{before, {}}});
+    if (!conflict)
+        return;
+    const QString text = catalogue::ConflictText(*conflict, FormatShortDate(QDate::currentDate()));
+    if (conflict->Now.isEmpty()) {
+        ShowInfo(text);
+        return;
+    }
+    if (AskYesNo(text + " Удалить его всё равно?", TAnswer::No) == TAnswer::Yes)
+        Change({{conflict->Now, {}}});
 }
 
 void TfProducts::LoadClick()

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "register/Catalogue.h"
+
+#include <optional>
+
 #include <QDialog>
 
 class QLineEdit;
@@ -28,6 +32,12 @@ private:
     const QStringList* Selected();
     void EditClick();
     void RemoveClick();
+    // Opens the entry dialog on Shown and changes the entry the manager saw as Seen (none: a new
+    // entry); a change another hand made meanwhile is said and the entry opened again.
+    void EditEntry(const QStringList& Seen, const QStringList& Shown);
+    // Makes the changes unless another hand changed their entries since; gives the conflict that
+    // stopped them.
+    std::optional<catalogue::TConflict> Change(const QVector<catalogue::TChange>& Changes);
     void LoadClick();
     void ExportClick();
     void ShowCount();

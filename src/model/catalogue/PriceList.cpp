@@ -102,11 +102,11 @@ QString moneyField(QString& cell, const QString& what, const QString& inWhat, bo
     return {};
 }
 
-// The same fields, whenever either was changed.
+// The same fields, whenever and by whomever either was changed.
 bool sameEntry(const QStringList& a, const QStringList& b)
 {
-    for (int f = 0; f < kColumns; ++f)
-        if (f != kChanged && a.value(f) != b.value(f))
+    for (int f = 0; f < kChanged; ++f)
+        if (a.value(f) != b.value(f))
             return false;
     return true;
 }
@@ -250,7 +250,8 @@ TLayout FindLayout(const QVector<QStringList>& Rows)
     return {};
 }
 
-TLoad Prepare(const QVector<QStringList>& Rows, const TLayout& Layout, const TRows& Known, const QString& When)
+TLoad Prepare(const QVector<QStringList>& Rows, const TLayout& Layout, const TRows& Known, const QString& When,
+              const QString& Who)
 {
     TLoad load;
     TRows entries;
@@ -315,6 +316,7 @@ TLoad Prepare(const QVector<QStringList>& Rows, const TLayout& Layout, const TRo
         if (rounded)
             roundedRows << fileRow;
         row[kChanged] = When;
+        row[kChangedBy] = Who;
         entries.Put({row});
     }
     load.entries = entries.Rows();

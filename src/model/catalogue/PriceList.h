@@ -58,8 +58,9 @@ struct TLoad {
     QString summary;
 };
 // The entries the rows below the headings make, against the catalogue Known: fields the file has
-// no column for keep what a known entry had. Row numbers in the summary are the file's.
+// no column for keep what a known entry had. Row numbers in the summary are the file's. Entries
+// changed are dated When and signed by the manager Who.
 TLoad Prepare(const QVector<QStringList>& Rows, const TLayout& Layout, const catalogue::TRows& Known,
-              const QString& When);
+              const QString& When, const QString& Who = QString());
 
 }  // namespace price_list

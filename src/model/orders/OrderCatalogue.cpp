@@ -4,10 +4,11 @@
 #include "register/BuyerSearch.h"
 
 #include <QDateTime>
+#include <QHash>
 
 using namespace catalogue;
 
-QStringList CatalogueRowOf(const TProduct& p, const QString& When)
+QStringList CatalogueRowOf(const TProduct& p, const QString& When, const QString& Who)
 {
     QStringList row(kColumns);
     row[kArticle] = p.Article;
@@ -19,6 +20,7 @@ QStringList CatalogueRowOf(const TProduct& p, const QString& When)
     row[kMaker] = p.Maker;
     row[kIgnition] = FormatGeneral(p.FirstIgnitionCost);
     row[kChanged] = When;
+    row[kChangedBy] = Who;
     return row;
 }
 
@@ -44,31 +46,53 @@ bool FillFromCatalogue(const QStringList& Row, TProduct& Line)
     return read;
 }
 
-QVector<QStringList> CatalogueChanges(const TRows& Known, const TProducts& Lines, const QString& When)
+QVector<TChange> CatalogueChanges(const TRows& Known, const TProducts& Lines, const QString& When,
+                                  const QString& Who)
 {
-    TRows changes;
+    TRows changed;
+    QHash<QString, QStringList> seen;  // each changed entry as Known has it; none for a new one
     for (const TProduct& line : Lines) {
         if (line.Deleted())
             continue;
-        QStringList row = CatalogueRowOf(line, When);
-        const int at = Known.IndexOf(KeyOf(row));
-        if (at >= 0) {
-            const QStringList& known = Known.Rows()[at];
-            if (!line.PriceToCatalogue)
-                row[kPrice] = known.value(kPrice);
-            // The entry keeps its own spelling of what makes its key.
-            for (int column : {kArticle, kName})
-                if (SearchKey(row[column]) == SearchKey(known.value(column)))
-                    row[column] = known.value(column);
-            // The date alone changing is no change.
-            row[kChanged] = known.value(kChanged);
-            if (row == known)
+        const QStringList row = CatalogueRowOf(line, When, Who);
+        const QString key = KeyOf(row);
+        const bool fromEntry = !line.Origin.isEmpty() && KeyOf(line.Origin) == key;
+        const int at = Known.IndexOf(key);
+        if (at < 0) {
+            // Removed (or renamed) since the line took it: the manager's catalogue stays as he
+            // or another left it.
+            if (fromEntry)
                 continue;
-            row[kChanged] = When;
+            seen.insert(key, {});
+            changed.Put({row});
+            continue;
         }
-        changes.Put({row});
+        const QStringList& known = Known.Rows()[at];
+        QStringList next = known;
+        while (next.size() < kColumns)
+            next << QString();
+        for (int column : {kArticle, kName, kMeasure, kPower, kHopper, kMaker, kIgnition}) {
+            if (fromEntry && row[column] == line.Origin.value(column))
+                continue;  // not the manager's change: the entry's own, perhaps newer, stays
+            // The entry keeps its own spelling of what makes its key.
+            if ((column == kArticle || column == kName) && SearchKey(row[column]) == SearchKey(known.value(column)))
+                continue;
+            next[column] = row[column];
+        }
+        if (line.PriceToCatalogue)
+            next[kPrice] = row[kPrice];
+        // The date alone changing is no change.
+        if (next.mid(0, kChanged) == known.mid(0, kChanged))
+            continue;
+        next[kChanged] = When;
+        next[kChangedBy] = Who;
+        seen.insert(key, known);
+        changed.Put({next});
     }
-    return changes.Rows();
+    QVector<TChange> changes;
+    for (const QStringList& row : changed.Rows())
+        changes << TChange{seen.value(KeyOf(row)), row};
+    return changes;
 }
 
 QString CatalogueNow() { return FormatShortDate(QDate::currentDate()) + QTime::currentTime().toString(" hh:mm"); }

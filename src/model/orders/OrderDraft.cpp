@@ -13,9 +13,20 @@ namespace order_draft {
 
 namespace {
 
+QJsonArray textsJson(const QStringList& texts) { return QJsonArray::fromStringList(texts); }
+
+QStringList textsOf(const QJsonValue& v)
+{
+    QStringList texts;
+    for (const QJsonValue& t : v.toArray())
+        texts << t.toString();
+    return texts;
+}
+
 QJsonObject lineJson(const TProduct& p)
 {
-    return {{"article", p.Article},
+    return {{"origin", textsJson(p.Origin)},
+            {"article", p.Article},
             {"name", p.Name},
             {"power", p.Power},
             {"hopper", p.HopperSize},
@@ -40,6 +51,7 @@ TProduct lineOf(const QJsonObject& o)
     p.FirstIgnitionCost = o["ignition"].toDouble();
     p.Maker = o["maker"].toString();
     p.PriceToCatalogue = o["priceToCatalogue"].toBool();
+    p.Origin = textsOf(o["origin"]);
     return p;
 }
 
@@ -62,9 +74,19 @@ void Write(const QString& Path, const TOrder& Order)
                             {"keepsNumber", Order.KeepsNumber},
                             {"manager", double(Order.ManagerNumber)},
                             {"lines", lines}};
+    // What the register held when the order was opened: saving the draft over another manager's
+    // later change is refused as from the window.
+    QJsonObject withRows = draft;
+    for (const auto& [key, rows] : {std::pair{"storedRows", Order.StoredRows}, {"maybeStoredRows", Order.MaybeStoredRows}})
+        if (rows) {
+            QJsonArray all;
+            for (const QStringList& row : *rows)
+                all << textsJson(row);
+            withRows[key] = all;
+        }
     const QString staged = Path + ".new";
     QFile file(staged);
-    const QByteArray bytes = QJsonDocument(draft).toJson();
+    const QByteArray bytes = QJsonDocument(withRows).toJson();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
         const QString why = file.errorString();
         file.close();
@@ -96,6 +118,12 @@ std::optional<TOrder> Read(const QString& Path)
     order.ManagerNumber = quint32(o["manager"].toDouble());
     for (const QJsonValue& line : o["lines"].toArray())
         order.AddProduct(lineOf(line.toObject()));
+    for (const auto& [key, rows] : {std::pair{"storedRows", &order.StoredRows}, {"maybeStoredRows", &order.MaybeStoredRows}})
+        if (o[key].isArray()) {
+            rows->emplace();
+            for (const QJsonValue& row : o[key].toArray())
+                (*rows)->push_back(textsOf(row));
+        }
     return order;
 }
 

@@ -1,5 +1,6 @@
 #include "orders/OrderJournal.h"
 
+#include "orders/OrderCatalogue.h"
 #include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "register/OrderRow.h"
@@ -76,7 +77,11 @@ TOrder OrderFromRows(const QVector<QStringList>& Rows, const QString& Code, cons
         TProduct product;
         if (const std::optional<Unreadable> bad = readStoredLine(row, product))
             unreadable(Code, line, bad->what, row.value(bad->column));
+        product.Origin = CatalogueRowOf(product, QString());
         order.AddProduct(product);
+        if (!order.StoredRows)
+            order.StoredRows.emplace();
+        order.StoredRows->push_back(row);
     }
     return order;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/AppError.h"
 #include "platform/Formats.h"
+#include "register/OrderRow.h"
 #include "register/Register.h"
 
 
@@ -87,22 +88,55 @@ void TOrder::DeleteFromDataBase(TRegister& Register, const QString& Code)
     Register.DeleteOrderRows(Code, FormatWhole(Number));
 }
 
+namespace {
+
+QVector<QStringList> padded(QVector<QStringList> rows)
+{
+    for (QStringList& row : rows)
+        while (row.size() < order_row::kColumns)
+            row << QString();
+    return rows;
+}
+
+}  // namespace
+
+void TOrder::CheckUnchanged(TRegister& Register) const
+{
+    const QVector<QStringList> now = padded(Register.HoldOrder(Code, FormatWhole(Number)));
+    if (!StoredRows || now == padded(*StoredRows) || (MaybeStoredRows && now == padded(*MaybeStoredRows)))
+        return;
+    double sum = 0;
+    for (const QStringList& row : now) {
+        double price = 0;
+        qint32 amount = 0;
+        if (ParseReal(row.value(9), price) && ParseWhole(row.value(7), amount))
+            sum += price * amount;
+    }
+    const QString what = now.isEmpty() ? QString("его строк в базе больше нет")
+                                       : QString("сейчас в нём строк: %1, сумма %2").arg(now.size()).arg(FormatMoney(sum));
+    throw OrderChangedError(QString("Заказ № %1 изменён в базе после того, как вы его открыли: %2. Ваш вариант не "
+                                    "сохранён и остаётся в окне.")
+                                .arg(Code, what),
+                            now);
+}
+
 void TOrder::Save(TRegister& Register, const TBuyerRef& Buyer, const QDate& OrderDate, quint32 Manager)
 {
+    const TOrder before = *this;
     BuyerName = Buyer.Name;
     BuyerInn = Buyer.Inn;
     BuyerKpp = Buyer.Kpp;
     Date = OrderDate;
     ManagerNumber = Manager;
-    const quint32 savedNumber = Number;
-    const QString savedCode = Code;
     // The old rows deleted, the number given back and taken again, the new rows written: one
     // action, so a failure or a death on the way leaves the order as it was saved last.
     TRegisterAction action(Register);
     try {
-        // What the catalogue knew before this save: a register that learns its catalogue from
-        // the order rows would take this order's own prices for the catalogue's.
-        const catalogue::TRows known = Register.Catalogue();
+        if (!before.Code.isEmpty())
+            before.CheckUnchanged(Register);
+        // Taught first: a register that learns its catalogue from the order rows would otherwise
+        // take this order's own prices for the catalogue's.
+        TeachCatalogue(Register);
         // Given back, the counter's last number would go to this order; when another manager
         // has taken a number since, that one is theirs. Such an order, like one read back from
         // the register, keeps its own number and code.
@@ -113,32 +147,38 @@ void TOrder::Save(TRegister& Register, const TBuyerRef& Buyer, const QDate& Orde
                 Register.TakeOrderNumber();
             DeleteFromDataBase(Register, Code);
             Register.WriteOrderRows(Rows());
-            TeachCatalogue(Register, known);
-            action.Commit();
-            return;
+        } else {
+            if (!Code.isEmpty()) {
+                DeleteFromDataBase(Register, Code);
+                ReturnNumber(Register);
+            }
+            SaveToDataBase(Register);
         }
-        if (!Code.isEmpty()) {
-            DeleteFromDataBase(Register, Code);
-            ReturnNumber(Register);
-        }
-        SaveToDataBase(Register);
-        TeachCatalogue(Register, known);
         action.Commit();
+        StoredRows = Rows();
+        MaybeStoredRows.reset();
+        // What the catalogue knows of each line now is what it was saved with.
+        for (TProduct& p : Products)
+            if (!p.Deleted())
+                p.Origin = CatalogueRowOf(p, QString());
     } catch (const OutcomeUnknownError&) {
         // The rows may be in the register under this number and code, or not: the order keeps
         // them, so that saving again replaces what may be there instead of adding a second order.
         KeepsNumber = true;
+        MaybeStoredRows = Rows();
         throw;
     } catch (...) {
-        Number = savedNumber;
-        Code = savedCode;
+        Number = before.Number;
+        Code = before.Code;
         throw;
     }
 }
 
-void TOrder::TeachCatalogue(TRegister& Register, const catalogue::TRows& Known) const
+void TOrder::TeachCatalogue(TRegister& Register) const
 {
-    Register.PutProducts(CatalogueChanges(Known, Products, CatalogueNow()));
+    const QString who = FormatWhole(ManagerNumber);
+    Register.ChangeCatalogue(
+        [&](const catalogue::TRows& Now) { return CatalogueChanges(Now, Products, CatalogueNow(), who); });
 }
 
 double TOrder::Total() const

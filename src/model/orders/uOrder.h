@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 class TRegister;
 namespace catalogue {
 class TRows;
@@ -26,6 +28,10 @@ struct TProduct {
     // Saving the line puts its price into the catalogue's entry too (the manager asked for it);
     // otherwise a known entry keeps its own price.
     bool PriceToCatalogue = false;
+    // The line as it came from a catalogue entry or from the register, as a catalogue row; empty
+    // for a line typed anew. Saving the order teaches the catalogue only the fields the manager
+    // changed since: another manager's newer entry keeps the rest.
+    QStringList Origin;
 
     // Quantity times price, as the papers show it.
     double Sum() const { return static_cast<double>(Amount) * Price; }
@@ -70,6 +76,9 @@ public:
     // order's. Rows of other orders stay, whatever their cells contain. Nothing is deleted when
     // the counter cannot be read.
     void DeleteFromDataBase(TRegister& Register, const QString& Code);
+    // Holds the order's rows in the register for this action and raises OrderChangedError when
+    // they are no longer those it was read or saved with.
+    void CheckUnchanged(TRegister& Register) const;
     // The order window's save: the buyer, the date and the manager's number go into the order;
     // the rows of an earlier save go and their number is given back; then the order is saved.
     void Save(TRegister& Register, const TBuyerRef& Buyer, const QDate& OrderDate, quint32 Manager);
@@ -85,9 +94,9 @@ public:
     // The last number handed out (0 when none). Raises AppError when the counter holds something
     // else, before anything is changed.
     static qint32 ReadCounter(TRegister& Register);
-    // The catalogue Known (as it was before the save) learns the order's lines: new products,
-    // changed fields, prices the manager asked for.
-    void TeachCatalogue(TRegister& Register, const catalogue::TRows& Known) const;
+    // The catalogue learns the order's lines: new products, the fields the manager changed, prices
+    // he asked for.
+    void TeachCatalogue(TRegister& Register) const;
     // The texts of the orders sheet row of one line (order_row::kColumns).
     QStringList RowOf(const TProduct& product) const;
     // The rows of the live lines.
@@ -107,6 +116,12 @@ public:
     // code. (Giving its number back would hand the counter's last number to it, which belongs to
     // a later order.)
     bool KeepsNumber = false;
+    // The order's rows as the register held them when the order was read from it or saved last;
+    // none when that is not known (a draft kept by an older version). Saving over rows another
+    // hand changed since is refused.
+    std::optional<QVector<QStringList>> StoredRows;
+    // After a save whose outcome was unknown: the rows it may have left instead.
+    std::optional<QVector<QStringList>> MaybeStoredRows;
 
     // Lines are addressed by 16-bit positions.
     static constexpr int MaxProducts = 65535;

@@ -1,5 +1,6 @@
 #include "register/Catalogue.h"
 
+#include "platform/Formats.h"
 #include "register/BuyerSearch.h"
 
 namespace catalogue {
@@ -7,7 +8,7 @@ namespace catalogue {
 const QStringList& Headings()
 {
     static const QStringList headings = {"Артикул", "Наименование", "Ед.",      "Цена",    "Мощность",
-                                         "Бункер",  "Производитель", "Розжиг", "Изменено"};
+                                         "Бункер",  "Производитель", "Розжиг", "Изменено", "Изменил"};
     return headings;
 }
 
@@ -86,6 +87,124 @@ QVector<int> TRows::Remove(const QStringList& Keys)
     if (!places.isEmpty())
         indexed_ = false;
     return places;
+}
+
+namespace {
+
+QStringList whole(QStringList row)
+{
+    while (row.size() < kColumns)
+        row << QString();
+    return row;
+}
+
+}  // namespace
+
+std::optional<TConflict> FirstConflict(const TRows& Now, const QVector<TChange>& Changes)
+{
+    QStringList seenKeys;
+    for (const TChange& change : Changes)
+        if (!change.Before.isEmpty())
+            seenKeys << KeyOf(change.Before);
+    for (const TChange& change : Changes) {
+        if (!change.Before.isEmpty()) {
+            const int at = Now.IndexOf(KeyOf(change.Before));
+            if (at < 0)
+                return TConflict{change.Before, {}, false};
+            // The time and the manager are compared too: an entry changed and changed back since
+            // is another hand's work all the same.
+            if (whole(Now.Rows()[at]) != whole(change.Before))
+                return TConflict{change.Before, Now.Rows()[at], false};
+        }
+        if (change.After.isEmpty())
+            continue;
+        // An entry under the new key that the manager did not see (or saw and merges away).
+        const QString key = KeyOf(change.After);
+        const int at = Now.IndexOf(key);
+        if (at >= 0 && !seenKeys.contains(key))
+            return TConflict{change.After, Now.Rows()[at], true};
+    }
+    return std::nullopt;
+}
+
+QStringList KeysRemovedBy(const QVector<TChange>& Changes)
+{
+    QStringList keys;
+    for (const TChange& change : Changes)
+        if (!change.Before.isEmpty() && (change.After.isEmpty() || KeyOf(change.After) != KeyOf(change.Before)))
+            keys << KeyOf(change.Before);
+    return keys;
+}
+
+QVector<QStringList> RowsPutBy(const QVector<TChange>& Changes)
+{
+    QVector<QStringList> rows;
+    for (const TChange& change : Changes)
+        if (!change.After.isEmpty())
+            rows << whole(change.After);
+    return rows;
+}
+
+namespace {
+
+// The fields a manager reads, by their names in a sentence.
+const struct {
+    int column;
+    const char* name;
+    bool money;
+} kFields[] = {
+    {kArticle, "артикул", false}, {kName, "наименование", false}, {kMeasure, "единица", false},
+    {kPrice, "цена", true},       {kPower, "мощность", false},    {kHopper, "бункер", false},
+    {kMaker, "производитель", false}, {kIgnition, "стоимость розжига", true},
+};
+
+QString shownValue(const QString& stored, bool money)
+{
+    double value = 0;
+    if (stored.isEmpty())
+        return "пусто";
+    return money && ParseReal(stored, value) ? FormatMoney(value) : stored;
+}
+
+}  // namespace
+
+QString ConflictText(const TConflict& Conflict, const QString& Today)
+{
+    const QStringList now = whole(Conflict.Now);
+    if (Conflict.Now.isEmpty())
+        return QString("Товар «%1» удалён из каталога после того, как вы его открыли.").arg(whole(Conflict.Seen).value(kName));
+    // "17.12.2026 в 14:05", the time alone when it is today.
+    QString when = now.value(kChanged);
+    if (when.startsWith(Today + " "))
+        when = "в " + when.mid(Today.size() + 1);
+    else
+        when.replace(' ', " в ");
+    const bool named = !now.value(kChangedBy).isEmpty();
+    const QString by = named ? " менеджер " + now.value(kChangedBy) : QString();
+    QString head = Conflict.AddedMeanwhile
+                       ? QString("В каталоге уже есть товар «%1»: его добавил%2%3")
+                       : QString("Товар «%1» изменил%2%3");
+    head = head.arg(now.value(kName), named ? "" : "и", by);
+    if (!when.isEmpty())
+        head += " " + when;
+    QStringList fields;
+    const QStringList seen = whole(Conflict.Seen);
+    for (const auto& field : kFields)
+        if (!Conflict.AddedMeanwhile && seen.value(field.column) != now.value(field.column))
+            fields << QString("%1 %2").arg(field.name, shownValue(now.value(field.column), field.money));
+    return fields.isEmpty() ? head + "." : head + ": " + fields.join(", ") + ".";
+}
+
+QStringList Reapplied(const QStringList& Seen, const QStringList& Mine, const QStringList& Now)
+{
+    const QStringList seen = whole(Seen), mine = whole(Mine);
+    QStringList row = whole(Now);
+    for (int column = 0; column < kChanged; ++column)
+        if (mine[column] != seen[column])
+            row[column] = mine[column];
+    row[kChanged] = mine[kChanged];
+    row[kChangedBy] = mine[kChangedBy];
+    return row;
 }
 
 TSearch::TSearch(const QVector<QStringList>& Rows)

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 // The goods the firm sells, typed once: one entry per article (per name where the article is
 // empty). The register keeps each entry as a row of texts, in the same forms as the order rows
 // (prices as FormatGeneral writes them), on the sheet "Товары" of the workbook or in the server's
@@ -20,7 +22,8 @@ enum Column {
     kHopper,
     kMaker,
     kIgnition,
-    kChanged,  // when the entry last changed: dd.MM.yyyy hh:mm, or the order's date it was learned from
+    kChanged,    // when the entry last changed: dd.MM.yyyy hh:mm, or the order's date it was learned from
+    kChangedBy,  // the number of the manager who changed it last; empty where nobody is known
     kColumns
 };
 
@@ -65,6 +68,35 @@ private:
     mutable QHash<QString, int> index_;
     mutable bool indexed_ = false;
 };
+
+// A change of one entry, carrying the entry as the manager saw it when he made the change: Before
+// empty for a new entry, After empty to remove one. An After under another key than its Before
+// takes the entry's place.
+struct TChange {
+    QStringList Before;
+    QStringList After;
+};
+
+// A change that the catalogue as it is now no longer allows: its entry was changed or removed by
+// another hand since the manager saw it, or an entry under its new key was added meanwhile.
+struct TConflict {
+    QStringList Seen;  // the entry as the manager saw it (for an entry added meanwhile: his own)
+    QStringList Now;   // the entry as it is now; empty when it is no longer there
+    bool AddedMeanwhile = false;
+};
+
+// The first change of Changes that Now no longer allows; none when every entry is as it was seen.
+// Two entries merged into one (the second removed by a change of its own) are allowed.
+std::optional<TConflict> FirstConflict(const TRows& Now, const QVector<TChange>& Changes);
+// Makes the changes in Entries: the keys that go, then the rows that are put.
+QStringList KeysRemovedBy(const QVector<TChange>& Changes);
+QVector<QStringList> RowsPutBy(const QVector<TChange>& Changes);
+// The conflict in the manager's words, with what the entry holds now that differs from what he
+// saw: "Товар «Котёл» изменил менеджер 2 в 14:05: цена 1 200,00." (the day named unless it is Today).
+QString ConflictText(const TConflict& Conflict, const QString& Today);
+// The entry Now with the fields the manager changed from Seen to Mine: what he meant, on top of
+// what another hand did meanwhile.
+QStringList Reapplied(const QStringList& Seen, const QStringList& Mine, const QStringList& Now);
 
 // Finding entries as the manager types: from the first letters of the article or the name, also
 // from the first letters of any word of the name; letter case and "ё" against "е" do not count.

@@ -80,6 +80,16 @@ public:
     virtual void PutProducts(const QVector<QStringList>& Rows) = 0;
     // Removes the entries with these keys, and stores.
     virtual void RemoveProducts(const QStringList& Keys) = 0;
+    // The manager's changes of the catalogue, made from what he saw: Make gives them from the
+    // catalogue as it stands now, with no other manager's change in between, and they are made
+    // all or none. A change whose entry is no longer what the manager saw (another hand changed or
+    // removed it, or added one under its new key) raises CatalogueConflictError and nothing changes.
+    using CatalogueChanges = std::function<QVector<catalogue::TChange>(const catalogue::TRows& Now)>;
+    virtual void ChangeCatalogue(const CatalogueChanges& Make);
+
+    // Holds the order against other managers' saves until the action ends, and gives its rows as
+    // they stand now (those whose code is exactly Code and whose number is Number, top to bottom).
+    virtual QVector<QStringList> HoldOrder(const QString& Code, const QString& Number);
 
     // A manager's action made of several calls (an order saved again: its old rows deleted, its
     // number given back and taken, its rows written) reaches the register whole when it commits,
@@ -124,6 +134,23 @@ struct TRegisterSheets {
 class OutcomeUnknownError : public AppError {
 public:
     using AppError::AppError;
+};
+
+// A change of the catalogue refused because its entry is no longer what the manager saw.
+class CatalogueConflictError : public AppError {
+public:
+    CatalogueConflictError(const QString& Text, catalogue::TConflict Conflict)
+        : AppError(Text), conflict(std::move(Conflict))
+    {
+    }
+    catalogue::TConflict conflict;
+};
+
+// An order saved over rows another hand changed since the order was opened.
+class OrderChangedError : public AppError {
+public:
+    OrderChangedError(const QString& Text, QVector<QStringList> Now) : AppError(Text), now(std::move(Now)) {}
+    QVector<QStringList> now;  // the order's rows as they stand now
 };
 
 class TRegisterAction {

@@ -569,6 +569,28 @@ void TServerRegister::RemoveProducts(const QStringList& Keys)
     });
 }
 
+void TServerRegister::ChangeCatalogue(const CatalogueChanges& Make)
+{
+    InAction([&] {
+        // Other managers' changes wait until this one commits, so that the catalogue it is made
+        // from is the one it changes; reading goes on meanwhile.
+        conn_->Execute("LOCK TABLE products IN EXCLUSIVE MODE");
+        TRegister::ChangeCatalogue(Make);
+    });
+}
+
+QVector<QStringList> TServerRegister::HoldOrder(const QString& Code, const QString& Number)
+{
+    return InAction([&] {
+        // Another program saving the same order waits here until this action ends, and then
+        // finds the rows this one wrote.
+        conn_->Execute("SELECT pg_advisory_xact_lock(hashtext('order ' || $1 || ' ' || $2))", {Code, Number});
+        return conn_->Query("SELECT " + kOrderColumns.join(',') +
+                                " FROM order_lines WHERE code = $1 AND number = $2 ORDER BY position",
+                            {Code, Number});
+    });
+}
+
 TRegisterSheets TServerRegister::Sheets()
 {
     return InSnapshot([&] { return TRegisterSheets{BuyerRows(), OrderRows(), CounterText(), ProductRows()}; });

@@ -36,6 +36,8 @@ public:
     catalogue::TRows Catalogue() override;
     void PutProducts(const QVector<QStringList>& Rows) override;
     void RemoveProducts(const QStringList& Keys) override;
+    void ChangeCatalogue(const CatalogueChanges& Make) override;
+    QVector<QStringList> HoldOrder(const QString& Code, const QString& Number) override;
     void BeginAction() override;
     void CommitAction() override;
     void CancelAction() override;

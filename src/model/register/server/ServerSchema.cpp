@@ -13,8 +13,13 @@ const QStringList kBuyerColumns = {
     "bank_name", "inn", "kpp", "ogrn", "bik", "settlement_account", "ks", "phone", "fax", "cellphone", "email",
     "action_basis", "maker"};
 
-const QStringList kProductColumns = {"article", "name", "measure", "price", "power", "hopper_size", "maker",
-                                     "first_ignition_cost", "changed"};
+namespace {
+// The catalogue's columns as the table was first made with them.
+const QStringList kFirstProductColumns = {"article", "name", "measure", "price", "power", "hopper_size", "maker",
+                                          "first_ignition_cost", "changed"};
+}  // namespace
+
+const QStringList kProductColumns = kFirstProductColumns + QStringList{"changed_by"};
 
 namespace {
 // The orders sheet's first thirteen columns, as the first version made the table.
@@ -83,7 +88,7 @@ QVector<QStringList> migrations()
             // name). Every statement that changes it takes the next revision of products_state
             // first and holds that row until it commits, so revisions commit in order and a
             // program reads only the entries changed since its last read.
-            "CREATE TABLE products (key text PRIMARY KEY, " + textColumns(kProductColumns) +
+            "CREATE TABLE products (key text PRIMARY KEY, " + textColumns(kFirstProductColumns) +
                 ", revision bigint NOT NULL DEFAULT 0)",
             "CREATE INDEX products_revision ON products (revision)",
             "CREATE TABLE products_state (single boolean PRIMARY KEY DEFAULT true CHECK (single), "
@@ -94,6 +99,10 @@ QVector<QStringList> migrations()
             // The buyer an order was made for, by INN and KPP: two buyers may share a name.
             "ALTER TABLE order_lines ADD COLUMN buyer_inn text NOT NULL DEFAULT '', "
             "ADD COLUMN buyer_kpp text NOT NULL DEFAULT ''",
+        },
+        {
+            // Who changed an entry last: a manager whose change would undo another's is told whose.
+            "ALTER TABLE products ADD COLUMN changed_by text NOT NULL DEFAULT ''",
         },
     };
 }
@@ -110,8 +119,8 @@ void learnProducts(server::Connection& c)
     QVector<QStringList> rows;
     rows.reserve(learned.size());
     for (const QStringList& entry : learned)
-        rows << (QStringList{catalogue::KeyOf(entry)} + entry + QStringList{"1"});
-    InsertRows(c, "products", ProductTableColumns(), rows);
+        rows << (QStringList{catalogue::KeyOf(entry)} + entry.mid(0, kFirstProductColumns.size()) + QStringList{"1"});
+    InsertRows(c, "products", QStringList{"key"} + kFirstProductColumns + QStringList{"revision"}, rows);
 }
 
 }  // namespace

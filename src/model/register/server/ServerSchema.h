@@ -32,7 +32,7 @@ void InsertRows(server::Connection& Connection, const QString& Table, const QStr
                 const QVector<QStringList>& Rows, const QString& OnConflict = QString());
 
 // The schema this program works with; newer ones it refuses.
-constexpr int kVersion = 5;
+constexpr int kVersion = 6;
 
 // Creates the tables on first connection, or brings an older schema up to Version (kVersion
 // unless a test stops at an older one), in one transaction that two programs starting at once

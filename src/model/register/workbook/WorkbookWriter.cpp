@@ -88,6 +88,9 @@ void TWorkbookWriter::Apply(TDataBase& db, TRegisterCopy& mirror, const TJournal
         else
             for (int place : change.productsRemoved)
                 db.DeleteRows(first + place, 1, sheet);
+        // A sheet made before entries kept who changed them gets that column's heading.
+        if (!change.productsSheetMade && !change.productsWritten.isEmpty())
+            db.SetRows(catalogue::kChangedBy + 1, 1, sheet, {{catalogue::Headings()[catalogue::kChangedBy]}});
         const QVector<QStringList>& rows = mirror.products.Rows();
         // A price list touches thousands of entries: one call for the whole sheet then, rather
         // than one per entry.
