@@ -34,7 +34,7 @@ TfProducts::TfProducts(TSession& Session, QWidget* parent) : QDialog(parent), se
     model_ = new TProductsModel(this);
     list_ = AddListTable(this, layout, model_);
     // Set widths, not measured ones: measuring would read every entry of a long catalogue.
-    const int widths[catalogue::kColumns] = {90, 0, 50, 90, 80, 70, 110, 80, 110};
+    const int widths[catalogue::kColumns] = {90, 0, 50, 90, 80, 70, 110, 80, 110, 70};
     for (int column = 0; column < catalogue::kColumns; ++column)
         if (widths[column] > 0)
             list_->setColumnWidth(column, widths[column]);
@@ -51,7 +51,7 @@ TfProducts::TfProducts(TSession& Session, QWidget* parent) : QDialog(parent), se
     QPushButton* close = button("bClose", "Закрыть");
     layout->addLayout(buttons);
     entryDialog_ = new TfProductEntry(this);
-    SetupResizableWindow(this, QSize(860, 460));
+    SetupResizableWindow(this, QSize(940, 460));
     connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
         model_->SetFilter(text);
         ShowCount();
