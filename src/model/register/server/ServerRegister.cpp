@@ -532,6 +532,14 @@ void TServerRegister::ReadProductChanges()
     products_ = {revision, catalogue::TRows(conn_->Query("SELECT " + columns + " FROM products ORDER BY revision, key"))};
 }
 
+void TServerRegister::LockCatalogue()
+{
+    // Other managers' changes wait until this one commits, so that the catalogue a change is made
+    // from is the one it changes; reading goes on meanwhile. Every change takes this lock before
+    // the revision's row: taken in the other order by two of them, each would wait for the other.
+    conn_->Execute("LOCK TABLE products IN EXCLUSIVE MODE");
+}
+
 qint64 TServerRegister::NextProductsRevision()
 {
     return conn_->Query("UPDATE products_state SET revision = revision + 1 RETURNING revision").value(0).value(0).toLongLong();
@@ -542,6 +550,7 @@ void TServerRegister::PutProducts(const QVector<QStringList>& Rows)
     if (Rows.isEmpty())
         return;
     InAction([&] {
+        LockCatalogue();
         const QString revision = QString::number(NextProductsRevision());
         // One statement may not write a key twice: the last of a file's duplicates stands.
         catalogue::TRows unique;
@@ -563,6 +572,7 @@ void TServerRegister::RemoveProducts(const QStringList& Keys)
     if (Keys.isEmpty())
         return;
     InAction([&] {
+        LockCatalogue();
         NextProductsRevision();
         for (const QString& key : Keys)
             conn_->Execute("DELETE FROM products WHERE key = $1", {key});
@@ -572,9 +582,7 @@ void TServerRegister::RemoveProducts(const QStringList& Keys)
 void TServerRegister::ChangeCatalogue(const CatalogueChanges& Make)
 {
     InAction([&] {
-        // Other managers' changes wait until this one commits, so that the catalogue it is made
-        // from is the one it changes; reading goes on meanwhile.
-        conn_->Execute("LOCK TABLE products IN EXCLUSIVE MODE");
+        LockCatalogue();
         TRegister::ChangeCatalogue(Make);
     });
 }

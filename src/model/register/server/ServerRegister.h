@@ -74,6 +74,8 @@ private:
     void ReadOrderChanges();
     // Brings the catalogue read last up to the server's, reading only the entries changed since.
     void ReadProductChanges();
+    // Holds the catalogue against other programs' changes until the action ends.
+    void LockCatalogue();
     // The revision the catalogue's change takes; the state row stays locked until the action ends.
     qint64 NextProductsRevision();
     // The counter's value, the row locked until the action ends.
