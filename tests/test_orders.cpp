@@ -11,6 +11,7 @@
 #include "session/ListItemUse.h"
 #include "session/uParam.h"
 #include "support/BuyerScenario.h"
+#include "support/ForwardingRegister.h"
 #include "support/TestSupport.h"
 
 #include <QLocale>
@@ -298,22 +299,9 @@ namespace {
 
 // A register whose next action ends with its outcome unknown, as a server's whose answer to COMMIT
 // was lost and could not be asked about: kept (the action is in the register) or not.
-class UnknownOutcome : public TRegister {
+class UnknownOutcome : public ForwardingRegister {
 public:
-    UnknownOutcome(TRegister& inner, bool kept) : inner_(inner), kept_(kept) {}
-    qint32 AppendBuyer(const TCompany& b) override { return inner_.AppendBuyer(b); }
-    QVector<QStringList> BuyerRows() override { return inner_.BuyerRows(); }
-    void SetBuyerRow(qint32 r, const QStringList& b, const QStringList& a) override { inner_.SetBuyerRow(r, b, a); }
-    void PointOrders(const QVector<QPair<QString, QString>>& o, const TBuyerRef& b) override { inner_.PointOrders(o, b); }
-    qint32 LastOrderNumber() override { return inner_.LastOrderNumber(); }
-    qint32 TakeOrderNumber() override { return inner_.TakeOrderNumber(); }
-    qint32 GiveBackOrderNumber() override { return inner_.GiveBackOrderNumber(); }
-    void WriteOrderRows(const QVector<QStringList>& r) override { inner_.WriteOrderRows(r); }
-    QVector<QStringList> OrderRows() override { return inner_.OrderRows(); }
-    void DeleteOrderRows(const QString& c, const QString& n) override { inner_.DeleteOrderRows(c, n); }
-    QVector<QStringList> ProductRows() override { return inner_.ProductRows(); }
-    void PutProducts(const QVector<QStringList>& r) override { inner_.PutProducts(r); }
-    void RemoveProducts(const QStringList& k) override { inner_.RemoveProducts(k); }
+    UnknownOutcome(TRegister& inner, bool kept) : ForwardingRegister(inner), kept_(kept) {}
     void BeginAction() override
     {
         ++depth_;
@@ -336,11 +324,9 @@ public:
         --depth_;
         inner_.CancelAction();
     }
-    void Save() override { inner_.Save(); }
     void Close() override {}
 
 private:
-    TRegister& inner_;
     bool kept_;
     bool armed_ = true;
     int depth_ = 0;

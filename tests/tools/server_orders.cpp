@@ -12,6 +12,7 @@
 #include "platform/AppError.h"
 #include "platform/ProcessSetup.h"
 #include "register/server/ServerRegister.h"
+#include "support/ForwardingRegister.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -25,35 +26,12 @@
 namespace {
 
 // The register, with a save that stops inside its transaction when asked to.
-class PausingRegister : public TRegister {
+class PausingRegister : public ForwardingRegister {
 public:
-    PausingRegister(TServerRegister& Register, int PauseAt) : reg_(Register), pauseAt_(PauseAt) {}
-    qint32 AppendBuyer(const TCompany& Buyer) override { return reg_.AppendBuyer(Buyer); }
-    QVector<QStringList> BuyerRows() override { return reg_.BuyerRows(); }
-    void SetBuyerRow(qint32 Row, const QStringList& Before, const QStringList& After) override
-    {
-        reg_.SetBuyerRow(Row, Before, After);
-    }
-    void PointOrders(const QVector<QPair<QString, QString>>& Orders, const TBuyerRef& Buyer) override
-    {
-        reg_.PointOrders(Orders, Buyer);
-    }
-    qint32 LastOrderNumber() override { return reg_.LastOrderNumber(); }
-    qint32 TakeOrderNumber() override { return reg_.TakeOrderNumber(); }
-    qint32 GiveBackOrderNumber() override { return reg_.GiveBackOrderNumber(); }
-    QVector<QStringList> OrderRows() override { return reg_.OrderRows(); }
-    void DeleteOrderRows(const QString& Code, const QString& Number) override { reg_.DeleteOrderRows(Code, Number); }
-    QVector<QStringList> ProductRows() override { return reg_.ProductRows(); }
-    void PutProducts(const QVector<QStringList>& Rows) override { reg_.PutProducts(Rows); }
-    void RemoveProducts(const QStringList& Keys) override { reg_.RemoveProducts(Keys); }
-    void BeginAction() override { reg_.BeginAction(); }
-    void CommitAction() override { reg_.CommitAction(); }
-    void CancelAction() override { reg_.CancelAction(); }
-    void Save() override { reg_.Save(); }
-    void Close() override { reg_.Close(); }
+    PausingRegister(TServerRegister& Register, int PauseAt) : ForwardingRegister(Register), pauseAt_(PauseAt) {}
     void WriteOrderRows(const QVector<QStringList>& Rows) override
     {
-        reg_.WriteOrderRows(Rows);
+        inner_.WriteOrderRows(Rows);
         if (++written_ != pauseAt_)
             return;
         std::printf("inside\n");
@@ -63,7 +41,6 @@ public:
     }
 
 private:
-    TServerRegister& reg_;
     int pauseAt_;
     int written_ = 0;
 };

@@ -1,7 +1,6 @@
 #include "windows/uProducts.h"
 
 #include "document_generation/TableFile.h"
-#include "platform/Formats.h"
 #include "register/Catalogue.h"
 #include "register/Register.h"
 #include "session/Session.h"
@@ -15,7 +14,6 @@
 #include "windows/uError.h"
 #include "windows/uProductEntry.h"
 
-#include <QDate>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -103,13 +101,13 @@ void TfProducts::EditClick()
     }
 }
 
-std::optional<catalogue::TConflict> TfProducts::Change(const QVector<catalogue::TChange>& Changes)
+std::optional<CatalogueConflictError> TfProducts::Change(const QVector<catalogue::TChange>& Changes)
 {
     try {
         session_.Register()->ChangeCatalogue([&](const catalogue::TRows&) { return Changes; });
     } catch (const CatalogueConflictError& e) {
         Refresh();
-        return e.conflict;
+        return e;
     }
     Refresh();
     return std::nullopt;
@@ -142,16 +140,15 @@ void TfProducts::EditEntry(const QStringList& Seen, const QStringList& Shown)
             changes << catalogue::TChange{taken, {}};
         }
     }
-    const std::optional<catalogue::TConflict> conflict = Change(changes);
-    if (!conflict)
+    const std::optional<CatalogueConflictError> refused = Change(changes);
+    if (!refused)
         return;
-    // Nothing the manager typed is lost: the entry opens again as it is now, with his changes on
-    // top of it.
-    if (AskYesNo(catalogue::ConflictText(*conflict, FormatShortDate(QDate::currentDate())) + " Открыть заново?",
-                 TAnswer::Yes) != TAnswer::Yes)
+    // Nothing the manager typed is lost: the entry he began from opens again as it is now (a new
+    // one when it is gone), with his changes on top of it.
+    if (AskYesNo(refused->text() + " Открыть заново?", TAnswer::Yes) != TAnswer::Yes)
         return;
     const catalogue::TRows now = reg.Catalogue();
-    const int at = now.IndexOf(Seen.isEmpty() || conflict->Now.isEmpty() ? newKey : oldKey);
+    const int at = now.IndexOf(Seen.isEmpty() ? newKey : oldKey);
     const QStringList current = at >= 0 ? now.Rows()[at] : QStringList();
     EditEntry(current, catalogue::Reapplied(Seen, *after, current.isEmpty() ? Seen : current));
 }
@@ -165,16 +162,15 @@ void TfProducts::RemoveClick()
     if (AskYesNo(QString("Удалить «%1» из каталога? Сохранённые заказы не изменятся.").arg(before.value(catalogue::kName)),
                  TAnswer::No) != TAnswer::Yes)
         return;
-    const std::optional<catalogue::TConflict> conflict = Change({{before, {}}});
-    if (!conflict)
+    const std::optional<CatalogueConflictError> refused = Change({{before, {}}});
+    if (!refused)
         return;
-    const QString text = catalogue::ConflictText(*conflict, FormatShortDate(QDate::currentDate()));
-    if (conflict->Now.isEmpty()) {
-        ShowInfo(text);
+    if (refused->conflict.Now.isEmpty()) {
+        ShowInfo(refused->text());
         return;
     }
-    if (AskYesNo(text + " Удалить его всё равно?", TAnswer::No) == TAnswer::Yes)
-        Change({{conflict->Now, {}}});
+    if (AskYesNo(refused->text() + " Удалить его всё равно?", TAnswer::No) == TAnswer::Yes)
+        Change({{refused->conflict.Now, {}}});
 }
 
 void TfProducts::LoadClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "register/Catalogue.h"
+#include "register/Register.h"
 
 #include <optional>
 
@@ -35,9 +36,9 @@ private:
     // Opens the entry dialog on Shown and changes the entry the manager saw as Seen (none: a new
     // entry); a change another hand made meanwhile is said and the entry opened again.
     void EditEntry(const QStringList& Seen, const QStringList& Shown);
-    // Makes the changes unless another hand changed their entries since; gives the conflict that
+    // Makes the changes unless another hand changed their entries since; gives the refusal that
     // stopped them.
-    std::optional<catalogue::TConflict> Change(const QVector<catalogue::TChange>& Changes);
+    std::optional<CatalogueConflictError> Change(const QVector<catalogue::TChange>& Changes);
     void LoadClick();
     void ExportClick();
     void ShowCount();

@@ -4,7 +4,6 @@
 #include "register/BuyerSearch.h"
 
 #include <QDateTime>
-#include <QHash>
 
 using namespace catalogue;
 
@@ -50,7 +49,6 @@ QVector<TChange> CatalogueChanges(const TRows& Known, const TProducts& Lines, co
                                   const QString& Who)
 {
     TRows changed;
-    QHash<QString, QStringList> seen;  // each changed entry as Known has it; none for a new one
     for (const TProduct& line : Lines) {
         if (line.Deleted())
             continue;
@@ -63,14 +61,11 @@ QVector<TChange> CatalogueChanges(const TRows& Known, const TProducts& Lines, co
             // or another left it.
             if (fromEntry)
                 continue;
-            seen.insert(key, {});
             changed.Put({row});
             continue;
         }
         const QStringList& known = Known.Rows()[at];
-        QStringList next = known;
-        while (next.size() < kColumns)
-            next << QString();
+        QStringList next = Whole(known);
         for (int column : {kArticle, kName, kMeasure, kPower, kHopper, kMaker, kIgnition}) {
             if (fromEntry && row[column] == line.Origin.value(column))
                 continue;  // not the manager's change: the entry's own, perhaps newer, stays
@@ -86,12 +81,14 @@ QVector<TChange> CatalogueChanges(const TRows& Known, const TProducts& Lines, co
             continue;
         next[kChanged] = When;
         next[kChangedBy] = Who;
-        seen.insert(key, known);
         changed.Put({next});
     }
+    // Each made from the entry it changes as Known has it; a new product from none.
     QVector<TChange> changes;
-    for (const QStringList& row : changed.Rows())
-        changes << TChange{seen.value(KeyOf(row)), row};
+    for (const QStringList& row : changed.Rows()) {
+        const int at = Known.IndexOf(KeyOf(row));
+        changes << TChange{at >= 0 ? Known.Rows()[at] : QStringList(), row};
+    }
     return changes;
 }
 

@@ -13,8 +13,6 @@ namespace order_draft {
 
 namespace {
 
-QJsonArray textsJson(const QStringList& texts) { return QJsonArray::fromStringList(texts); }
-
 QStringList textsOf(const QJsonValue& v)
 {
     QStringList texts;
@@ -23,9 +21,30 @@ QStringList textsOf(const QJsonValue& v)
     return texts;
 }
 
+// The register's rows an order was read or saved with; none is left out of the file.
+void putRows(QJsonObject& o, const char* key, const std::optional<QVector<QStringList>>& rows)
+{
+    if (!rows)
+        return;
+    QJsonArray all;
+    for (const QStringList& row : *rows)
+        all << QJsonArray::fromStringList(row);
+    o[key] = all;
+}
+
+std::optional<QVector<QStringList>> rowsOf(const QJsonValue& v)
+{
+    if (!v.isArray())
+        return std::nullopt;
+    QVector<QStringList> rows;
+    for (const QJsonValue& row : v.toArray())
+        rows << textsOf(row);
+    return rows;
+}
+
 QJsonObject lineJson(const TProduct& p)
 {
-    return {{"origin", textsJson(p.Origin)},
+    return {{"origin", QJsonArray::fromStringList(p.Origin)},
             {"article", p.Article},
             {"name", p.Name},
             {"power", p.Power},
@@ -65,7 +84,7 @@ void Write(const QString& Path, const TOrder& Order)
     for (const TProduct& p : Order.GetProducts())
         if (!p.Deleted())
             lines << lineJson(p);
-    const QJsonObject draft{{"date", Order.Date.toString(Qt::ISODate)},
+    QJsonObject draft{{"date", Order.Date.toString(Qt::ISODate)},
                             {"buyer", Order.BuyerName},
                             {"buyerInn", Order.BuyerInn},
                             {"buyerKpp", Order.BuyerKpp},
@@ -76,17 +95,11 @@ void Write(const QString& Path, const TOrder& Order)
                             {"lines", lines}};
     // What the register held when the order was opened: saving the draft over another manager's
     // later change is refused as from the window.
-    QJsonObject withRows = draft;
-    for (const auto& [key, rows] : {std::pair{"storedRows", Order.StoredRows}, {"maybeStoredRows", Order.MaybeStoredRows}})
-        if (rows) {
-            QJsonArray all;
-            for (const QStringList& row : *rows)
-                all << textsJson(row);
-            withRows[key] = all;
-        }
+    putRows(draft, "storedRows", Order.StoredRows);
+    putRows(draft, "maybeStoredRows", Order.MaybeStoredRows);
     const QString staged = Path + ".new";
     QFile file(staged);
-    const QByteArray bytes = QJsonDocument(withRows).toJson();
+    const QByteArray bytes = QJsonDocument(draft).toJson();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
         const QString why = file.errorString();
         file.close();
@@ -118,12 +131,8 @@ std::optional<TOrder> Read(const QString& Path)
     order.ManagerNumber = quint32(o["manager"].toDouble());
     for (const QJsonValue& line : o["lines"].toArray())
         order.AddProduct(lineOf(line.toObject()));
-    for (const auto& [key, rows] : {std::pair{"storedRows", &order.StoredRows}, {"maybeStoredRows", &order.MaybeStoredRows}})
-        if (o[key].isArray()) {
-            rows->emplace();
-            for (const QJsonValue& row : o[key].toArray())
-                (*rows)->push_back(textsOf(row));
-        }
+    order.StoredRows = rowsOf(o["storedRows"]);
+    order.MaybeStoredRows = rowsOf(o["maybeStoredRows"]);
     return order;
 }
 

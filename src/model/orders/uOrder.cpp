@@ -22,14 +22,14 @@ int TOrder::AddProduct(const QString& Article, const QString& Name, const QStrin
                        quint32 Amount, const QString& Measure, double Price, double FirstIgnitionCost,
                        const QString& Maker)
 {
-    return AddProduct(TProduct{Article, Name, Power, HopperSize, Amount, Measure, Price, FirstIgnitionCost, Maker});
+    return AddProduct(TProduct{Article, Name, Power, HopperSize, Amount, Measure, Price, FirstIgnitionCost, Maker, false, {}});
 }
 
 void TOrder::SetProduct(int index, const QString& Article, const QString& Name, const QString& Power,
                         const QString& HopperSize, quint32 Amount, const QString& Measure, double Price,
                         double FirstIgnitionCost, const QString& Maker)
 {
-    SetProduct(index, TProduct{Article, Name, Power, HopperSize, Amount, Measure, Price, FirstIgnitionCost, Maker});
+    SetProduct(index, TProduct{Article, Name, Power, HopperSize, Amount, Measure, Price, FirstIgnitionCost, Maker, false, {}});
 }
 
 void TOrder::ClearProduct(int index) { Products[index].Name.clear(); }
@@ -105,15 +105,9 @@ void TOrder::CheckUnchanged(TRegister& Register) const
     const QVector<QStringList> now = padded(Register.HoldOrder(Code, FormatWhole(Number)));
     if (!StoredRows || now == padded(*StoredRows) || (MaybeStoredRows && now == padded(*MaybeStoredRows)))
         return;
-    double sum = 0;
-    for (const QStringList& row : now) {
-        double price = 0;
-        qint32 amount = 0;
-        if (ParseReal(row.value(9), price) && ParseWhole(row.value(7), amount))
-            sum += price * amount;
-    }
+    const TOrderSummary held = SummarizeOrders(now).value(0);
     const QString what = now.isEmpty() ? QString("его строк в базе больше нет")
-                                       : QString("сейчас в нём строк: %1, сумма %2").arg(now.size()).arg(FormatMoney(sum));
+                                       : QString("сейчас в нём строк: %1, сумма %2").arg(held.Lines).arg(FormatMoney(held.Total));
     throw OrderChangedError(QString("Заказ № %1 изменён в базе после того, как вы его открыли: %2. Ваш вариант не "
                                     "сохранён и остаётся в окне.")
                                 .arg(Code, what),
@@ -122,18 +116,19 @@ void TOrder::CheckUnchanged(TRegister& Register) const
 
 void TOrder::Save(TRegister& Register, const TBuyerRef& Buyer, const QDate& OrderDate, quint32 Manager)
 {
-    const TOrder before = *this;
     BuyerName = Buyer.Name;
     BuyerInn = Buyer.Inn;
     BuyerKpp = Buyer.Kpp;
     Date = OrderDate;
     ManagerNumber = Manager;
+    const quint32 savedNumber = Number;
+    const QString savedCode = Code;
     // The old rows deleted, the number given back and taken again, the new rows written: one
     // action, so a failure or a death on the way leaves the order as it was saved last.
     TRegisterAction action(Register);
     try {
-        if (!before.Code.isEmpty())
-            before.CheckUnchanged(Register);
+        if (!Code.isEmpty())
+            CheckUnchanged(Register);
         // Taught first: a register that learns its catalogue from the order rows would otherwise
         // take this order's own prices for the catalogue's.
         TeachCatalogue(Register);
@@ -168,8 +163,8 @@ void TOrder::Save(TRegister& Register, const TBuyerRef& Buyer, const QDate& Orde
         MaybeStoredRows = Rows();
         throw;
     } catch (...) {
-        Number = before.Number;
-        Code = before.Code;
+        Number = savedNumber;
+        Code = savedCode;
         throw;
     }
 }

@@ -12,6 +12,13 @@ const QStringList& Headings()
     return headings;
 }
 
+QStringList Whole(QStringList Row)
+{
+    while (Row.size() < kColumns)
+        Row << QString();
+    return Row;
+}
+
 QString KeyOf(const QString& Article, const QString& Name)
 {
     // An article and a name that happen to read the same are different products.
@@ -60,8 +67,7 @@ QVector<int> TRows::Put(const QVector<QStringList>& Rows)
     QVector<int> places;
     places.reserve(Rows.size());
     for (QStringList row : Rows) {
-        while (row.size() < kColumns)
-            row << QString();
+        row = Whole(std::move(row));
         const QString key = KeyOf(row);
         const auto found = index_.constFind(key);
         if (found != index_.constEnd()) {
@@ -89,17 +95,6 @@ QVector<int> TRows::Remove(const QStringList& Keys)
     return places;
 }
 
-namespace {
-
-QStringList whole(QStringList row)
-{
-    while (row.size() < kColumns)
-        row << QString();
-    return row;
-}
-
-}  // namespace
-
 std::optional<TConflict> FirstConflict(const TRows& Now, const QVector<TChange>& Changes)
 {
     QStringList seenKeys;
@@ -113,7 +108,7 @@ std::optional<TConflict> FirstConflict(const TRows& Now, const QVector<TChange>&
                 return TConflict{change.Before, {}, false};
             // The time and the manager are compared too: an entry changed and changed back since
             // is another hand's work all the same.
-            if (whole(Now.Rows()[at]) != whole(change.Before))
+            if (Whole(Now.Rows()[at]) != Whole(change.Before))
                 return TConflict{change.Before, Now.Rows()[at], false};
         }
         if (change.After.isEmpty())
@@ -141,7 +136,7 @@ QVector<QStringList> RowsPutBy(const QVector<TChange>& Changes)
     QVector<QStringList> rows;
     for (const TChange& change : Changes)
         if (!change.After.isEmpty())
-            rows << whole(change.After);
+            rows << Whole(change.After);
     return rows;
 }
 
@@ -170,9 +165,9 @@ QString shownValue(const QString& stored, bool money)
 
 QString ConflictText(const TConflict& Conflict, const QString& Today)
 {
-    const QStringList now = whole(Conflict.Now);
+    const QStringList now = Whole(Conflict.Now);
     if (Conflict.Now.isEmpty())
-        return QString("Товар «%1» удалён из каталога после того, как вы его открыли.").arg(whole(Conflict.Seen).value(kName));
+        return QString("Товар «%1» удалён из каталога после того, как вы его открыли.").arg(Whole(Conflict.Seen).value(kName));
     // "17.12.2026 в 14:05", the time alone when it is today.
     QString when = now.value(kChanged);
     if (when.startsWith(Today + " "))
@@ -188,7 +183,7 @@ QString ConflictText(const TConflict& Conflict, const QString& Today)
     if (!when.isEmpty())
         head += " " + when;
     QStringList fields;
-    const QStringList seen = whole(Conflict.Seen);
+    const QStringList seen = Whole(Conflict.Seen);
     for (const auto& field : kFields)
         if (!Conflict.AddedMeanwhile && seen.value(field.column) != now.value(field.column))
             fields << QString("%1 %2").arg(field.name, shownValue(now.value(field.column), field.money));
@@ -197,8 +192,8 @@ QString ConflictText(const TConflict& Conflict, const QString& Today)
 
 QStringList Reapplied(const QStringList& Seen, const QStringList& Mine, const QStringList& Now)
 {
-    const QStringList seen = whole(Seen), mine = whole(Mine);
-    QStringList row = whole(Now);
+    const QStringList seen = Whole(Seen), mine = Whole(Mine);
+    QStringList row = Whole(Now);
     for (int column = 0; column < kChanged; ++column)
         if (mine[column] != seen[column])
             row[column] = mine[column];

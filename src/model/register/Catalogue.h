@@ -27,6 +27,9 @@ enum Column {
     kColumns
 };
 
+// Row with empty texts added up to kColumns: an entry kept before a column was added.
+QStringList Whole(QStringList Row);
+
 // The headings of the sheet's first row.
 const QStringList& Headings();
 

@@ -20,4 +20,11 @@ constexpr int kBuyerKpp = 14;
 constexpr int kColumns = 15;
 constexpr int kFirstColumns = 13;
 
+// A row belongs to the order with exactly this code and number; rows of other orders never do,
+// whatever their cells contain.
+inline bool IsOf(const QStringList& Row, const QString& Code, const QString& Number)
+{
+    return !Code.isEmpty() && Row.value(kCode) == Code && Row.value(kNumber) == Number;
+}
+
 }  // namespace order_row

@@ -22,7 +22,7 @@ QVector<QStringList> TRegister::HoldOrder(const QString& Code, const QString& Nu
 {
     QVector<QStringList> rows;
     for (const QStringList& row : OrderRows())
-        if (!Code.isEmpty() && row.value(order_row::kCode) == Code && row.value(order_row::kNumber) == Number)
+        if (order_row::IsOf(row, Code, Number))
             rows << row;
     return rows;
 }

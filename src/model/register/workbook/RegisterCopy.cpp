@@ -27,8 +27,7 @@ QVector<QStringList> entriesOf(QVector<QStringList> rows)
     while (!rows.isEmpty() && rows.back().join(QString()).isEmpty())
         rows.removeLast();
     for (QStringList& row : rows)
-        while (row.size() < catalogue::kColumns)
-            row << QString();
+        row = catalogue::Whole(std::move(row));
     return rows;
 }
 

@@ -40,7 +40,7 @@ public:
     // orders never do, whatever their cells contain.
     static bool IsRowOf(const QStringList& Row, const QString& Code, const QString& Number)
     {
-        return !Code.isEmpty() && Row.value(kCodeColumn - 1) == Code && Row.value(0) == Number;
+        return order_row::IsOf(Row, Code, Number);
     }
     bool HasOrder(const QString& Code, const QString& Number) const;
 
