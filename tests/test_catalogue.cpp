@@ -446,6 +446,44 @@ TEST(WorkbookCatalogue, AnOldRegisterLearnsItsCatalogueAndKeepsItOnAFourthSheet)
     again.Close();
 }
 
+// A "Товары" sheet kept before entries named who changed them reads as it is; a change adds the
+// column's heading and fills it for the entry changed, the other entries read as they were.
+TEST(WorkbookCatalogue, ASheetOfNineColumnsTakesWhoChangedAnEntry)
+{
+    RegisterCopy copy;
+    {
+        TDataBase db(copy.path, SharedOffice());
+        db.MakeSheet(TRegisterCopy::kProductsSheet, TRegisterCopy::ProductsSheetName(), Headings().mid(0, kChangedBy));
+        db.SetRows(1, 2, TRegisterCopy::kProductsSheet,
+                   {entry("ZT-20", "Котёл Zota 20", "48500").mid(0, kChangedBy),
+                    entry("BR-1", "Горелка", "30000").mid(0, kChangedBy)});
+        db.Close();
+    }
+    QVector<QStringList> inCopy;
+    {
+        TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, SharedOffice()));
+        const QStringList seen = reg.ProductRows().value(0);
+        ASSERT_EQ(seen, entry("ZT-20", "Котёл Zota 20", "48500"));
+        QStringList mine = seen;
+        mine[kPrice] = "47000";
+        mine[kChangedBy] = "7";
+        reg.ChangeCatalogue([&](const TRows&) { return QVector<TChange>{{seen, mine}}; });
+        inCopy = reg.ProductRows();
+        reg.Close();
+    }
+    TDataBase db(copy.path, SharedOffice());
+    const TRegisterCopy byOffice = TRegisterCopy::Load(db);
+    EXPECT_EQ(db.GetBlock(1, 1, TRegisterCopy::kProductsSheet, kColumns, 1).value(0), Headings());
+    db.Close();
+    const std::optional<TRegisterCopy> byProgram = TRegisterCopy::Read(copy.path);
+    ASSERT_TRUE(byProgram);
+    for (const TRegisterCopy* read : {&byOffice, &*byProgram}) {
+        EXPECT_EQ(read->products.Rows(), inCopy);
+        EXPECT_EQ(read->products.Rows().value(0).value(kChangedBy), "7");
+        EXPECT_EQ(read->products.Rows().value(1), entry("BR-1", "Горелка", "30000"));
+    }
+}
+
 // The first catalogue change of an old register may be a removal: the sheet made then holds what
 // the rows taught less the entry removed, read back from the file as in the copy.
 TEST(WorkbookCatalogue, AFirstChangeThatRemovesLeavesTheRestOfWhatWasLearned)
