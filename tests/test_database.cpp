@@ -821,7 +821,10 @@ TEST_F(DataBaseOfficeTest, ARegisterFolderRemovedWhileRunningIsSaidAndItsWorkKep
         TWorkbookRegister reg(std::make_unique<TDataBase>(path, SharedOffice()));
         TCompany buyer;
         buyer.name = "ООО Первое";
-        reg.AppendBuyer(buyer);  // not stored yet when the folder goes
+        reg.AppendBuyer(buyer);
+        // Stored first: a store under way while the folder goes lets the office make the folder
+        // again for its file, and whether one is under way would be the test's luck.
+        reg.Settle();
         ASSERT_TRUE(QDir(folder).removeRecursively());
         buyer.name = "ООО Второе";
         try {

@@ -964,6 +964,91 @@ TEST_F(ServerTest, TheConnectionCheckSaysWhatItFound)
     EXPECT_TRUE(CheckServerRegister(conninfo + " password=x").contains("не годится"));
 }
 
+// Each kind of account the firm may give a manager, on the register as it stands: "Проверить
+// соединение" says what the program will then do, and the program does that. An account that may
+// only read reads an older version's tables as they are; one that may write but not change the
+// tables is told who may bring them up to date; another program's table under one of the
+// register's names is left alone.
+TEST_F(ServerTest, EachKindOfAccountIsToldWhatItWillMeetAndMeetsIt)
+{
+    enum class Account { SelectOnly, ReadOnlyDefault, WritesNotOwner };
+    const struct {
+        const char* what;
+        int version;  // the tables as they stand; 0: none of the program's, -1: another program's buyers
+        Account account;
+        const char* checkSays;
+        const char* openSays;  // empty: opens and reads
+    } cases[] = {
+        {"SELECT only, current tables", server_schema::kVersion, Account::SelectOnly, "только чтение", ""},
+        {"read-only default, first version", 1, Account::ReadOnlyDefault, "прочитает их как есть", ""},
+        {"SELECT only, version 3", 3, Account::SelectOnly, "прочитает их как есть", ""},
+        {"read-only default, version 5", 5, Account::ReadOnlyDefault, "прочитает их как есть", ""},
+        {"writes but does not own, version 5", 5, Account::WritesNotOwner, "может только их владелец «orderdesk»",
+         "может только их владелец «orderdesk»"},
+        {"read-only, no tables yet", 0, Account::ReadOnlyDefault, "не может их сделать", "не может их сделать"},
+        {"owner, another program's buyers", -1, Account::WritesNotOwner, "сделанная не этой программой",
+         "сделанная не этой программой"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString owner = server().NewDatabase();
+        const QString role = QString("account%1_%2").arg(owner.section("dbname=", 1).section(' ', 0, 0)).arg(++n);
+        {
+            server::Connection o(owner);
+            if (c.version == -1)
+                o.Execute("CREATE TABLE buyers (id integer PRIMARY KEY, title text)");
+            if (c.version > 0) {
+                server_schema::Prepare(o, c.version);
+                o.Execute("INSERT INTO buyers (row_number, id, name) VALUES (1, '1', 'ООО \"Тепло\"')");
+                o.Execute("INSERT INTO order_lines (number, order_date, buyer_name, article, name, amount, measure, "
+                          "price, code) VALUES ('1', '17.12.2026', 'ООО \"Тепло\"', 'К-1', 'Котёл', '1', 'шт.', "
+                          "'100', '1171226')");
+                o.Execute("UPDATE order_counter SET value = '1'");
+                // From version 4 the catalogue has a table of its own; before, it is learned from the rows.
+                if (c.version >= 4)
+                    o.Execute("INSERT INTO products (key, article, name, price) VALUES ($1, 'К-1', 'Котёл', '100')",
+                              {catalogue::KeyOf(CatalogueEntry("К-1", "Котёл", "100"))});
+            }
+            o.Execute("CREATE ROLE " + role + " LOGIN");
+            if (c.account == Account::ReadOnlyDefault)
+                o.Execute("ALTER ROLE " + role + " SET default_transaction_read_only = on");
+            o.Execute("GRANT SELECT ON ALL TABLES IN SCHEMA public TO " + role);
+            if (c.account == Account::WritesNotOwner)
+                o.Execute("GRANT INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + role);
+        }
+        const QString login = c.version == -1 ? owner : owner + " user=" + role;
+        const QString said = CheckServerRegister(login);
+        EXPECT_TRUE(said.contains(c.checkSays)) << said.toStdString();
+        try {
+            TServerRegister reg(login);
+            ASSERT_EQ(*c.openSays, '\0') << "opened";
+            EXPECT_EQ(reg.BuyerNames(), QStringList{"ООО \"Тепло\""});
+            ASSERT_EQ(reg.OrderSummaries().size(), 1);
+            EXPECT_EQ(reg.OrderRows().value(0).value(TRegisterCopy::kCodeColumn - 1), "1171226");
+            ASSERT_EQ(reg.Catalogue().Size(), 1);
+            EXPECT_EQ(reg.LastOrderNumber(), 1);
+            try {
+                TOrder order;
+                order.AddProduct("Б-1", "Горелка", "", "", 1, "шт.", 50, 0, "");
+                order.Save(reg, "ООО \"Тепло\"", QDate(2026, 12, 18), 3);
+                ADD_FAILURE() << "an account that may only read saved an order";
+            } catch (const AppError& e) {
+                EXPECT_TRUE(e.text().contains("может только читать")) << e.text().toStdString();
+            }
+        } catch (const AppError& e) {
+            ASSERT_NE(*c.openSays, '\0') << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(c.openSays)) << e.text().toStdString();
+        }
+        // Nothing was made or brought up to date on the way.
+        server::Connection o(owner);
+        const bool made = o.Query("SELECT to_regclass('orderdesk_schema') IS NOT NULL").value(0).value(0) == "t";
+        EXPECT_EQ(made ? o.Query("SELECT max(version) FROM orderdesk_schema").value(0).value(0).toInt() : 0,
+                  std::max(c.version, 0))
+            << "tables changed";
+    }
+}
+
 TEST_F(ServerTest, SettingsChooseTheServerAndCarryNoPassword)
 {
     const struct {

@@ -15,29 +15,25 @@ QString CheckServerRegister(const QString& Connection)
     try {
         server::Connection c(Connection.trimmed());
         QStringList said{QString("Сервер %1 отвечает.").arg(c.Describe())};
-        const QStringList account =
-            c.Query("SELECT current_user, current_setting('default_transaction_read_only'), "
-                    "to_regclass('orderdesk_schema') IS NOT NULL, to_regclass('order_lines') IS NOT NULL")
-                .value(0);
-        const bool tables = account.value(3) == "t";
-        const bool writes =
-            account.value(1) != "on" &&
-            (!tables || c.Query("SELECT has_table_privilege('order_lines', 'INSERT')").value(0).value(0) == "t");
+        // What the program itself will find when it connects, in the same words.
+        const server_schema::TFound found = server_schema::Look(c);
         said << QString("Учётная запись «%1»: %2.")
-                    .arg(account.value(0), writes ? "чтение и запись" : "только чтение, изменения будут отклонены");
-        if (account.value(2) != "t" || !tables) {
+                    .arg(found.account, found.mayWrite ? "чтение и запись" : "только чтение, изменения будут отклонены");
+        if (!found.refusal.isEmpty()) {
+            said << found.refusal;
+            return said.join('\n');
+        }
+        if (found.version == 0) {
             said << "Таблиц программы на сервере ещё нет: они будут созданы при первом подключении.";
             return said.join('\n');
         }
-        const int version = c.Query("SELECT coalesce(max(version), 0) FROM orderdesk_schema").value(0).value(0).toInt();
-        said << (version > server_schema::kVersion
-                     ? QString("Таблицы устроены для более новой версии программы (версия %1, эта знает до %2): "
-                               "обновите программу.")
-                           .arg(version)
-                           .arg(server_schema::kVersion)
-                     : QString("Версия таблиц программы: %1%2.")
-                           .arg(version)
-                           .arg(version < server_schema::kVersion ? " (будет обновлена при подключении)" : ""));
+        QString version = QString("Версия таблиц программы: %1").arg(found.version);
+        if (found.version < server_schema::kVersion)
+            version += found.mayWrite ? " (будет обновлена при подключении)"
+                                      : QString(" (программа знает версию %1; эта учётная запись не может их обновить "
+                                                "и прочитает их как есть)")
+                                            .arg(server_schema::kVersion);
+        said << version + ".";
         const QStringList counts =
             c.Query("SELECT (SELECT count(*) FROM buyers), (SELECT count(DISTINCT (code, number)) FROM order_lines "
                     "WHERE code <> '')")

@@ -31,9 +31,11 @@ TServerRegister::TServerRegister(const QString& ConnInfo)
 {
     try {
         conn_ = std::make_unique<server::Connection>(ConnInfo);
-        server_schema::Prepare(*conn_);
-        // An account that may only read opens the register for reading: lists, "Заказы", papers.
-        readOnlyAccount_ = conn_->Query("SHOW default_transaction_read_only").value(0).value(0) == "on";
+        // An account that may only read opens the register for reading: lists, "Заказы", papers;
+        // tables of an older version as they stand.
+        const server_schema::TFound found = server_schema::Prepare(*conn_);
+        readOnlyAccount_ = !found.mayWrite;
+        version_ = found.version;
         if (readOnlyAccount_)
             return;
         // Changes logged long ago serve no program still running; one whose rows are older than
@@ -54,6 +56,11 @@ TServerRegister::TServerRegister(const QString& ConnInfo)
 
 TServerRegister::~TServerRegister() = default;
 
+QString TServerRegister::OrderColumns() const
+{
+    return server_schema::ColumnsAsOf(kOrderColumns, version_).join(',');
+}
+
 QString TServerRegister::Describe() const { return conn_ ? conn_->Describe() : QString(); }
 
 void TServerRegister::Close() { conn_.reset(); }
@@ -70,8 +77,11 @@ void TServerRegister::Reconnect()
 
 void TServerRegister::Failed(const ServerError& e)
 {
-    // 25006: a change in a transaction that may only read; 42501: no right to change the table.
-    if (e.SqlState() == "25006" || e.SqlState() == "42501")
+    // 25006: a change in a transaction that may only read; 42501: no right to change the table;
+    // an account that may only read meets an older schema's missing columns (42703) and tables
+    // (42P01) first when it tries a change.
+    const QString state = e.SqlState();
+    if (state == "25006" || state == "42501" || (readOnlyAccount_ && (state == "42703" || state == "42P01")))
         throw AppError(QString("Учётная запись, под которой программа подключена к серверу базы данных %1, может "
                                "только читать базу: добавлять покупателей и сохранять заказы с ней нельзя. Действие "
                                "не выполнено. Чтобы вносить изменения, попросите администратора сервера дать ей "
@@ -328,7 +338,7 @@ QVector<QStringList> TServerRegister::OrderRows()
 {
     // Inside an action its transaction is under way already: the rows as it sees them, whole.
     if (depth_ > 0)
-        return conn_->Query("SELECT " + kOrderColumns.join(',') + " FROM order_lines ORDER BY position");
+        return conn_->Query("SELECT " + OrderColumns() + " FROM order_lines ORDER BY position");
     InSnapshot([&] { ReadOrderChanges(); });
     return orders_.rows;
 }
@@ -343,11 +353,13 @@ QVector<TOrderSummary> TServerRegister::OrderSummaries()
 
 void TServerRegister::ReadOrderChanges()
 {
-    const QStringList state = conn_->Query("SELECT revision, reload_from FROM order_lines_state").value(0);
+    const QString columns = "position," + OrderColumns();
+    // Tables older than the change log: every read is a whole one.
+    const QStringList state = version_ >= 2 ? conn_->Query("SELECT revision, reload_from FROM order_lines_state").value(0)
+                                            : QStringList{"0", "1"};
     const qint64 revision = state.value(0).toLongLong();
-    if (revision == orders_.revision)
+    if (revision == orders_.revision && version_ >= 2)
         return;
-    const QString columns = "position," + kOrderColumns.join(',');
     // Splits rows read with their position in front.
     auto take = [](const server::Connection::Rows& read, QVector<qint64>& positions, QVector<QStringList>& rows) {
         positions.reserve(positions.size() + read.size());
@@ -512,13 +524,19 @@ catalogue::TRows TServerRegister::Catalogue()
 
 void TServerRegister::ReadProductChanges()
 {
+    // Tables older than the catalogue: it is learned from the order rows, as a workbook's is.
+    if (version_ < 4) {
+        products_ = {-1, catalogue::TRows(catalogue::Learn(
+                             conn_->Query("SELECT " + OrderColumns() + " FROM order_lines ORDER BY position")))};
+        return;
+    }
     const QStringList state =
         conn_->Query("SELECT (SELECT revision FROM products_state), (SELECT count(*) FROM products)").value(0);
     const qint64 revision = state.value(0).toLongLong();
     const int count = state.value(1).toInt();
     if (revision == products_.revision && count == products_.entries.Size())
         return;
-    const QString columns = server_schema::kProductColumns.join(',');
+    const QString columns = server_schema::ColumnsAsOf(server_schema::kProductColumns, version_).join(',');
     // Entries removed leave the ones read before more than the server has: those are read whole.
     if (products_.revision >= 0) {
         catalogue::TRows entries = products_.entries;
@@ -593,7 +611,7 @@ QVector<QStringList> TServerRegister::HoldOrder(const QString& Code, const QStri
         // Another program saving the same order waits here until this action ends, and then
         // finds the rows this one wrote.
         conn_->Execute("SELECT pg_advisory_xact_lock(hashtext('order ' || $1 || ' ' || $2))", {Code, Number});
-        return conn_->Query("SELECT " + kOrderColumns.join(',') +
+        return conn_->Query("SELECT " + OrderColumns() +
                                 " FROM order_lines WHERE code = $1 AND number = $2 ORDER BY position",
                             {Code, Number});
     });

@@ -86,6 +86,8 @@ private:
     // transaction is over; Unknown when the server cannot say.
     enum class Landing { Kept, Lost, Unknown };
     Landing Landed(const QString& Id);
+    // The order rows' columns as the tables in force have them, for a SELECT.
+    QString OrderColumns() const;
     // A failure of the server turned into what it means for the manager's action.
     [[noreturn]] void Failed(const server::ServerError& e);
 
@@ -94,6 +96,7 @@ private:
     int depth_ = 0;
     bool readOnly_ = false;         // the open transaction only reads
     bool readOnlyAccount_ = false;  // the account may only read the register
+    int version_ = 0;               // the version of the tables as they stand on the server
     // The order rows as read last, in position order, and the revision they stand at (-1: none
     // read yet). The "Заказы" window reads them often; at 100,000 rows a whole read takes most of
     // a second, a read of what changed milliseconds.

@@ -168,32 +168,130 @@ void InsertRows(server::Connection& c, const QString& table, const QStringList& 
     }
 }
 
-void Prepare(server::Connection& c, int upTo)
+namespace {
+
+// Every table the program makes, in the order it made them.
+const QStringList kTables = {"buyers",        "order_lines",  "order_counter", "order_lines_state",
+                             "order_lines_changes", "actions_done", "products",      "products_state"};
+
+const struct {
+    const char* column;
+    int version;
+} kAddedColumns[] = {{"buyer_inn", 5}, {"buyer_kpp", 5}, {"changed_by", 6}};
+
+}  // namespace
+
+QString ColumnAsOf(const QString& column, int version)
+{
+    for (const auto& added : kAddedColumns)
+        if (column == QLatin1String(added.column) && version < added.version)
+            return "''::text AS " + column;
+    return column;
+}
+
+QStringList ColumnsAsOf(const QStringList& columns, int version)
+{
+    QStringList read;
+    read.reserve(columns.size());
+    for (const QString& column : columns)
+        read << ColumnAsOf(column, version);
+    return read;
+}
+
+TFound Look(server::Connection& c)
+{
+    TFound found;
+    const QStringList account =
+        c.Query("SELECT current_user, current_setting('transaction_read_only') = 'on' OR "
+                "current_setting('default_transaction_read_only') = 'on', "
+                "to_regclass('orderdesk_schema') IS NOT NULL, "
+                "has_schema_privilege(current_schema(), 'CREATE')")
+            .value(0);
+    found.account = account.value(0);
+    const bool readOnly = account.value(1) == "t";
+    const bool ours = account.value(2) == "t";
+    const bool mayCreate = account.value(3) == "t";
+    if (ours)
+        found.version = c.Query("SELECT coalesce(max(version), 0) FROM orderdesk_schema").value(0).value(0).toInt();
+    if (found.version == 0) {
+        // Another program's table under one of the names this one would make: creating ours would
+        // fail half-way, and writing into it would spoil that program's data.
+        QStringList checks;
+        for (const QString& table : kTables)
+            checks << QString("to_regclass('%1') IS NOT NULL").arg(table);
+        const QStringList taken = c.Query("SELECT " + checks.join(',')).value(0);
+        for (int i = 0; i < kTables.size(); ++i)
+            if (taken.value(i) == "t") {
+                found.refusal =
+                    QString("В базе данных на сервере %1 уже есть таблица «%2», сделанная не этой программой. "
+                            "Программа не станет ни менять её, ни делать рядом свои. Укажите в настройках другую "
+                            "базу данных (dbname=… в строке подключения) или попросите администратора сервера "
+                            "завести для программы новую.")
+                        .arg(c.Describe(), kTables[i]);
+                return found;
+            }
+        found.mayWrite = !readOnly && mayCreate;
+        if (!found.mayWrite)
+            found.refusal = QString("Таблиц программы в базе данных на сервере %1 ещё нет, а учётная запись «%2» не может "
+                                    "их сделать (%3). Подключитесь в первый раз под учётной записью владельца базы "
+                                    "данных или попросите администратора сервера дать этой право CREATE.")
+                                .arg(c.Describe(), found.account,
+                                     readOnly ? QString("она может только читать") : QString("нет права CREATE"));
+        return found;
+    }
+    if (found.version > kVersion) {
+        found.refusal = QString("База данных на сервере %1 устроена для более новой версии программы (версия схемы %2, "
+                                "эта программа знает версии до %3). Обновите программу на этом компьютере.")
+                            .arg(c.Describe())
+                            .arg(found.version)
+                            .arg(kVersion);
+        return found;
+    }
+    found.mayWrite = !readOnly && c.Query("SELECT has_table_privilege('order_lines', 'INSERT')").value(0).value(0) == "t";
+    if (found.version < kVersion && found.mayWrite) {
+        // Bringing the tables up to date changes them: only their owner (or a member of its role) may.
+        const QStringList owner =
+            c.Query("SELECT pg_get_userbyid(relowner), pg_has_role(relowner, 'USAGE') FROM pg_class "
+                    "WHERE oid = 'order_lines'::regclass")
+                .value(0);
+        if (owner.value(1) != "t")
+            found.refusal = QString("Таблицы программы в базе данных на сервере %1 устроены для её прежней версии "
+                                    "(версия схемы %2, нужна %3), а обновить их может только их владелец «%4». "
+                                    "Запустите эту версию программы один раз под его учётной записью (или попросите "
+                                    "администратора сервера), затем снова под своей.")
+                                .arg(c.Describe())
+                                .arg(found.version)
+                                .arg(kVersion)
+                                .arg(owner.value(0));
+    }
+    return found;
+}
+
+TFound Prepare(server::Connection& c, int upTo)
 {
     const QVector<QStringList> steps = migrations();
+    TFound found;
     c.Transaction([&] {
         c.Execute("SELECT pg_advisory_xact_lock(" + kSchemaLock + ")");
-        // Created only when missing: a manager whose account may use the tables but not create
-        // new ones still connects.
-        if (c.Query("SELECT to_regclass('orderdesk_schema') IS NULL").value(0).value(0) == "t")
+        found = Look(c);
+        if (!found.refusal.isEmpty())
+            throw AppError(found.refusal);
+        // An account that may only read finds the tables as they are: it reads them so.
+        if (!found.mayWrite || found.version >= upTo)
+            return;
+        if (found.version == 0)
             c.Execute("CREATE TABLE orderdesk_schema (version integer PRIMARY KEY, "
                       "applied timestamptz NOT NULL DEFAULT now())");
-        const int version = c.Query("SELECT coalesce(max(version), 0) FROM orderdesk_schema").value(0).value(0).toInt();
-        if (version > kVersion)
-            throw AppError(QString("База данных на сервере %1 устроена для более новой версии программы (версия "
-                                   "схемы %2, эта программа знает версии до %3). Обновите программу на этом "
-                                   "компьютере.")
-                               .arg(c.Describe())
-                               .arg(version)
-                               .arg(kVersion));
-        for (int v = version + 1; v <= upTo; ++v) {
+        for (int v = found.version + 1; v <= upTo; ++v) {
             for (const QString& statement : steps[v - 1])
                 c.Execute(statement);
             if (v == 4)
                 learnProducts(c);
             c.Execute("INSERT INTO orderdesk_schema (version) VALUES ($1)", {QString::number(v)});
         }
+        found.version = upTo;
     });
+    return found;
 }
 
 }  // namespace server_schema

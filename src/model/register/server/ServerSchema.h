@@ -34,9 +34,27 @@ void InsertRows(server::Connection& Connection, const QString& Table, const QStr
 // The schema this program works with; newer ones it refuses.
 constexpr int kVersion = 6;
 
+// What an account finds on the server before it uses the register.
+struct TFound {
+    QString account;        // the server's name of the account
+    bool mayWrite = false;  // it may change the register (and make its tables when there are none)
+    int version = 0;        // the version of the program's tables there; 0: none
+    // Why the register cannot be used from this account as it stands, in words; empty when it can.
+    QString refusal;
+};
+TFound Look(server::Connection& Connection);
+
+// A column added to a table after its first version, with the version that added it: an older
+// schema read as it stands gives it empty.
+QString ColumnAsOf(const QString& Column, int Version);
+QStringList ColumnsAsOf(const QStringList& Columns, int Version);
+
 // Creates the tables on first connection, or brings an older schema up to Version (kVersion
 // unless a test stops at an older one), in one transaction that two programs starting at once
-// take in turn. Raises ServerError or, for a schema newer than this program, AppError.
-void Prepare(server::Connection& Connection, int Version = kVersion);
+// take in turn; an account that may only read leaves an older schema as it is. Gives what the
+// account found, the version then in force. Raises ServerError, or AppError with the refusal
+// (a schema newer than this program, tables of another program under the same names, tables
+// this account may neither make nor bring up to date).
+TFound Prepare(server::Connection& Connection, int Version = kVersion);
 
 }  // namespace server_schema
