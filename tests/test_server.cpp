@@ -18,6 +18,7 @@
 #include "register/workbook/WorkbookRegister.h"
 #include "register/workbook/uDataBase.h"
 #include "server/ServerConnection.h"
+#include "server/ServerWords.h"
 #include "session/RegisterCheck.h"
 #include "session/RegisterCommands.h"
 #include "session/Session.h"
@@ -88,6 +89,23 @@ protected:
     {
         server::Connection c(conninfo);
         return c.Query(sql);
+    }
+    // Every COMMIT of an action on this database takes Seconds (a deferred check on its id).
+    void slowCommits(int seconds)
+    {
+        query(QString("CREATE FUNCTION slow_commit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+                      "pg_sleep(%1); RETURN NULL; END $$")
+                  .arg(seconds));
+        query("CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT ON actions_done DEFERRABLE INITIALLY DEFERRED "
+              "FOR EACH ROW EXECUTE FUNCTION slow_commit()");
+    }
+    // Another connection's COMMIT is under way on this database.
+    bool commitUnderWay()
+    {
+        return query("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                     "pg_backend_pid() AND backend_type = 'client backend' AND query = 'COMMIT' AND state = 'active'")
+                   .value(0)
+                   .value(0) == "1";
     }
     QString conninfo;
 };
@@ -273,7 +291,7 @@ class WhileWaiting {
 public:
     explicit WhileWaiting(std::function<void()> Other)
     {
-        server::Connection::SetWaitHook([this, other = std::move(Other)](int waited) {
+        server::Connection::SetWaitHook([this, other = std::move(Other)](int waited, int) {
             if (waited < 0 || ran)
                 return;
             ran = true;
@@ -819,6 +837,119 @@ TEST_F(ServerTest, TheServersRefusalsSayTheirReasonInRussian)
     }
 }
 
+// libpq speaks English on a machine without a Russian locale: its words come from the Russian
+// catalogue libpq ships, the system's among them.
+TEST(ServerWords, LibpqsEnglishIsSaidInRussianWithoutARussianLocale)
+{
+    const struct {
+        const char* english;
+        const char* russian;
+    } cases[] = {
+        {"missing \"=\" after \"dbname\" in connection info string\n", "в строке соединения нет \"=\" после \"dbname\""},
+        {"invalid integer value \"abc\" for connection option \"port\"\n",
+         "неверное целочисленное значение \"abc\" для параметра соединения \"port\""},
+        {"connection to server on socket \"/run/x/.s.PGSQL.5432\" failed: No such file or directory\n\tIs the server "
+         "running locally and accepting connections on that socket?\n",
+         "подключиться к серверу через сокет \"/run/x/.s.PGSQL.5432\" не удалось: Нет такого файла или каталога\n\tСервер "
+         "действительно работает локально"},
+        // Already Russian (the locale was there): left alone.
+        {"в строке соединения нет \"=\" после \"x\"", "в строке соединения нет \"=\" после \"x\""},
+    };
+    for (const auto& c : cases) {
+        const QString said = server_words::RussianLibpq(QString::fromUtf8(c.english));
+        EXPECT_TRUE(said.startsWith(QString::fromUtf8(c.russian))) << said.toStdString();
+    }
+}
+
+// Every refusal a manager can meet reaches him in Russian with what to do, whatever language the
+// server speaks (this one speaks English): a connection refused, a wait for another manager's
+// action, a right the account lacks, a table of another program, a program that was silent
+// inside an action for longer than the server allows.
+TEST_F(ServerTest, TheServersRefusalsReachTheManagerInRussianWithWhatToDo)
+{
+    server().RequirePassword("kontrol", "верный");
+    QTemporaryDir home;
+    const QString passwords = home.filePath("pgpass");
+    QFile file(passwords);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("*:*:*:kontrol:неверный\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString database = conninfo.section("dbname=", 1).section(' ', 0, 0);
+    const struct {
+        QString connection;
+        const char* says;
+    } connections[] = {
+        {conninfo + " user=kontrol passfile=" + passwords, "сервер не принял пароль учётной записи «kontrol»"},
+        {conninfo + " user=kontrol passfile=" + home.filePath("none"), "сервер требует пароль, а программа его не нашла"},
+        {conninfo.section("dbname=", 0, 0) + "dbname=nosuch", "на сервере нет базы данных «nosuch»"},
+        {conninfo + " user=nobody" + database, "на сервере нет учётной записи «nobody"},
+        {conninfo + " port=abc", "Исправьте строку подключения"},
+    };
+    for (const auto& c : connections) {
+        try {
+            server::Connection refused(c.connection);
+            ADD_FAILURE() << "connected: " << c.connection.toStdString();
+        } catch (const server::ServerError& e) {
+            EXPECT_TRUE(e.text().contains(c.says)) << e.text().toStdString();
+            EXPECT_FALSE(e.text().contains("FATAL")) << e.text().toStdString();
+        }
+    }
+
+    TServerRegister made(conninfo);
+    query(QString("CREATE ROLE stranger%1 LOGIN").arg(database));
+    server::Connection holder(conninfo);
+    holder.Execute("BEGIN");
+    holder.Query("SELECT value FROM order_counter FOR UPDATE");
+    const struct {
+        const char* what;
+        QStringList statements;  // the last one fails
+        QString user;
+        const char* says;
+    } statements[] = {
+        {"a lock not given in time", {"SET lock_timeout = '50ms'", "SELECT value FROM order_counter FOR UPDATE"}, "",
+         "слишком долго ждал, пока другой менеджер закончит действие со счётчиком заказов"},
+        {"a statement ended while it waited for a lock",
+         {"SET lock_timeout = 0", "SET statement_timeout = '100ms'", "UPDATE order_counter SET value = '5'"}, "",
+         "слишком долго ждал, пока другой менеджер закончит действие со счётчиком заказов"},
+        {"a right the account lacks", {"SELECT * FROM buyers"}, "stranger" + database,
+         "учётной записи не хватает прав на таблицу «buyers»"},
+        {"another program's table", {"CREATE TABLE order_counter (x integer)"}, "", "уже есть таблица «order_counter»"},
+    };
+    for (const auto& c : statements) {
+        server::Connection session(c.user.isEmpty() ? conninfo : conninfo + " user=" + c.user);
+        try {
+            for (const QString& statement : c.statements)
+                session.Execute(statement);
+            ADD_FAILURE() << c.what << ": not refused";
+        } catch (const server::ServerError& e) {
+            EXPECT_TRUE(e.text().contains(c.says)) << c.what << ": " << e.text().toStdString();
+            for (const char* english : {"ERROR", "canceling", "permission denied", "already exists"})
+                EXPECT_FALSE(e.text().contains(english)) << c.what << ": " << e.text().toStdString();
+        }
+    }
+    holder.Execute("ROLLBACK");
+
+    // Silent inside a transaction past the server's bound (shortened here): the next statement
+    // hears that, once the server has ended the session, not that the server failed.
+    server::Connection silent(conninfo);
+    silent.Execute("SET idle_in_transaction_session_timeout = '100ms'");
+    const QString pid = silent.Query("SELECT pg_backend_pid()").value(0).value(0);
+    silent.Execute("BEGIN");
+    QElapsedTimer ended;
+    ended.start();
+    while (query("SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid) != server::Connection::Rows({{"0"}}) &&
+           ended.elapsed() < 30000)
+        QThread::msleep(20);
+    try {
+        silent.Execute("SELECT 1");
+        ADD_FAILURE() << "a session ended by the server answered";
+    } catch (const server::ServerError& e) {
+        EXPECT_TRUE(e.Lost());
+        EXPECT_TRUE(e.text().contains("молчала посреди действия дольше 10 с")) << e.text().toStdString();
+    }
+}
+
 namespace {
 
 // Cuts this process's connections to the test's server, as a network that breaks does.
@@ -843,10 +974,7 @@ void cutConnectionsTo(const QString& socketFolder)
 TEST_F(ServerTest, AnOrderWhoseCommitLostItsAnswerIsSaidSavedOrNot)
 {
     TServerRegister reg(conninfo);
-    query("CREATE FUNCTION slow_commit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(2); "
-          "RETURN NULL; END $$");
-    query("CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT ON actions_done DEFERRABLE INITIALLY DEFERRED "
-          "FOR EACH ROW EXECUTE FUNCTION slow_commit()");
+    slowCommits(2);
     const QString folder = conninfo.section("host=", 1).section(' ', 0, 0);
     QStringList notices;
     reg.SetNotice([&](const QString& text) { notices << text; });
@@ -859,13 +987,8 @@ TEST_F(ServerTest, AnOrderWhoseCommitLostItsAnswerIsSaidSavedOrNot)
         notices.clear();
         bool cut = false;
         // Called while a statement waits more than 0.1 s; the cut waits for the COMMIT itself.
-        server::Connection::SetWaitHook([&](int waited) {
-            if (waited < 0 || cut)
-                return;
-            if (query("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
-                      "pg_backend_pid() AND backend_type = 'client backend' AND query = 'COMMIT' AND state = 'active'")
-                    .value(0)
-                    .value(0) != "1")
+        server::Connection::SetWaitHook([&](int waited, int) {
+            if (waited < 0 || cut || !commitUnderWay())
                 return;
             cut = true;
             if (c.serverKeepsIt)
@@ -893,6 +1016,59 @@ TEST_F(ServerTest, AnOrderWhoseCommitLostItsAnswerIsSaidSavedOrNot)
         EXPECT_EQ(query(QString("SELECT count(*) FROM order_lines WHERE code = '%1'").arg(order.Code)),
                   server::Connection::Rows({{c.serverKeepsIt ? "1" : "0"}}));
     }
+}
+
+// The answer to an order's COMMIT lost, and the check of what became of it gets no answer either
+// (the server takes no new connection): the manager hears that nobody knows, the window's order
+// keeps its number and code, and saving it again writes it once, whatever the first COMMIT did.
+// The wait's notice counted the check in its bound all along.
+TEST_F(ServerTest, AnOrderWhoseCommitsOutcomeStaysUnknownIsSavedAgainUnderItsNumber)
+{
+    TServerRegister reg(conninfo);
+    slowCommits(1);
+    const QString folder = conninfo.section("host=", 1).section(' ', 0, 0);
+    const pid_t postmaster = pid_t(server().Pid());
+    ASSERT_GT(postmaster, 0);
+    int boundSaid = 0;
+    bool held = false;
+    server::Connection::SetWaitHook([&](int waited, int bound) {
+        if (waited < 0 || held || !commitUnderWay())
+            return;
+        held = true;
+        boundSaid = bound;
+        ::kill(postmaster, SIGSTOP);
+        WaitStopped(postmaster);
+        cutConnectionsTo(folder);
+    });
+    TOrder order;
+    order.AddProduct("А-1", "Котёл", "", "", 1, "шт.", 100, 0, "");
+    try {
+        order.Save(reg, "ООО \"Тепло\"", QDate(2026, 12, 17), 2);
+        ADD_FAILURE() << "said saved, and nobody could know";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.text().contains("узнать, сохранено ли оно, не удалось: подключиться к серверу заново за 10 с не "
+                                      "получилось"))
+            << e.text().toStdString();
+    }
+    server::Connection::SetWaitHook({});
+    ::kill(postmaster, SIGCONT);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(boundSaid, server::Connection::kAnswerLimitMs + server::Connection::kConnectLimitMs + 10000);
+    ASSERT_EQ(order.Number, 1u);
+    ASSERT_FALSE(order.Code.isEmpty());
+    // The first COMMIT ends on the server whichever way it goes; then the order is saved again.
+    QElapsedTimer ended;
+    ended.start();
+    while (query("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND query = 'COMMIT' "
+                 "AND state = 'active'") != server::Connection::Rows({{"0"}}) &&
+           ended.elapsed() < 30000)
+        QThread::msleep(20);
+    query("DROP TRIGGER slow_commit ON actions_done");
+    order.Save(reg, "ООО \"Тепло\"", QDate(2026, 12, 17), 2);
+    EXPECT_EQ(order.Number, 1u);
+    EXPECT_EQ(query("SELECT count(*), count(DISTINCT code), min(number), (SELECT value FROM order_counter) FROM "
+                    "order_lines"),
+              server::Connection::Rows({{"1", "1", "1", "1"}}));
 }
 
 // An account that may only read opens the register and reads it (lists, "Заказы", an order),

@@ -100,6 +100,12 @@ void LocalServer::RequirePassword(const QString& Role, const QString& Password)
     c.Execute("SELECT pg_reload_conf()");
 }
 
+qint64 LocalServer::Pid() const
+{
+    QFile file(data_ + "/postmaster.pid");
+    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toLongLong() : 0;
+}
+
 QString LocalServer::Log() const
 {
     QFile file(dir_.filePath("server.log"));

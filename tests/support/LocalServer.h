@@ -29,6 +29,9 @@ public:
     // A role that logs in only with Password (every other one is trusted, as before).
     void RequirePassword(const QString& Role, const QString& Password);
 
+    // The server's main process, which takes every new connection.
+    qint64 Pid() const;
+
     // The server stopped the quick way (every client cut off) and started again.
     void Restart();
     void Stop();

@@ -1,6 +1,7 @@
 #include "server/ServerConnection.h"
 
 #include "platform/WholeText.h"
+#include "server/ServerWords.h"
 
 #include <libpq-fe.h>
 
@@ -32,7 +33,7 @@ std::optional<QVector<QPair<QByteArray, QString>>> parseConnInfo(const QString& 
     PQconninfoOption* options = PQconninfoParse(connInfo.toUtf8().constData(), &why);
     if (!options) {
         if (error)
-            *error = trimmed(why);
+            *error = server_words::RussianLibpq(QString::fromUtf8(why ? why : "")).simplified();
         PQfreemem(why);
         return std::nullopt;
     }
@@ -88,7 +89,7 @@ Connection::WaitHook& waitHook()
     return hook;
 }
 
-void callHook(int waitedMs)
+void callHook(int waitedMs, int boundMs = 0)
 {
     Connection::WaitHook hook;
     {
@@ -96,7 +97,7 @@ void callHook(int waitedMs)
         hook = waitHook();
     }
     if (hook)
-        hook(waitedMs);
+        hook(waitedMs, boundMs);
 }
 
 qint64 nowMs()
@@ -182,7 +183,7 @@ bool Connection::Await(short events, qint64 startedMs, int limitMs)
         const int ready = ::poll(&p, 1, int(std::min<qint64>(100, limitMs - waited)));
         if (ready > 0 || (ready < 0 && errno != EINTR) || p.fd < 0)
             return true;  // ready, or an error libpq will name
-        callHook(int(nowMs() - startedMs));
+        callHook(int(nowMs() - startedMs), limitMs + followUpMs_);
     }
 }
 
@@ -190,10 +191,8 @@ void Connection::GiveUp(const QString& What, int limitMs)
 {
     PQfinish(conn_);
     conn_ = nullptr;
-    throw ServerError(QString("Сервер базы данных %1 не отвечает: %2 за %3 с. Действие не выполнено; при следующем "
-                              "действии программа подключится заново.")
-                          .arg(Describe(), What)
-                          .arg(limitMs / 1000),
+    // What became of the action is for the caller to say: it knows what the action was.
+    throw ServerError(QString("Сервер базы данных %1 не отвечает: %2 за %3 с.").arg(Describe(), What).arg(limitMs / 1000),
                       true, QString(), true);
 }
 
@@ -264,15 +263,16 @@ void Connection::Open()
         polling = PQconnectPoll(conn_);
     }
     if (PQstatus(conn_) != CONNECTION_OK) {
-        QString why = trimmed(PQerrorMessage(conn_));
-        if (why.contains("no password supplied"))
-            why += passwordFileProblem(connInfo_);
+        const QString said = server_words::RussianLibpq(QString::fromUtf8(PQerrorMessage(conn_))).simplified();
+        const server_words::TConnectWords words = server_words::ConnectWords(said);
+        // The server's own words (in its language) give way to the cause in Russian when it is known.
+        const QString why = words.cause.isEmpty() ? said : words.cause;
+        QString advice = words.advice;
+        if (const QString file = passwordFileProblem(connInfo_); !file.isEmpty() && said.contains("no password"))
+            advice = file.trimmed();
         PQfinish(conn_);
         conn_ = nullptr;
-        throw ServerError(QString("Не удалось подключиться к серверу базы данных %1: %2\n\nПроверьте, что сервер "
-                                  "запущен и доступен с этого компьютера, и строку подключения (раздел [register], "
-                                  "ключ connection файла options.ini).")
-                              .arg(Describe(), why),
+        throw ServerError(QString("Не удалось подключиться к серверу базы данных %1: %2\n\n%3").arg(Describe(), why, advice),
                           true);
     }
     PQsetNoticeProcessor(
@@ -282,7 +282,7 @@ void Connection::Open()
     // inside a transaction loses its session after 10 s, which frees what it held; a manager
     // waiting behind it hears why after 12 s at the most, and no statement runs longer than 15 s.
     Query("SET lock_timeout = '12s'");
-    Query("SET idle_in_transaction_session_timeout = '10s'");
+    Query(QString("SET idle_in_transaction_session_timeout = '%1ms'").arg(kIdleLimitMs));
     Query("SET statement_timeout = '15s'");
 }
 
@@ -320,10 +320,17 @@ void Connection::Reconnect()
     Open();
 }
 
-Connection::Rows Connection::Query(const QString& Sql, const QStringList& Params)
+Connection::Rows Connection::Query(const QString& Sql, const QStringList& Params, int LimitMs)
 {
     if (!conn_)
         Reconnect();
+    // The follow-up said for this call only.
+    struct FollowUpEnds {
+        int& ms;
+        ~FollowUpEnds() { ms = 0; }
+    } followUpEnds{followUpMs_};
+    sql_ = Sql;
+    silentInTransactionMs_ = PQtransactionStatus(conn_) == PQTRANS_INTRANS ? nowMs() - lastAnswerMs_ : 0;
     std::vector<QByteArray> bytes;
     bytes.reserve(Params.size());
     std::vector<const char*> values;
@@ -344,15 +351,15 @@ Connection::Rows Connection::Query(const QString& Sql, const QStringList& Params
     const qint64 started = nowMs();
     for (int flushed; (flushed = PQflush(conn_)) == 1;) {
         ends.waited = true;
-        if (!Await(POLLIN | POLLOUT, started, kAnswerLimitMs))
-            GiveUp("ответа нет", kAnswerLimitMs);
+        if (!Await(POLLIN | POLLOUT, started, LimitMs))
+            GiveUp("ответа нет", LimitMs);
     }
     std::unique_ptr<PGresult, void (*)(PGresult*)> result(nullptr, PQclear);
     for (;;) {
         while (PQisBusy(conn_)) {
             ends.waited = true;
-            if (!Await(POLLIN, started, kAnswerLimitMs))
-                GiveUp("ответа нет", kAnswerLimitMs);
+            if (!Await(POLLIN, started, LimitMs))
+                GiveUp("ответа нет", LimitMs);
             if (!PQconsumeInput(conn_))
                 break;  // the connection failed: PQgetResult says how
         }
@@ -367,11 +374,13 @@ Connection::Rows Connection::Query(const QString& Sql, const QStringList& Params
         if (PQstatus(conn_) == CONNECTION_BAD)
             break;
     }
+    lastAnswerMs_ = nowMs();
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         const QString state = result ? QString::fromLatin1(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) : QString();
         const QString why = result ? trimmed(PQresultErrorMessage(result.get())) : trimmed(PQerrorMessage(conn_));
-        Fail(why.isEmpty() ? trimmed(PQerrorMessage(conn_)) : why, state);
+        const QString context = result ? trimmed(PQresultErrorField(result.get(), PG_DIAG_CONTEXT)) : QString();
+        Fail(why.isEmpty() ? trimmed(PQerrorMessage(conn_)) : why, state, context);
     }
     Rows rows;
     const int n = PQntuples(result.get());
@@ -387,17 +396,30 @@ Connection::Rows Connection::Query(const QString& Sql, const QStringList& Params
     return rows;
 }
 
-void Connection::Fail(const QString& Reason, const QString& SqlState)
+void Connection::Fail(const QString& Reason, const QString& SqlState, const QString& Context)
 {
+    const QString reason = server_words::RussianLibpq(Reason);
     const QString What =
-        notices_.isEmpty() ? Reason : Reason + QString(" (сервер сообщил также: %1)").arg(notices_.join("; "));
-    if (PQstatus(conn_) == CONNECTION_BAD || lostCode(SqlState))
+        notices_.isEmpty() ? reason : reason + QString(" (сервер сообщил также: %1)").arg(notices_.join("; "));
+    const bool lost = PQstatus(conn_) == CONNECTION_BAD || lostCode(SqlState);
+    // A program that said nothing for longer than the server lets a transaction stand silent
+    // (the computer slept, the program was stopped) finds its session ended: that, not a crash of
+    // the server, is the cause.
+    if (SqlState == "25P03" || (lost && silentInTransactionMs_ >= kIdleLimitMs))
+        throw ServerError(QString("Связь с сервером базы данных %1 прервана: программа молчала посреди действия дольше "
+                                  "%2 с (компьютер, видимо, засыпал или программа была приостановлена), и сервер, как "
+                                  "велит программа, закрыл её сеанс, чтобы действие не держало данные других "
+                                  "менеджеров.")
+                              .arg(Describe())
+                              .arg(kIdleLimitMs / 1000),
+                          true, SqlState);
+    if (lost)
         throw ServerError(QString("Связь с сервером базы данных %1 потеряна: %2").arg(Describe(), What), true, SqlState);
-    if (SqlState == "55P03")
-        throw ServerError(QString("Сервер базы данных %1 слишком долго ждал, пока закончится действие другого "
-                                  "менеджера с теми же данными.")
-                              .arg(Describe()),
-                          false, SqlState);
+    const QString words = server_words::StatementWords(SqlState, Reason, Context, sql_);
+    if (SqlState == "55P03" || (SqlState == "57014" && words.startsWith("слишком долго ждал")))
+        throw ServerError(QString("Сервер базы данных %1 %2").arg(Describe(), words), false, SqlState);
+    if (!words.isEmpty())
+        throw ServerError(QString("Сервер базы данных %1 отказал: %2").arg(Describe(), words), false, SqlState);
     throw ServerError(QString("Сервер базы данных %1 отказал: %2").arg(Describe(), What), false, SqlState);
 }
 

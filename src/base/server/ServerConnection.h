@@ -47,8 +47,9 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Runs one statement; NULL reads as an empty text. Raises ServerError.
-    Rows Query(const QString& Sql, const QStringList& Params = {});
+    // Runs one statement; NULL reads as an empty text. Raises ServerError. LimitMs: how long the
+    // answer is waited for before the connection is given up.
+    Rows Query(const QString& Sql, const QStringList& Params = {}, int LimitMs = kAnswerLimitMs);
     void Execute(const QString& Sql, const QStringList& Params = {}) { Query(Sql, Params); }
     // Runs Body between BEGIN and COMMIT; whatever Body raises rolls the whole back first.
     void Transaction(const std::function<void()>& Body);
@@ -68,14 +69,21 @@ public:
     static QString Refusal(const QString& ConnInfo);
 
     // Called while a call waits for the server, about ten times a second, with how long it has
-    // waited, on the thread that waits; once more with -1 when the wait is over. The windows' hook
-    // keeps them painted and says that the server does not answer. One for the process.
-    using WaitHook = std::function<void(int WaitedMs)>;
+    // waited and the longest the manager may wait in all (what follows a failed call included),
+    // on the thread that waits; once more with -1 when the wait is over. The windows' hook keeps
+    // them painted and says that the server does not answer. One for the process.
+    using WaitHook = std::function<void(int WaitedMs, int BoundMs)>;
     static void SetWaitHook(WaitHook Hook);
+    // The next call, when it fails for want of an answer, is followed by waits of up to Ms more
+    // (a check of what became of it): the wait's bound says so.
+    void SetFollowUpMs(int Ms) { followUpMs_ = Ms; }
     // How long a call waits for the server's answer, and a connection for the server, before
     // the connection is given up and the action fails.
     static constexpr int kAnswerLimitMs = 20000;
     static constexpr int kConnectLimitMs = 10000;
+    // How long a session may stay inside a transaction without a word before the server ends it,
+    // freeing what it held.
+    static constexpr int kIdleLimitMs = 10000;
 
 private:
     void Open();
@@ -84,13 +92,20 @@ private:
     bool Await(short Events, qint64 StartedMs, int LimitMs);
     // The server did not answer in time: the connection is dropped, the action fails.
     [[noreturn]] void GiveUp(const QString& What, int LimitMs);
-    [[noreturn]] void Fail(const QString& What, const QString& SqlState);
+    // Context: the server's account of where the statement was (a lock it waited for).
+    [[noreturn]] void Fail(const QString& What, const QString& SqlState, const QString& Context = QString());
 
     QString connInfo_;
     pg_conn* conn_ = nullptr;
     // What the server or libpq said beside the answer (notices, warnings) during the last call:
     // it goes into the message when the call fails, instead of to the standard error.
     QStringList notices_;
+    // The statement under way, and how long the session had been silent inside a transaction
+    // before it: the server ends such a session after kIdleLimitMs.
+    QString sql_;
+    qint64 silentInTransactionMs_ = 0;
+    qint64 lastAnswerMs_ = 0;
+    int followUpMs_ = 0;
 };
 
 }  // namespace server

@@ -54,7 +54,7 @@ bool sayable(int waitedMs)
     return true;
 }
 
-void serverWaiting(int waitedMs)
+void serverWaiting(int waitedMs, int boundMs)
 {
     if (!sayable(waitedMs))
         return;
@@ -62,9 +62,7 @@ void serverWaiting(int waitedMs)
         delete notice().data();
         return;
     }
-    say(QString("Сервер не отвечает… Жду ответа: %1 с (не дольше %2 с).")
-            .arg(waitedMs / 1000)
-            .arg(server::Connection::kAnswerLimitMs / 1000));
+    say(QString("Сервер не отвечает… Жду ответа: %1 с (не дольше %2 с).").arg(waitedMs / 1000).arg(boundMs / 1000));
 }
 
 void diskWaiting(int waitedMs, int tookMs)

@@ -144,6 +144,10 @@ void TServerRegister::CommitAction()
         Failed(e);
     }
     try {
+        // Should the answer not come, a check of what became of the action follows: the wait's
+        // bound counts it in.
+        if (wrote)
+            conn_->SetFollowUpMs(server::Connection::kConnectLimitMs + kCheckLimitMs);
         conn_->Execute("COMMIT");
     } catch (const ServerError& e) {
         conn_->Rollback();
@@ -156,7 +160,8 @@ void TServerRegister::CommitAction()
         // The connection's own words may close with "Действие не выполнено…", which the check
         // below decides instead.
         const QString cause = e.text().section(" Действие не выполнено", 0, 0);
-        switch (Landed(id)) {
+        QString unknown;
+        switch (Landed(id, &unknown)) {
         case Landing::Kept:
             if (notice_)
                 notice_(cause + "\n\nСвязь прервалась, когда действие завершалось. Программа подключилась заново и "
@@ -168,28 +173,39 @@ void TServerRegister::CommitAction()
                            "проверила: действие не сохранено, в базе от него ничего не осталось.");
         case Landing::Unknown:
             throw OutcomeUnknownError(cause +
-                           "\n\nСвязь прервалась, когда действие завершалось: сервер мог успеть его записать. "
-                           "Заказ сохраните ещё раз: он заменит то, что могло записаться, а не добавится вторым. "
-                           "Другое действие проверьте (в окне «Заказы» или в списке покупателей), прежде чем "
-                           "повторять. Следующее действие подключится к серверу заново.");
+                           QString("\n\nСвязь прервалась, когда действие завершалось, и узнать, сохранено ли оно, не "
+                                   "удалось: %1. Сервер мог успеть его записать. Заказ сохраните ещё раз: он заменит "
+                                   "то, что могло записаться, а не добавится вторым. Другое действие проверьте (в "
+                                   "окне «Заказы» или в списке покупателей), прежде чем повторять. Следующее действие "
+                                   "подключится к серверу заново.")
+                               .arg(unknown));
         }
     }
 }
 
-TServerRegister::Landing TServerRegister::Landed(const QString& id)
+TServerRegister::Landing TServerRegister::Landed(const QString& id, QString* unknown)
 {
     try {
         conn_->Reconnect();
+    } catch (const ServerError&) {
+        *unknown = QString("подключиться к серверу заново за %1 с не получилось").arg(server::Connection::kConnectLimitMs / 1000);
+        return Landing::Unknown;
+    }
+    try {
         Landing landing = Landing::Unknown;
         conn_->Transaction([&] {
-            // Taken only once the lost action's transaction is over, committed or not.
-            conn_->Execute("SELECT pg_advisory_xact_lock(hashtext($1))", {id});
+            // Taken only once the lost action's transaction is over, committed or not; a server
+            // still finishing it is waited for a bounded time, as a connection is.
+            conn_->Execute(QString("SET LOCAL lock_timeout = '%1ms'").arg(kCheckLimitMs - 500));
+            conn_->Query("SELECT pg_advisory_xact_lock(hashtext($1))", {id}, kCheckLimitMs);
             landing = conn_->Query("SELECT count(*) FROM actions_done WHERE id = $1::uuid", {id}).value(0).value(0) == "1"
                           ? Landing::Kept
                           : Landing::Lost;
         });
         return landing;
     } catch (const ServerError&) {
+        *unknown = QString("сервер за %1 с так и не закончил это действие (оно всё ещё может записаться)")
+                       .arg(kCheckLimitMs / 1000);
         return Landing::Unknown;
     }
 }

@@ -83,9 +83,11 @@ private:
     void SetCounter(qint32 value);
     QString CounterText();
     // Whether the action with this id is in the register, asked on a new connection once its
-    // transaction is over; Unknown when the server cannot say.
+    // transaction is over; Unknown (and why, in Unknown) when the server does not say within
+    // kCheckLimitMs.
     enum class Landing { Kept, Lost, Unknown };
-    Landing Landed(const QString& Id);
+    Landing Landed(const QString& Id, QString* Unknown);
+    static constexpr int kCheckLimitMs = 10000;
     // The order rows' columns as the tables in force have them, for a SELECT.
     QString OrderColumns() const;
     // A failure of the server turned into what it means for the manager's action.
