@@ -789,6 +789,22 @@ TEST_F(ServerTest, ATextWithHalfASurrogatePairIsRefused)
     EXPECT_EQ(reg.BuyerNames().size(), 2);
 }
 
+namespace {
+
+// A libpq password file of one line in Home, with the given rights; gives its path.
+QString passwordFile(const QTemporaryDir& home, const QString& line, QFile::Permissions rights)
+{
+    const QString path = home.filePath("pgpass");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(line.toUtf8() + "\n");
+    file.close();
+    file.setPermissions(rights);
+    return path;
+}
+
+}  // namespace
+
 // What libpq says reaches the manager in Russian, and its reasons the manager never saw (they went
 // to the standard error) are in the message: a password file that others may read is not used.
 TEST_F(ServerTest, TheServersRefusalsSayTheirReasonInRussian)
@@ -802,12 +818,9 @@ TEST_F(ServerTest, TheServersRefusalsSayTheirReasonInRussian)
     }
     server().RequirePassword("kassir", "секрет1");
     QTemporaryDir home;
-    const QString passwords = home.filePath("pgpass");
+    const QString passwords =
+        passwordFile(home, "*:*:*:kassir:секрет1", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     QFile file(passwords);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("*:*:*:kassir:секрет1\n");
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     qputenv("PGPASSFILE", QFile::encodeName(passwords));
     const QString asKassir = conninfo + " user=kassir";
     try {
@@ -869,12 +882,7 @@ TEST_F(ServerTest, TheServersRefusalsReachTheManagerInRussianWithWhatToDo)
 {
     server().RequirePassword("kontrol", "верный");
     QTemporaryDir home;
-    const QString passwords = home.filePath("pgpass");
-    QFile file(passwords);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("*:*:*:kontrol:неверный\n");
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString passwords = passwordFile(home, "*:*:*:kontrol:неверный", QFile::ReadOwner | QFile::WriteOwner);
     const QString database = conninfo.section("dbname=", 1).section(' ', 0, 0);
     const struct {
         QString connection;
