@@ -486,6 +486,7 @@ TEST(Journal, RecordsComeBackAsWrittenAndATornTailIsNoAction)
     TJournal::Record counter;
     counter.kind = TJournal::Record::Kind::CounterSet;
     counter.value = 5;
+    counter.manager = 7;  // whose action it was comes back with it
     const QVector<TJournal::Record> records{buyerAdded(1, "ООО «Тепло»"), counter, orderWritten("1171205")};
     QVector<qint64> ends;  // where each record's frame ends
     for (const auto& r : records) {

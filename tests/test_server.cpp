@@ -1,5 +1,6 @@
 // The register shared by several managers on a PostgreSQL server: a real server of this program's
 // own (a cluster in a temporary folder, a Unix socket there), a new database for each test.
+#include "orders/OrderAccess.h"
 #include "orders/OrderCatalogue.h"
 #include "orders/OrderJournal.h"
 #include "orders/OrderCatalogue.h"
@@ -1231,6 +1232,114 @@ TEST_F(ServerTest, EachKindOfAccountIsToldWhatItWillMeetAndMeetsIt)
                   std::max(c.version, 0))
             << "tables changed";
     }
+}
+
+// Managers with accounts of their own: each changes only his own orders, a senior one every
+// order, an account the register does not list none; another's order opens only to be read;
+// pointing orders at a corrected buyer is no change of them. Every change of an order, a buyer or
+// a catalogue entry leaves who made it, when, and what was there before, which the order's
+// history tells.
+TEST_F(ServerTest, ManagersWithAccountsOfTheirOwnChangeTheirOwnOrdersAndEveryChangeIsTraced)
+{
+    TServerRegister owner(conninfo);
+    owner.AppendBuyer(buyer("ООО \"Тепло\""));
+    const QString database = conninfo.section("dbname=", 1).section(' ', 0, 0);
+    const auto account = [&](const QString& who) { return who + database; };
+    for (const QString& who : {"seven", "two", "senior", "stranger"}) {
+        query("CREATE ROLE " + account(who) + " LOGIN");
+        query("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + account(who));
+        query("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO " + account(who));
+        // The trace and the list of managers are the owner's to write, as the README sets them up.
+        query("REVOKE INSERT, UPDATE, DELETE ON trace, managers FROM " + account(who));
+    }
+    query(QString("INSERT INTO managers VALUES ('%1', 7, false), ('%2', 2, false), ('%3', 3, true)")
+              .arg(account("seven"), account("two"), account("senior")));
+    const auto as = [&](const QString& who, int number) {
+        auto reg = std::make_unique<TServerRegister>(conninfo + " user=" + account(who));
+        reg->SetManager(number);
+        return reg;
+    };
+    auto seven = as("seven", 7), two = as("two", 2), senior = as("senior", 3), stranger = as("stranger", 9);
+    EXPECT_TRUE(seven->Account().perManager);
+    EXPECT_EQ(seven->Account().number, 7);
+    EXPECT_FALSE(owner.Account().perManager && owner.Account().number > 0);
+
+    TOrder order;
+    order.AddProduct("А-1", "Котёл", "", "", 1, "шт.", 100, 0, "");
+    order.Save(*seven, "ООО \"Тепло\"", QDate(2026, 12, 17), 7);
+    const QString number = FormatWhole(order.Number);
+    const auto opened = [&](TRegister& reg) { return OrderFromRows(reg.OrderRows(), order.Code, number); };
+
+    // Manager 2 reads it, may not change or delete it; the window would show it only.
+    TOrder theirs = opened(*two);
+    EXPECT_TRUE(order_access::ReadOnlyReason(two->Account(), theirs).contains("заказ менеджера 7"));
+    EXPECT_TRUE(order_access::ReadOnlyReason(seven->Account(), theirs).isEmpty());
+    EXPECT_TRUE(order_access::ReadOnlyReason(senior->Account(), theirs).isEmpty());
+    theirs.Products[0].Amount = 5;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* says;
+    } refused[] = {
+        {"saved by another manager", [&] { theirs.Save(*two, theirs.BuyerName, theirs.Date, 2); },
+         "заказ менеджера 7: менять его может только он сам или старший менеджер"},
+        {"deleted by another manager", [&] { two->DeleteOrderRows(order.Code, number); }, "заказ менеджера 7"},
+        {"an order written under another's number", [&] {
+             TOrder forged;
+             forged.AddProduct("Б-1", "Горелка", "", "", 1, "шт.", 50, 0, "");
+             forged.Save(*two, "ООО \"Тепло\"", QDate(2026, 12, 17), 7);
+         }, "учётная запись «two"},
+        {"saved by an account that is no manager", [&] {
+             TOrder own;
+             own.AddProduct("Б-1", "Горелка", "", "", 1, "шт.", 50, 0, "");
+             own.Save(*stranger, "ООО \"Тепло\"", QDate(2026, 12, 17), 9);
+         }, "нет среди менеджеров"},
+    };
+    for (const auto& c : refused) {
+        try {
+            c.change();
+            ADD_FAILURE() << c.what << ": done";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.text().contains(c.says)) << c.what << ": " << e.text().toStdString();
+            EXPECT_FALSE(e.text().contains("ERROR")) << e.text().toStdString();
+        }
+    }
+    EXPECT_EQ(query("SELECT count(*), max(amount) FROM order_lines"), server::Connection::Rows({{"1", "1"}}));
+
+    // The senior manager changes it under its own number; manager 2 points it at a corrected buyer.
+    TOrder corrected = opened(*senior);
+    corrected.Products[0].Amount = 3;
+    corrected.Save(*senior, corrected.BuyerName, corrected.Date, 3);
+    EXPECT_EQ(corrected.Code, order.Code);
+    two->PointOrders({{order.Code, number}}, TBuyerRef{"ООО \"Тепло и Ко\"", "7707083893", "773601001"});
+
+    const QStringList history = order_access::HistoryLines(seven->OrderHistory(order.Code, number));
+    ASSERT_EQ(history.size(), 3) << history.join('\n').toStdString();
+    EXPECT_TRUE(history[0].contains(QString("менеджер 2 («%1»): исправлен покупатель (был «ООО \"Тепло\"»)")
+                                        .arg(account("two"))))
+        << history[0].toStdString();
+    EXPECT_TRUE(history[1].contains(QString("менеджер 3 («%1»): сохранён заново, строк: 1; до этого строк: 1, сумма "
+                                            "100,00")
+                                        .arg(account("senior"))))
+        << history[1].toStdString();
+    EXPECT_TRUE(history[2].contains(QString("менеджер 7 («%1»): сохранён впервые, строк: 1").arg(account("seven"))))
+        << history[2].toStdString();
+
+    // Buyers and the catalogue are traced too, the value before the change kept.
+    const QVector<QStringList> rows = two->BuyerRows();
+    QStringList changed = rows[0];
+    changed[TRegisterCopy::kNameColumn - 1] = "ООО \"Тепло и Ко\"";
+    two->SetBuyerRow(1, rows[0], changed);
+    EXPECT_EQ(query("SELECT manager, account, change, before->>'name' FROM trace WHERE subject = 'buyer' "
+                    "ORDER BY id DESC LIMIT 1"),
+              server::Connection::Rows({{"2", account("two"), "update", "ООО \"Тепло\""}}));
+    EXPECT_EQ(query("SELECT manager, account, change FROM trace WHERE subject = 'product' ORDER BY id LIMIT 1"),
+              server::Connection::Rows({{"7", account("seven"), "insert"}}));
+    // The trace is the owner's to write: an account cannot put a line of its own in it.
+    server::Connection c(conninfo + " user=" + account("two"));
+    EXPECT_THROW(c.Execute("INSERT INTO trace (account, manager, subject, key, change) VALUES ('x', '1', 'order', "
+                           "'x', 'x')"),
+                 server::ServerError);
 }
 
 TEST_F(ServerTest, SettingsChooseTheServerAndCarryNoPassword)

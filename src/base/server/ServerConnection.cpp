@@ -284,6 +284,15 @@ void Connection::Open()
     Query("SET lock_timeout = '12s'");
     Query(QString("SET idle_in_transaction_session_timeout = '%1ms'").arg(kIdleLimitMs));
     Query("SET statement_timeout = '15s'");
+    for (const auto& [setting, value] : remembered_)
+        Query("SELECT set_config($1, $2, false)", {setting, value});
+}
+
+void Connection::Remember(const QString& Setting, const QString& Value)
+{
+    remembered_.removeIf([&](const QPair<QString, QString>& kept) { return kept.first == Setting; });
+    remembered_ << qMakePair(Setting, Value);
+    Query("SELECT set_config($1, $2, false)", {Setting, Value});
 }
 
 void Connection::Transaction(const std::function<void()>& Body)

@@ -57,6 +57,10 @@ public:
     // has dropped it already).
     void Rollback() noexcept;
 
+    // A setting of the session (a custom one, "orderdesk.manager"), made now and again on every
+    // new connection.
+    void Remember(const QString& Setting, const QString& Value);
+
     // The connection was lost; Reconnect makes a new one (raises ServerError when it cannot).
     bool Broken() const;
     void Reconnect();
@@ -97,6 +101,7 @@ private:
 
     QString connInfo_;
     pg_conn* conn_ = nullptr;
+    QVector<QPair<QString, QString>> remembered_;
     // What the server or libpq said beside the answer (notices, warnings) during the last call:
     // it goes into the message when the call fails, instead of to the standard error.
     QStringList notices_;

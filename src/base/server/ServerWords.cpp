@@ -283,6 +283,9 @@ QString StatementWords(const QString& SqlState, const QString& Why, const QStrin
                "место появится.";
     if (SqlState == "53300")
         return "к серверу подключено столько программ, сколько он допускает. Повторите через несколько минут.";
+    // The register's own refusals (a manager's right to an order) are written in Russian on the server.
+    if (SqlState.startsWith("OD"))
+        return QString(Why).remove(QRegularExpression(R"(^\w+:\s+)"));
     if (SqlState == "25006")
         return "учётная запись может только читать базу.";
     return QString();

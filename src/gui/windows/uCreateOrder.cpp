@@ -1,5 +1,7 @@
 #include "windows/uCreateOrder.h"
 
+#include "orders/OrderAccess.h"
+
 #include "register/BuyerSearch.h"
 
 #include "orders/OrderDraft.h"
@@ -92,6 +94,9 @@ TfCreateOrder::TfCreateOrder(TSession& Session, std::function<TfAddCompany&()> C
     send->setObjectName("bSend");
     QAction* folder = menu->addAction("Открыть папку");
     folder->setObjectName("bFolder");
+    QAction* history = menu->addAction("История");
+    history->setObjectName("bHistory");
+    connect(history, &QAction::triggered, this, [this] { Guarded([this] { HistoryClick(); }); });
     more->setMenu(menu);
     if (auto* row = qobject_cast<QBoxLayout*>(ui->Button1->parentWidget()->layout()))
         row->insertWidget(row->indexOf(ui->Button1) + 1, more);
@@ -209,6 +214,8 @@ void TfCreateOrder::FormShow()
     SetSaved(true);
     ui->ListView1->clear();
     ui->LabelSaved->clear();
+    readOnly_.clear();
+    SetEditable(true);
     setWindowTitle(TitleOf(*CurrentOrder));
     if (CurrentOrder->Code.isEmpty() && !draft)
         return;
@@ -224,6 +231,12 @@ void TfCreateOrder::FormShow()
     if (draft) {
         SetSaved(false);
         ui->LabelSaved->setText("Заказ не был сохранён при прошлом выходе из программы: проверьте его и сохраните");
+        return;
+    }
+    readOnly_ = order_access::ReadOnlyReason(session_.Register()->Account(), order);
+    if (!readOnly_.isEmpty()) {
+        SetEditable(false);
+        ui->LabelSaved->setText(readOnly_);
         return;
     }
     QString opened = QString("Заказ № %1 открыт, сумма %2").arg(order.Code, ToPay(order));
@@ -400,6 +413,12 @@ void TfCreateOrder::addClick() { SaveOrder(); }
 
 bool TfCreateOrder::SaveOrder()
 {
+    // Another manager's order is not saved from here: its papers come from it as it stands.
+    if (!readOnly_.isEmpty()) {
+        if (!Saved)
+            ShowInfo(readOnly_);
+        return Saved;
+    }
     if (ui->ListView1->topLevelItemCount() == 0) {
         ShowError("Добавьте товар");
         return false;
@@ -432,6 +451,33 @@ bool TfCreateOrder::SaveOrder()
     ui->LabelSaved->setText(QString("Заказ № %1 сохранён, сумма %2").arg(order.Code, ToPay(order)));
     setWindowTitle(TitleOf(order));
     return true;
+}
+
+void TfCreateOrder::SetEditable(bool Editable)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->add, ui->date, ui->ListCompany, ui->BuyerFilter, ui->Button3,
+                                                      ui->Button8, ui->Button9, ui->bAddProduct, ui->bEditProduct,
+                                                      ui->bDeleteProduct})
+        w->setEnabled(Editable);
+}
+
+void TfCreateOrder::HistoryClick()
+{
+    TRegister& reg = *session_.Register();
+    if (!reg.KeepsHistory()) {
+        ShowInfo("История изменений заказов ведётся в базе данных на сервере; в книге её нет.");
+        return;
+    }
+    if (!CurrentOrder || CurrentOrder->Code.isEmpty()) {
+        ShowInfo("Заказ ещё не сохранён: истории у него нет.");
+        return;
+    }
+    const QStringList lines =
+        order_access::HistoryLines(reg.OrderHistory(CurrentOrder->Code, QString::number(CurrentOrder->Number)));
+    ShowInfo(lines.isEmpty() ? QString("У заказа № %1 нет записей в истории: он сохранён до того, как база начала её "
+                                       "вести.")
+                                   .arg(CurrentOrder->Code)
+                             : QString("История заказа № %1:\n\n%2").arg(CurrentOrder->Code, lines.join('\n')));
 }
 
 void TfCreateOrder::Button3Click()

@@ -96,6 +96,12 @@ private:
     void ChooseRow(int Row);
     std::unique_ptr<TOrder> saved_;  // to open at the next showing
     bool draft_ = false;             // saved_ is a draft, not a saved order
+    // Why the order shown may not be changed here (another manager's): empty when it may.
+    QString readOnly_;
+    // Lets the order be changed, or shows it only.
+    void SetEditable(bool Editable);
+    // "История": the order's changes as the register's trace keeps them.
+    void HistoryClick();
     QString DraftPath() const;
     // What the buyer pays for it, with the seller's VAT or without.
     QString ToPay(const TOrder& order) const;

@@ -2,6 +2,7 @@
 
 #include "platform/Formats.h"
 #include "register/Catalogue.h"
+#include "register/OrderRow.h"
 
 #include <QHash>
 
@@ -14,17 +15,6 @@ namespace {
 // Order row: number, date, buyer, article, name, power, hopper, amount, unit, price, ignition,
 // maker, code.
 enum { kNumber = 0, kDate = 1, kBuyer = 2, kArticle = 3, kName = 4, kAmount = 7, kPrice = 9, kCode = 12 };
-
-// The manager's number at the head of a code: the code is the number, the date as ddmm and the
-// order's number.
-int managerOf(const QString& code, const QString& number)
-{
-    if (!code.endsWith(number) || code.size() <= number.size() + 4)
-        return -1;
-    bool ok = false;
-    const int manager = code.left(code.size() - number.size() - 4).toInt(&ok);
-    return ok && manager >= 0 ? manager : -1;
-}
 
 template <class Key>
 qint32 intern(QHash<Key, qint32>& ids, const Key& key, const std::function<QString()>& label, QStringList& labels)
@@ -85,7 +75,7 @@ TFacts Read(const QVector<QStringList>& OrderRows, const std::function<QString(i
             auto found = orders.constFind(key);
             if (found == orders.constEnd()) {
                 found = orders.insert(key, static_cast<qint32>(managerOfOrder.size()));
-                const int manager = managerOf(code, number);
+                const int manager = order_row::ManagerOf(code, number);
                 managerOfOrder << intern(managers, manager, [&] {
                     if (manager < 0)
                         return QStringLiteral("—");

@@ -27,4 +27,15 @@ inline bool IsOf(const QStringList& Row, const QString& Code, const QString& Num
     return !Code.isEmpty() && Row.value(kCode) == Code && Row.value(kNumber) == Number;
 }
 
+// The manager's number at the head of an order's code (the number, the date as ddmm, the
+// order's number); -1 for a code that names none.
+inline int ManagerOf(const QString& Code, const QString& Number)
+{
+    if (!Code.endsWith(Number) || Code.size() <= Number.size() + 4)
+        return -1;
+    bool ok = false;
+    const int manager = Code.left(Code.size() - Number.size() - 4).toInt(&ok);
+    return ok && manager >= 0 ? manager : -1;
+}
+
 }  // namespace order_row

@@ -8,6 +8,7 @@
 #include "register/OrderSummary.h"
 #include "register/uCompany.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -90,6 +91,33 @@ public:
     // Holds the order against other managers' saves until the action ends, and gives its rows as
     // they stand now (those whose code is exactly Code and whose number is Number, top to bottom).
     virtual QVector<QStringList> HoldOrder(const QString& Code, const QString& Number);
+
+    // Who the register takes the manager to be. On a server where managers have accounts of
+    // their own (perManager), the account's manager number (0: the account is not listed) and
+    // whether he may change every manager's orders; elsewhere everyone may change everything.
+    struct TAccount {
+        bool perManager = false;
+        QString name;
+        int number = 0;
+        bool senior = false;
+    };
+    virtual TAccount Account() { return {}; }
+    // The manager the program works for: a register that keeps a trace of changes writes it there.
+    virtual void SetManager(int /*Number*/) {}
+    // One change of an order as the trace keeps it: when, by whom, and the order's rows before it
+    // (none: the order was made then) and how many it had after (0: deleted).
+    struct THistoryEntry {
+        QDateTime at;
+        QString account;
+        QString manager;
+        QVector<QStringList> before;
+        int linesAfter = 0;
+        bool inPlace = false;  // its rows changed where they stood (the buyer corrected), none written anew
+    };
+    // Whether the register keeps that trace (a server does, a workbook does not).
+    virtual bool KeepsHistory() const { return false; }
+    // The order's changes, the latest first.
+    virtual QVector<THistoryEntry> OrderHistory(const QString& /*Code*/, const QString& /*Number*/) { return {}; }
 
     // A manager's action made of several calls (an order saved again: its old rows deleted, its
     // number given back and taken, its rows written) reaches the register whole when it commits,

@@ -308,8 +308,23 @@ void TSession::UseRegister(std::unique_ptr<TRegister> Register)
 
 void TSession::MakeManager()
 {
-    // The number begins every order code from its low 16 bits read as a signed value.
-    worker_ = std::make_unique<TWorker>(param_->ManagerName, static_cast<qint16>(param_->ManagerNumber & 0xFFFFu));
+    // The number begins every order code from its low 16 bits read as a signed value. Where the
+    // server gives each manager an account of his own, the account's number is his.
+    quint32 number = param_->ManagerNumber;
+    if (register_) {
+        const TRegister::TAccount account = register_->Account();
+        if (account.perManager && account.number > 0 && quint32(account.number) != number) {
+            Note(QString("Учётная запись «%1» на сервере — менеджер %2: заказы сохраняются под этим номером (в "
+                         "настройках программы указан %3).")
+                     .arg(account.name)
+                     .arg(account.number)
+                     .arg(number));
+            number = quint32(account.number);
+        }
+    }
+    worker_ = std::make_unique<TWorker>(param_->ManagerName, static_cast<qint16>(number & 0xFFFFu));
+    if (register_)
+        register_->SetManager(worker_->Number);
 }
 
 void TSession::ManagerChanged()

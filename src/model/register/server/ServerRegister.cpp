@@ -8,6 +8,9 @@
 #include "register/server/ServerSchema.h"
 #include "server/ServerConnection.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QUuid>
 
@@ -36,6 +39,13 @@ TServerRegister::TServerRegister(const QString& ConnInfo)
         const server_schema::TFound found = server_schema::Prepare(*conn_);
         readOnlyAccount_ = !found.mayWrite;
         version_ = found.version;
+        account_.name = found.account;
+        if (version_ >= 7) {
+            const QStringList me = conn_->Query("SELECT per_manager, number, senior FROM orderdesk_me()").value(0);
+            account_.perManager = me.value(0) == "t";
+            account_.number = me.value(1).toInt();
+            account_.senior = me.value(2) == "t";
+        }
         if (readOnlyAccount_)
             return;
         // Changes logged long ago serve no program still running; one whose rows are older than
@@ -630,6 +640,50 @@ QVector<QStringList> TServerRegister::HoldOrder(const QString& Code, const QStri
         return conn_->Query("SELECT " + OrderColumns() +
                                 " FROM order_lines WHERE code = $1 AND number = $2 ORDER BY position",
                             {Code, Number});
+    });
+}
+
+void TServerRegister::SetManager(int Number)
+{
+    if (version_ < 7 || !conn_)
+        return;
+    try {
+        conn_->Remember("orderdesk.manager", QString::number(Number));
+    } catch (const ServerError&) {
+        // Said again on the next connection, which the next action makes.
+    }
+}
+
+QVector<TRegister::THistoryEntry> TServerRegister::OrderHistory(const QString& Code, const QString& Number)
+{
+    if (version_ < 7)
+        return {};
+    return InSnapshot([&] {
+        QVector<THistoryEntry> entries;
+        // One entry per action: its rows' old texts, and how many rows it left.
+        for (const QStringList& row :
+             conn_->Query("SELECT extract(epoch FROM min(at))::bigint, account, manager, "
+                          "count(*) FILTER (WHERE change <> 'delete'), "
+                          "coalesce(jsonb_agg(before ORDER BY id) FILTER (WHERE before IS NOT NULL), '[]'), "
+                          "bool_and(change = 'update') "
+                          "FROM trace WHERE subject = 'order' AND key = $1 GROUP BY action, account, manager "
+                          "ORDER BY min(id) DESC",
+                          {Code + " " + Number})) {
+            THistoryEntry entry;
+            entry.at = QDateTime::fromSecsSinceEpoch(row.value(0).toLongLong());
+            entry.account = row.value(1);
+            entry.manager = row.value(2);
+            entry.linesAfter = row.value(3).toInt();
+            entry.inPlace = row.value(5) == "t";
+            for (const QJsonValue& before : QJsonDocument::fromJson(row.value(4).toUtf8()).array()) {
+                QStringList texts;
+                for (const QString& column : kOrderColumns)
+                    texts << before.toObject().value(column).toString();
+                entry.before << texts;
+            }
+            entries << entry;
+        }
+        return entries;
     });
 }
 

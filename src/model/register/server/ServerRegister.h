@@ -38,6 +38,10 @@ public:
     void RemoveProducts(const QStringList& Keys) override;
     void ChangeCatalogue(const CatalogueChanges& Make) override;
     QVector<QStringList> HoldOrder(const QString& Code, const QString& Number) override;
+    TAccount Account() override { return account_; }
+    void SetManager(int Number) override;
+    bool KeepsHistory() const override { return version_ >= 7; }
+    QVector<THistoryEntry> OrderHistory(const QString& Code, const QString& Number) override;
     void BeginAction() override;
     void CommitAction() override;
     void CancelAction() override;
@@ -99,6 +103,7 @@ private:
     bool readOnly_ = false;         // the open transaction only reads
     bool readOnlyAccount_ = false;  // the account may only read the register
     int version_ = 0;               // the version of the tables as they stand on the server
+    TAccount account_;
     // The order rows as read last, in position order, and the revision they stand at (-1: none
     // read yet). The "Заказы" window reads them often; at 100,000 rows a whole read takes most of
     // a second, a read of what changed milliseconds.

@@ -104,6 +104,87 @@ QVector<QStringList> migrations()
             // Who changed an entry last: a manager whose change would undo another's is told whose.
             "ALTER TABLE products ADD COLUMN changed_by text NOT NULL DEFAULT ''",
         },
+        {
+            // Managers with accounts of their own: the account's manager number, and whether he may
+            // change every manager's orders. While the table is empty, one shared account does all.
+            "CREATE TABLE managers (account text PRIMARY KEY, number integer NOT NULL CHECK (number > 0), "
+            "senior boolean NOT NULL DEFAULT false)",
+            // The manager's number at the head of an order's code (the number, the date as ddmm,
+            // the order's number); NULL for a code that names none.
+            "CREATE FUNCTION orderdesk_order_owner(code text, number text) RETURNS integer LANGUAGE sql IMMUTABLE "
+            "AS $$ SELECT CASE WHEN length(code) > length(number) + 4 AND "
+            "left(code, length(code) - length(number) - 4) ~ '^[0-9]{1,9}$' "
+            "THEN left(code, length(code) - length(number) - 4)::integer END $$",
+            // A manager changes only his own orders unless he is senior; pointing orders at a
+            // corrected buyer changes no order. Run as the tables' owner, so that the managers
+            // table need not be readable by every account; the account is the session's.
+            "CREATE FUNCTION orderdesk_check_order_owner() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+            "SET search_path FROM CURRENT AS $$ DECLARE me record; owner integer; BEGIN "
+            "IF NOT EXISTS (SELECT 1 FROM managers) THEN RETURN coalesce(NEW, OLD); END IF; "
+            "SELECT number, senior INTO me FROM managers WHERE account = session_user; "
+            "IF NOT FOUND THEN RAISE EXCEPTION USING ERRCODE = 'OD001', MESSAGE = format("
+            "'учётной записи «%s» нет среди менеджеров базы (таблица managers): попросите администратора добавить её', session_user); END IF; "
+            "IF me.senior THEN RETURN coalesce(NEW, OLD); END IF; "
+            "IF TG_OP = 'UPDATE' AND to_jsonb(NEW) - 'buyer_name' - 'buyer_inn' - 'buyer_kpp' = "
+            "to_jsonb(OLD) - 'buyer_name' - 'buyer_inn' - 'buyer_kpp' THEN RETURN NEW; END IF; "
+            "IF TG_OP <> 'INSERT' THEN owner := orderdesk_order_owner(OLD.code, OLD.number); "
+            "IF owner IS DISTINCT FROM me.number THEN RAISE EXCEPTION USING ERRCODE = 'OD002', MESSAGE = format("
+            "'заказ № %s — заказ %s: менять его может только он сам или старший менеджер', OLD.code, "
+            "coalesce('менеджера ' || owner, 'без менеджера')); END IF; END IF; "
+            "IF TG_OP <> 'DELETE' THEN owner := orderdesk_order_owner(NEW.code, NEW.number); "
+            "IF owner IS DISTINCT FROM me.number THEN RAISE EXCEPTION USING ERRCODE = 'OD002', MESSAGE = format("
+            "'заказ № %s — заказ %s, а учётная запись «%s» — менеджер %s: сохранять его может только он сам или "
+            "старший менеджер', NEW.code, coalesce('менеджера ' || owner, 'без менеджера'), session_user, me.number); "
+            "END IF; END IF; RETURN coalesce(NEW, OLD); END $$",
+            // The session's account as the register knows it: whether managers have accounts of
+            // their own at all, and this one's number and seniority (none when it is not listed).
+            "CREATE FUNCTION orderdesk_me(OUT per_manager boolean, OUT number integer, OUT senior boolean) "
+            "LANGUAGE sql STABLE SECURITY DEFINER SET search_path FROM CURRENT AS $$ "
+            "SELECT EXISTS (SELECT 1 FROM managers), m.number, coalesce(m.senior, false) FROM (SELECT 1) one "
+            "LEFT JOIN managers m ON m.account = session_user $$",
+            "CREATE TRIGGER order_lines_owner BEFORE INSERT OR UPDATE OR DELETE ON order_lines "
+            "FOR EACH ROW EXECUTE FUNCTION orderdesk_check_order_owner()",
+            // What was there before each change of an order, a buyer or a catalogue entry, who
+            // made it (the session's account and the manager number the program said) and when.
+            // Written by the owner's function: an account may read the trace but not write it.
+            "CREATE TABLE trace (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+            "at timestamptz NOT NULL DEFAULT now(), action bigint NOT NULL DEFAULT txid_current(), "
+            "account text NOT NULL, manager text NOT NULL, subject text NOT NULL, key text NOT NULL, "
+            "change text NOT NULL, before jsonb)",
+            "CREATE INDEX trace_subject ON trace (subject, key)",
+            // One statement's rows at a time (an import writes a hundred thousand of them).
+            "CREATE FUNCTION orderdesk_trace() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+            "SET search_path FROM CURRENT AS $$ DECLARE who text := session_user; "
+            "manager text := coalesce(current_setting('orderdesk.manager', true), ''); BEGIN "
+            "IF TG_OP = 'INSERT' THEN "
+            "INSERT INTO trace (account, manager, subject, key, change) SELECT who, manager, TG_ARGV[0], "
+            "orderdesk_trace_key(TG_ARGV[0], to_jsonb(n)), 'insert' FROM new_rows n; "
+            "ELSE "
+            "INSERT INTO trace (account, manager, subject, key, change, before) SELECT who, manager, TG_ARGV[0], "
+            "orderdesk_trace_key(TG_ARGV[0], to_jsonb(o)), lower(TG_OP), to_jsonb(o) FROM old_rows o; "
+            "END IF; RETURN NULL; END $$",
+            "CREATE FUNCTION orderdesk_trace_key(subject text, r jsonb) RETURNS text LANGUAGE sql IMMUTABLE AS $$ "
+            "SELECT CASE subject WHEN 'order' THEN (r->>'code') || ' ' || (r->>'number') "
+            "WHEN 'buyer' THEN r->>'row_number' ELSE r->>'key' END $$",
+            "CREATE TRIGGER order_lines_trace_insert AFTER INSERT ON order_lines REFERENCING NEW TABLE AS new_rows "
+            "FOR EACH STATEMENT EXECUTE FUNCTION orderdesk_trace('order')",
+            "CREATE TRIGGER order_lines_trace_update AFTER UPDATE ON order_lines REFERENCING OLD TABLE AS old_rows "
+            "FOR EACH STATEMENT EXECUTE FUNCTION orderdesk_trace('order')",
+            "CREATE TRIGGER order_lines_trace_delete AFTER DELETE ON order_lines REFERENCING OLD TABLE AS old_rows "
+            "FOR EACH STATEMENT EXECUTE FUNCTION orderdesk_trace('order')",
+            "CREATE TRIGGER buyers_trace_insert AFTER INSERT ON buyers REFERENCING NEW TABLE AS new_rows "
+            "FOR EACH STATEMENT EXECUTE FUNCTION orderdesk_trace('buyer')",
+            "CREATE TRIGGER buyers_trace_update AFTER UPDATE ON buyers REFERENCING OLD TABLE AS old_rows "
+            "FOR EACH STATEMENT EXECUTE FUNCTION orderdesk_trace('buyer')",
+            "CREATE TRIGGER buyers_trace_delete AFTER DELETE ON buyers REFERENCING OLD TABLE AS old_rows "
+            "FOR EACH STATEMENT EXECUTE FUNCTION orderdesk_trace('buyer')",
+            "CREATE TRIGGER products_trace_insert AFTER INSERT ON products REFERENCING NEW TABLE AS new_rows "
+            "FOR EACH STATEMENT EXECUTE FUNCTION orderdesk_trace('product')",
+            "CREATE TRIGGER products_trace_update AFTER UPDATE ON products REFERENCING OLD TABLE AS old_rows "
+            "FOR EACH STATEMENT EXECUTE FUNCTION orderdesk_trace('product')",
+            "CREATE TRIGGER products_trace_delete AFTER DELETE ON products REFERENCING OLD TABLE AS old_rows "
+            "FOR EACH STATEMENT EXECUTE FUNCTION orderdesk_trace('product')",
+        },
     };
 }
 
@@ -171,8 +252,9 @@ void InsertRows(server::Connection& c, const QString& table, const QStringList& 
 namespace {
 
 // Every table the program makes, in the order it made them.
-const QStringList kTables = {"buyers",        "order_lines",  "order_counter", "order_lines_state",
-                             "order_lines_changes", "actions_done", "products",      "products_state"};
+const QStringList kTables = {"buyers",       "order_lines",  "order_counter", "order_lines_state",
+                             "order_lines_changes", "actions_done", "products",   "products_state",
+                             "managers",     "trace"};
 
 const struct {
     const char* column;

@@ -13,7 +13,8 @@ class Connection;
 // also order_lines_state and order_lines_changes, which let a program read only the order rows
 // that changed since it read them last; since version 4 products (the catalogue, with the key
 // the program makes of each entry) and products_state; since version 5 the buyer's INN and KPP on
-// order_lines.
+// order_lines; since version 7 managers (accounts of their own, and who may change others'
+// orders) and trace (what was there before each change, who made it and when).
 namespace server_schema {
 
 // The columns in the sheets' order.
@@ -32,7 +33,7 @@ void InsertRows(server::Connection& Connection, const QString& Table, const QStr
                 const QVector<QStringList>& Rows, const QString& OnConflict = QString());
 
 // The schema this program works with; newer ones it refuses.
-constexpr int kVersion = 6;
+constexpr int kVersion = 7;
 
 // What an account finds on the server before it uses the register.
 struct TFound {

@@ -52,6 +52,10 @@ QByteArray encode(const QVector<TJournal::Record>& records)
     s << quint32(records.size());
     for (const TJournal::Record& r : records)
         s << quint8(r.kind) << r.row << r.value << r.code << r.number << r.cells << r.rows;
+    // Who made the action, after its records: a journal of an older version has none there, and
+    // an older version reading this one stops before it.
+    for (const TJournal::Record& r : records)
+        s << r.manager;
     return payload;
 }
 
@@ -71,6 +75,9 @@ bool decode(const QByteArray& payload, QVector<TJournal::Record>& records)
         r.kind = static_cast<TJournal::Record::Kind>(kind);
         action << r;
     }
+    for (TJournal::Record& r : action)
+        if (!s.atEnd())
+            s >> r.manager;
     if (s.status() != QDataStream::Ok)
         return false;
     records += action;
@@ -251,7 +258,7 @@ QString journalFailure(const QString& path, int error)
 bool TJournal::Record::operator==(const Record& o) const
 {
     return kind == o.kind && row == o.row && value == o.value && code == o.code && number == o.number &&
-           cells == o.cells && rows == o.rows;
+           cells == o.cells && rows == o.rows && manager == o.manager;
 }
 
 TJournal::Stamp TJournal::StampOf(const QString& workbookPath)

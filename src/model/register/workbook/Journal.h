@@ -34,6 +34,7 @@ public:
         QString number;
         QStringList cells;
         QVector<QStringList> rows;
+        qint32 manager = 0;  // whose action it is: the manager's number (0: not known)
         bool operator==(const Record& other) const;
     };
 

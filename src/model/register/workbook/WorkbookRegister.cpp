@@ -208,8 +208,10 @@ void TWorkbookRegister::PutBack(const QVector<TRegisterCopy::Undo>& undo)
     learned_.reset();
 }
 
-void TWorkbookRegister::Record(const TJournal::Record& r)
+void TWorkbookRegister::Record(const TJournal::Record& Action)
 {
+    TJournal::Record r = Action;
+    r.manager = manager_;
     if (readOnly_)
         throw AppError(QString("База данных «%1» открыта только для чтения, потому что её файл повреждён: изменения в "
                                "неё не вносятся. Восстановите базу из исправной копии и откройте программу снова.")

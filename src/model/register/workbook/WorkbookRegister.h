@@ -71,6 +71,8 @@ public:
     void AnnounceClosing() override;
 
     void SetNotice(Notice Notice) override;
+    // The journal's records carry the manager's number: whose action a replayed one was.
+    void SetManager(int Number) override { manager_ = Number; }
     // The sheets as the register holds them now (its journal applied).
     TRegisterSheets Sheets();
     // The workbook itself, for what only a workbook has (tests, tools), once every action so far
@@ -104,6 +106,7 @@ private:
     TRegisterCopy copy_;
     bool stale_ = false;  // the workbook was used directly: read the copy again
     int depth_ = 0;       // nested BeginAction calls
+    qint32 manager_ = 0;  // whose actions the journal records
     // What the open action changed in the copy, in order, to take it back.
     QVector<TRegisterCopy::Undo> undo_;
     // The orders' entries, kept up to date with the copy's changes; made again from the copy when
