@@ -56,6 +56,8 @@ TfCreateOrder::TfCreateOrder(TSession& Session, std::function<TfAddCompany&()> C
     productDialog_->SetCatalogue([this] { return session_.Register()->Catalogue(); });
     // The regional short date; the widget's own default adds the time and spells the month.
     ui->date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    // What the window says of the order (whose it is, why it is only shown) may be longer than a line.
+    ui->LabelSaved->setWordWrap(true);
     SetupResizableWindow(this, QSize(520, 416));
     // Grid lines between the cells. A style for the items replaces the style's own drawing of a
     // selected row, so the selection gets its colours here too, focused or not: without them a

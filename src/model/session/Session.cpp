@@ -303,10 +303,10 @@ void TSession::UseRegister(std::unique_ptr<TRegister> Register)
     register_ = std::move(Register);
     if (register_ && notice_ && eventsContext_)
         register_->SetNotice(onThreadOf(eventsContext_, life_, notice_));
-    MakeManager();
+    MakeManager(true);
 }
 
-void TSession::MakeManager()
+void TSession::MakeManager(bool Starting)
 {
     // The number begins every order code from its low 16 bits read as a signed value. Where the
     // server gives each manager an account of his own, the account's number is his.
@@ -314,11 +314,15 @@ void TSession::MakeManager()
     if (register_) {
         const TRegister::TAccount account = register_->Account();
         if (account.perManager && account.number > 0 && quint32(account.number) != number) {
-            Note(QString("Учётная запись «%1» на сервере — менеджер %2: заказы сохраняются под этим номером (в "
-                         "настройках программы указан %3).")
-                     .arg(account.name)
-                     .arg(account.number)
-                     .arg(number));
+            const QString said = QString("Учётная запись «%1» на сервере — менеджер %2: заказы сохраняются под этим "
+                                         "номером (в настройках программы указан %3).")
+                                     .arg(account.name)
+                                     .arg(account.number)
+                                     .arg(number);
+            if (Starting)
+                StartNotes << said;
+            else
+                Note(said);
             number = quint32(account.number);
         }
     }

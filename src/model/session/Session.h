@@ -113,7 +113,9 @@ private:
     // Both settings files, and that they name a register; the reason kept in LastError.
     void ReadSettings();
     void TakeOpened();
-    void MakeManager();
+    // Starting: what is said goes with the start's notes, which the main window shows once the
+    // register is open.
+    void MakeManager(bool Starting = false);
 
     std::unique_ptr<TParam> param_;
     bool documentsVisible_;
