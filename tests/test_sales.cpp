@@ -101,6 +101,68 @@ TEST(SalesReport, PeriodsAndRowsThatDoNotRead)
 
 // The window: the chart and the table follow the period and the grouping at once; the table is
 // written to a spreadsheet file and the chart to a picture.
+// The window's figures follow the register's rows as another manager's saves change them: orders
+// deleted, saved again (their rows at the end), a row changed in place, a row that does not read
+// going away. Each step gives what a whole read of the same rows gives.
+TEST(SalesReport, FollowingTheRowsAsTheyChangeGivesWhatAWholeReadGives)
+{
+    const auto line = [](const QString& number, const QString& date, const QString& buyer, const QString& article,
+                         const QString& amount, const QString& price) {
+        return QStringList{number, date,   buyer, article, "Котёл " + article, "", "", amount, "шт.", price, "0", "",
+                           "7" + date.left(2) + date.mid(3, 2) + number};
+    };
+    QVector<QStringList> rows;
+    for (int n = 1; n <= 40; ++n)
+        for (int l = 0; l < 1 + n % 3; ++l)
+            rows << line(QString::number(n), QString("%1.%2.2026").arg(1 + n % 28, 2, 10, QChar('0')).arg(1 + n % 12, 2, 10, QChar('0')),
+                         QString("ООО \"Покупатель %1\"").arg(n % 7), QString("ZT-%1").arg(n * 7 + l),
+                         QString::number(1 + l), QString::number(1000 + n * 37 + l * 11));
+    rows.insert(5, line("41", "не дата", "ООО \"Тепло\"", "ZT-1", "1", "100"));
+    const auto withoutOrder = [](QVector<QStringList> r, const QString& number) {
+        r.removeIf([&](const QStringList& row) { return row.value(0) == number; });
+        return r;
+    };
+    const struct {
+        const char* what;
+        std::function<QVector<QStringList>(const QVector<QStringList>&)> change;
+    } steps[] = {
+        {"nothing", [](const QVector<QStringList>& r) { return r; }},
+        {"an order deleted", [&](const QVector<QStringList>& r) { return withoutOrder(r, "3"); }},
+        {"an order saved again", [&](const QVector<QStringList>& r) {
+             QVector<QStringList> next = withoutOrder(r, "10");
+             next << line("10", "11.11.2026", "ООО \"Другой\"", "ZT-900", "4", "5555");
+             return next;
+         }},
+        {"a new order", [&](const QVector<QStringList>& r) {
+             QVector<QStringList> next = r;
+             next << line("42", "02.02.2026", "ООО \"Покупатель 1\"", "ZT-7", "2", "7777")
+                  << line("42", "02.02.2026", "ООО \"Покупатель 1\"", "ZT-8", "1", "3333");
+             return next;
+         }},
+        {"a row changed in place", [&](const QVector<QStringList>& r) {
+             QVector<QStringList> next = r;
+             QStringList changed = next[20];
+             changed[7] = "9";
+             next[20] = changed;
+             return next;
+         }},
+        {"the row that does not read gone", [&](const QVector<QStringList>& r) { return withoutOrder(r, "41"); }},
+    };
+    sales::TFollower follower;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        rows = step.change(rows);
+        const sales::TFacts& followed = follower.Follow(rows);
+        const sales::TFacts whole = sales::Read(rows);
+        EXPECT_EQ(followed.unreadable, whole.unreadable);
+        EXPECT_EQ(followed.first, whole.first);
+        EXPECT_EQ(followed.last, whole.last);
+        for (auto by : {sales::Grouping::Month, sales::Grouping::Manager, sales::Grouping::Buyer, sales::Grouping::Product})
+            EXPECT_EQ(rowsOf(sales::Build(followed, whole.first, whole.last, by, 1000)),
+                      rowsOf(sales::Build(whole, whole.first, whole.last, by, 1000)));
+    }
+}
+
 TEST(SalesWindow, FollowsThePeriodAndGroupingAndWritesTableAndPicture)
 {
     ScopedSession run;

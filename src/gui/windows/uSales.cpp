@@ -131,14 +131,24 @@ void TfSales::Refresh()
 {
     const int own = session_.Manager() ? int(session_.Manager()->Number) : -1;
     const QString ownName = session_.Manager() ? session_.Manager()->Name : QString();
+    // The register hands out the rows it kept: what was read of them stands, and only the orders
+    // saved or deleted since are read (another manager's save at 100,000 rows read them all).
     const QVector<QStringList> rows = session_.Register()->OrderRows();
-    // The register hands out the same rows while no order changed: what was read of them stands.
-    if (!rows.isSharedWith(rows_) || own != readFor_.first || ownName != readFor_.second) {
-        const TBuyerList buyers = session_.Register()->Buyers();
-        facts_ = sales::Read(rows, [&](int number) { return number == own ? ownName : QString(); }, &buyers);
-        rows_ = rows;
-        readFor_ = {own, ownName};
+    const bool sameManager = own == readFor_.first && ownName == readFor_.second;
+    if (follower_ && sameManager && rows.isSharedWith(rowsSeen_)) {
+        PeriodChosen();
+        return;
     }
+    // The buyers are read again with the orders: a buyer corrected since tells the orders apart anew.
+    const TBuyerList buyers = session_.Register()->Buyers();
+    if (!follower_ || !sameManager || !buyers.SameAs(buyersRead_)) {
+        follower_ = std::make_unique<sales::TFollower>(
+            [own, ownName](int number) { return number == own ? ownName : QString(); }, buyers);
+        readFor_ = {own, ownName};
+        buyersRead_ = buyers;
+    }
+    facts_ = follower_->Follow(rows);
+    rowsSeen_ = rows;
     PeriodChosen();
 }
 

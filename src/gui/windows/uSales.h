@@ -40,8 +40,11 @@ private:
 
     TSession& session_;
     sales::TFacts facts_;
-    QVector<QStringList> rows_;           // the rows facts_ was read from
-    QPair<int, QString> readFor_{-1, {}};  // and the manager whose name it gives
+    // The register's rows followed as they change, for the manager whose name it gives.
+    std::unique_ptr<sales::TFollower> follower_;
+    QPair<int, QString> readFor_{-1, {}};
+    TBuyerList buyersRead_;         // and the buyers it tells orders apart by
+    QVector<QStringList> rowsSeen_;  // the rows it followed last
     sales::TReport report_;
     QComboBox* period_;
     QDateEdit* from_;

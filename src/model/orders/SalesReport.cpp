@@ -30,98 +30,197 @@ qint32 intern(QHash<Key, qint32>& ids, const Key& key, const std::function<QStri
 
 }  // namespace
 
-TFacts Read(const QVector<QStringList>& OrderRows, const std::function<QString(int)>& ManagerName,
-            const TBuyerList* Buyers)
-{
-    TFacts facts;
-    facts.lines.reserve(OrderRows.size());
-    // Dates, buyers and products repeat over thousands of rows: each distinct text is read once.
+// What one pass over rows needs to read a row: each distinct text read once, its id kept.
+struct TFollower::Reading {
     QHash<QString, qint32> days;
     QHash<QPair<QString, QString>, qint32> orders;
     QVector<qint32> managerOfOrder;
     QHash<int, qint32> managers;
     QHash<QString, qint32> buyers;  // by name
-    QHash<int, qint32> listed;      // by their place in Buyers
+    QHash<int, qint32> listed;      // by their place in the buyers' list
     QHash<QPair<QString, QString>, qint32> asTyped;  // article and name as they stand
     QHash<QString, qint32> products;                 // by catalogue key
-    orders.reserve(OrderRows.size() / 2);
-    qint32 firstDay = 0, lastDay = 0;
     // The rows of one order stand together and share its date and buyer: the row before is the
     // order's when its code and number are the same, and what was found for it stands.
     const QStringList* previous = nullptr;
     TLine order;
-    for (const QStringList& row : OrderRows) {
-        if (row.size() <= kCode)
+};
+
+TFollower::TFollower(std::function<QString(int)> ManagerName, std::optional<TBuyerList> Buyers)
+    : managerName_(std::move(ManagerName)), buyers_(std::move(Buyers)), reading_(std::make_unique<Reading>())
+{
+}
+
+TFollower::~TFollower() = default;
+
+qint32 TFollower::Add(const QStringList& row)
+{
+    Reading& r = *reading_;
+    if (row.size() <= kCode)
+        return kNoLine;
+    const QString& code = row[kCode];
+    if (code.isEmpty() || row[kName].isEmpty())
+        return kNoLine;  // not an order's line
+    const QStringList* previous = r.previous;
+    const bool sameOrder = previous && (*previous)[kCode] == code && (*previous)[kNumber] == row[kNumber] &&
+                           (*previous)[kDate] == row[kDate] && (*previous)[kBuyer] == row[kBuyer];
+    r.previous = nullptr;
+    if (!sameOrder) {
+        auto day = r.days.constFind(row[kDate]);
+        if (day == r.days.constEnd()) {
+            QDate date;
+            day = r.days.insert(row[kDate], ParseDate(row[kDate], date) ? qint32(date.toJulianDay()) : 0);
+        }
+        r.order.day = *day;
+        if (r.order.day == 0) {
+            ++facts_.unreadable;
+            return kUnreadable;
+        }
+        const QString& number = row[kNumber];
+        const auto key = qMakePair(code, number);
+        auto found = r.orders.constFind(key);
+        if (found == r.orders.constEnd()) {
+            found = r.orders.insert(key, static_cast<qint32>(r.managerOfOrder.size()));
+            const int manager = order_row::ManagerOf(code, number);
+            r.managerOfOrder << intern(r.managers, manager, [&] {
+                if (manager < 0)
+                    return QStringLiteral("—");
+                const QString name = managerName_ ? managerName_(manager) : QString();
+                return name.isEmpty() ? QString::number(manager) : QString("%1 — %2").arg(manager).arg(name);
+            }, facts_.managers);
+        }
+        r.order.order = *found;
+        r.order.manager = r.managerOfOrder[*found];
+        if (buyers_) {
+            // The buyer the order points at, namesakes apart; one not found stands by name.
+            const int at = buyers_->Find(OrderBuyerOf(row)).Index;
+            r.order.buyer = at < 0 ? intern(r.buyers, row[kBuyer], [&] { return row[kBuyer]; }, facts_.buyers)
+                                   : intern(r.listed, at, [&] { return buyers_->Label(at); }, facts_.buyers);
+        } else {
+            r.order.buyer = intern(r.buyers, row[kBuyer], [&] { return row[kBuyer]; }, facts_.buyers);
+        }
+    }
+    double price = 0;
+    qint32 amount = 0;
+    if (!ParseReal(row[kPrice], price) || !ParseWhole(row[kAmount], amount)) {
+        ++facts_.unreadable;
+        r.previous = &row;
+        return kUnreadable;
+    }
+    r.previous = &row;
+    TLine line = r.order;
+    line.quantity = amount;
+    line.sum = amount * price;
+    const auto typed = qMakePair(row[kArticle], row[kName]);
+    auto product = r.asTyped.constFind(typed);
+    if (product == r.asTyped.constEnd()) {
+        const qint32 id = intern(r.products, catalogue::KeyOf(typed.first, typed.second), [&] {
+            return typed.first.isEmpty() ? typed.second : typed.first + " " + typed.second;
+        }, facts_.products);
+        product = r.asTyped.insert(typed, id);
+    }
+    line.product = *product;
+    facts_.lines << line;
+    return static_cast<qint32>(facts_.lines.size() - 1);
+}
+
+void TFollower::ReadWhole(const QVector<QStringList>& Rows)
+{
+    facts_ = TFacts();
+    *reading_ = Reading();
+    facts_.lines.reserve(Rows.size());
+    reading_->orders.reserve(Rows.size() / 2);
+    lineOfRow_.clear();
+    lineOfRow_.reserve(Rows.size());
+    for (const QStringList& row : Rows)
+        lineOfRow_ << Add(row);
+}
+
+bool TFollower::FollowChanges(const QVector<QStringList>& Rows)
+{
+    // A row kept from the last read shares its texts with it (the register hands out what it
+    // kept): rows of the last read are matched in order, those not met again are gone, and the
+    // new ones not met are read. Rows changed in place read as gone and new.
+    const QVector<QStringList>& before = rows_;
+    QVector<qint32> lineOfRow;
+    lineOfRow.reserve(Rows.size());
+    QVector<bool> goneLine(facts_.lines.size(), false);
+    qsizetype i = 0, j = 0, gone = 0;
+    QVector<qsizetype> fresh;
+    while (j < Rows.size()) {
+        if (i < before.size() && before[i].constData() == Rows[j].constData()) {
+            lineOfRow << lineOfRow_[i++];
+            ++j;
             continue;
-        const QString& code = row[kCode];
-        if (code.isEmpty() || row[kName].isEmpty())
-            continue;  // not an order's line
-        const bool sameOrder = previous && (*previous)[kCode] == code && (*previous)[kNumber] == row[kNumber] &&
-                               (*previous)[kDate] == row[kDate] && (*previous)[kBuyer] == row[kBuyer];
-        if (!sameOrder) {
-            previous = nullptr;
-            auto day = days.constFind(row[kDate]);
-            if (day == days.constEnd()) {
-                QDate date;
-                day = days.insert(row[kDate], ParseDate(row[kDate], date) ? qint32(date.toJulianDay()) : 0);
-            }
-            order.day = *day;
-            if (order.day == 0) {
-                ++facts.unreadable;
-                continue;
-            }
-            const QString& number = row[kNumber];
-            const auto key = qMakePair(code, number);
-            auto found = orders.constFind(key);
-            if (found == orders.constEnd()) {
-                found = orders.insert(key, static_cast<qint32>(managerOfOrder.size()));
-                const int manager = order_row::ManagerOf(code, number);
-                managerOfOrder << intern(managers, manager, [&] {
-                    if (manager < 0)
-                        return QStringLiteral("—");
-                    const QString name = ManagerName ? ManagerName(manager) : QString();
-                    return name.isEmpty() ? QString::number(manager) : QString("%1 — %2").arg(manager).arg(name);
-                }, facts.managers);
-            }
-            order.order = *found;
-            order.manager = managerOfOrder[*found];
-            if (Buyers) {
-                // The buyer the order points at, namesakes apart; one not found stands by name.
-                const int at = Buyers->Find(OrderBuyerOf(row)).Index;
-                order.buyer = at < 0 ? intern(buyers, row[kBuyer], [&] { return row[kBuyer]; }, facts.buyers)
-                                     : intern(listed, at, [&] { return Buyers->Label(at); }, facts.buyers);
-            } else {
-                order.buyer = intern(buyers, row[kBuyer], [&] { return row[kBuyer]; }, facts.buyers);
-            }
-            previous = &row;
         }
-        double price = 0;
-        qint32 amount = 0;
-        if (!ParseReal(row[kPrice], price) || !ParseWhole(row[kAmount], amount)) {
-            ++facts.unreadable;
-            continue;
+        // The rest of the last read that is not met again is gone.
+        while (i < before.size() && before[i].constData() != Rows[j].constData()) {
+            if (lineOfRow_[i] >= 0)
+                goneLine[lineOfRow_[i]] = true;
+            else if (lineOfRow_[i] == kUnreadable)
+                --facts_.unreadable;
+            ++i;
+            ++gone;
         }
-        TLine line = order;
-        line.quantity = amount;
-        line.sum = amount * price;
-        const auto typed = qMakePair(row[kArticle], row[kName]);
-        auto product = asTyped.constFind(typed);
-        if (product == asTyped.constEnd()) {
-            const qint32 id = intern(products, catalogue::KeyOf(typed.first, typed.second), [&] {
-                return typed.first.isEmpty() ? typed.second : typed.first + " " + typed.second;
-            }, facts.products);
-            product = asTyped.insert(typed, id);
+        if (i == before.size()) {
+            // Met nowhere: new, with every row after it.
+            for (; j < Rows.size(); ++j) {
+                fresh << j;
+                lineOfRow << kNoLine;
+            }
         }
-        line.product = *product;
+    }
+    for (; i < before.size(); ++i, ++gone) {
+        if (lineOfRow_[i] >= 0)
+            goneLine[lineOfRow_[i]] = true;
+        else if (lineOfRow_[i] == kUnreadable)
+            --facts_.unreadable;
+    }
+    // Reading most of it again costs what a whole read does.
+    if (gone + fresh.size() > Rows.size() / 2 + 1000)
+        return false;
+    // The lines of the rows gone leave; the others move up.
+    QVector<qint32> movedTo(facts_.lines.size(), kNoLine);
+    qint32 kept = 0;
+    for (qsizetype l = 0; l < facts_.lines.size(); ++l)
+        if (!goneLine[l]) {
+            movedTo[l] = kept;
+            facts_.lines[kept++] = facts_.lines[l];
+        }
+    facts_.lines.resize(kept);
+    for (qint32& line : lineOfRow)
+        if (line >= 0)
+            line = movedTo[line];
+    reading_->previous = nullptr;
+    for (qsizetype f : fresh)
+        lineOfRow[f] = Add(Rows[f]);
+    lineOfRow_ = std::move(lineOfRow);
+    return true;
+}
+
+const TFacts& TFollower::Follow(const QVector<QStringList>& Rows)
+{
+    if (rows_.isSharedWith(Rows) && !rows_.isEmpty())
+        return facts_;
+    if (rows_.isEmpty() || !FollowChanges(Rows))
+        ReadWhole(Rows);
+    rows_ = Rows;
+    // The span of the dates, over what stands now.
+    qint32 firstDay = 0, lastDay = 0;
+    for (const TLine& line : facts_.lines) {
         firstDay = firstDay == 0 ? line.day : std::min(firstDay, line.day);
         lastDay = std::max(lastDay, line.day);
-        facts.lines << line;
     }
-    if (firstDay > 0) {
-        facts.first = QDate::fromJulianDay(firstDay);
-        facts.last = QDate::fromJulianDay(lastDay);
-    }
-    return facts;
+    facts_.first = firstDay > 0 ? QDate::fromJulianDay(firstDay) : QDate();
+    facts_.last = firstDay > 0 ? QDate::fromJulianDay(lastDay) : QDate();
+    return facts_;
+}
+
+TFacts Read(const QVector<QStringList>& OrderRows, const std::function<QString(int)>& ManagerName,
+            const TBuyerList* Buyers)
+{
+    TFollower follower(ManagerName, Buyers ? std::optional<TBuyerList>(*Buyers) : std::nullopt);
+    return follower.Follow(OrderRows);
 }
 
 QString MonthName(const QDate& Month)

@@ -8,6 +8,8 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 // What was sold, from the order rows the register holds: each saved order once, as saved last
 // (a new save replaces its rows; deleted lines were never saved), summed by month, manager, buyer
@@ -41,6 +43,36 @@ struct TFacts {
 // orders point at them (namesakes each with their INN and city); else a buyer is his name.
 TFacts Read(const QVector<QStringList>& OrderRows, const std::function<QString(int Number)>& ManagerName = {},
             const TBuyerList* Buyers = nullptr);
+
+// The facts of a register's order rows kept in step with them as they change: the rows a read
+// shares with the last one (the register hands out what it kept) stand, and only the rows gone
+// and the new ones are read; a change of most of them is read whole.
+class TFollower {
+public:
+    TFollower(std::function<QString(int Number)> ManagerName = {}, std::optional<TBuyerList> Buyers = std::nullopt);
+    ~TFollower();
+    TFollower(const TFollower&) = delete;
+    TFollower& operator=(const TFollower&) = delete;
+
+    const TFacts& Follow(const QVector<QStringList>& OrderRows);
+
+private:
+    struct Reading;
+    static constexpr qint32 kNoLine = -1;      // a row that is no order's line
+    static constexpr qint32 kUnreadable = -2;  // a line left out: its date, quantity or price does not read
+    // Reads one row into the facts; gives its line, or kNoLine or kUnreadable.
+    qint32 Add(const QStringList& Row);
+    void ReadWhole(const QVector<QStringList>& Rows);
+    // False when so much changed that a whole read is as quick.
+    bool FollowChanges(const QVector<QStringList>& Rows);
+
+    std::function<QString(int)> managerName_;
+    std::optional<TBuyerList> buyers_;
+    std::unique_ptr<Reading> reading_;
+    TFacts facts_;
+    QVector<QStringList> rows_;   // the rows followed last
+    QVector<qint32> lineOfRow_;   // each one's line in facts_.lines, or kNoLine, kUnreadable
+};
 
 enum class Grouping { Month, Manager, Buyer, Product };
 

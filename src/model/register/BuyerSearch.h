@@ -85,6 +85,8 @@ public:
     void TakeSearchFrom(const TBuyerList& Before);
     // Made from these rows (the register handed out the same ones: nothing changed since).
     bool MadeFrom(const QVector<QStringList>& Rows) const { return Rows.isSharedWith(source_); }
+    // Both lists hold the same buyers, as the register gave them.
+    bool SameAs(const TBuyerList& Other) const { return Other.MadeFrom(source_) || Other.source_ == source_; }
 
     // Which buyer a row of an order names. By INN and KPP when the row has them (among several,
     // the one with the row's name); a row of a buyer without an INN, or an older row, by its
