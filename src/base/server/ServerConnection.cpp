@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <clocale>
 #include <locale.h>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <poll.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace server {
 
@@ -395,11 +397,24 @@ Connection::Rows Connection::Query(const QString& Sql, const QStringList& Params
     const int n = PQntuples(result.get());
     const int columns = PQnfields(result.get());
     rows.reserve(n);
+    // A cell the same as the one above it (an order's date, buyer and code on each of its rows)
+    // shares that one's text: at 100,000 rows most of the reading was making the same texts again.
+    std::vector<QString> above(columns);
+    std::vector<const char*> aboveBytes(columns, nullptr);
+    std::vector<int> aboveLength(columns, -1);
     for (int r = 0; r < n; ++r) {
         QStringList row;
         row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row << QString::fromUtf8(PQgetvalue(result.get(), r, c), PQgetlength(result.get(), r, c));
+        for (int c = 0; c < columns; ++c) {
+            const char* bytes = PQgetvalue(result.get(), r, c);
+            const int length = PQgetlength(result.get(), r, c);
+            if (length != aboveLength[c] || std::memcmp(bytes, aboveBytes[c], size_t(length)) != 0) {
+                above[c] = QString::fromUtf8(bytes, length);
+                aboveBytes[c] = bytes;
+                aboveLength[c] = length;
+            }
+            row << above[c];
+        }
         rows << row;
     }
     return rows;

@@ -291,7 +291,15 @@ qint32 TServerRegister::AppendBuyer(const TCompany& Buyer)
 
 QVector<QStringList> TServerRegister::BuyerRows()
 {
+    // Inside an action what it changed may yet be dropped: that read is not kept.
+    const bool keep = depth_ == 0 && version_ >= 7;
     return InAction([&] {
+        // The list as read last while nobody changed it: the same rows, which the windows' lists
+        // know again without reading them.
+        const qint64 revision =
+            keep ? conn_->Query("SELECT revision FROM buyers_state").value(0).value(0).toLongLong() : -1;
+        if (revision >= 0 && revision == buyers_.revision)
+            return buyers_.rows;
         QVector<QStringList> rows;
         for (QStringList row :
              conn_->Query("SELECT row_number," + kBuyerColumns.join(',') + " FROM buyers ORDER BY row_number")) {
@@ -301,6 +309,8 @@ QVector<QStringList> TServerRegister::BuyerRows()
                 rows << QStringList(kBuyerColumns.size());
             rows << row;
         }
+        if (keep)
+            buyers_ = {revision, rows};
         return rows;
     });
 }

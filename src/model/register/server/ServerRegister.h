@@ -119,6 +119,12 @@ private:
         catalogue::TRows entries;
     };
     ProductsRead products_;
+    // The buyers as read last, and the revision they stand at (-1: none read yet).
+    struct BuyersRead {
+        qint64 revision = -1;
+        QVector<QStringList> rows;
+    };
+    BuyersRead buyers_;
     // The orders' entries of those rows, kept up to date with what changed.
     TOrderSummaries summaries_;
 };

@@ -105,6 +105,16 @@ QVector<QStringList> migrations()
             "ALTER TABLE products ADD COLUMN changed_by text NOT NULL DEFAULT ''",
         },
         {
+            // Every statement that changes the buyers counts their revision up: a program holding
+            // the list reads it again only when it changed (20,000 buyers, read at every window).
+            "CREATE TABLE buyers_state (single boolean PRIMARY KEY DEFAULT true CHECK (single), "
+            "revision bigint NOT NULL DEFAULT 0)",
+            "INSERT INTO buyers_state DEFAULT VALUES",
+            "CREATE FUNCTION buyers_count_revision() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+            "SET search_path FROM CURRENT AS $$ BEGIN UPDATE buyers_state SET revision = revision + 1; "
+            "RETURN NULL; END $$",
+            "CREATE TRIGGER buyers_count_revision AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON buyers "
+            "FOR EACH STATEMENT EXECUTE FUNCTION buyers_count_revision()",
             // Managers with accounts of their own: the account's manager number, and whether he may
             // change every manager's orders. While the table is empty, one shared account does all.
             "CREATE TABLE managers (account text PRIMARY KEY, number integer NOT NULL CHECK (number > 0), "
@@ -254,7 +264,7 @@ namespace {
 // Every table the program makes, in the order it made them.
 const QStringList kTables = {"buyers",       "order_lines",  "order_counter", "order_lines_state",
                              "order_lines_changes", "actions_done", "products",   "products_state",
-                             "managers",     "trace"};
+                             "managers",     "trace",        "buyers_state"};
 
 const struct {
     const char* column;
