@@ -18,6 +18,7 @@
 #include <optional>
 #include <poll.h>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace server {
@@ -393,30 +394,46 @@ Connection::Rows Connection::Query(const QString& Sql, const QStringList& Params
         const QString context = result ? trimmed(PQresultErrorField(result.get(), PG_DIAG_CONTEXT)) : QString();
         Fail(why.isEmpty() ? trimmed(PQerrorMessage(conn_)) : why, state, context);
     }
-    Rows rows;
     const int n = PQntuples(result.get());
     const int columns = PQnfields(result.get());
-    rows.reserve(n);
     // A cell the same as the one above it (an order's date, buyer and code on each of its rows)
     // shares that one's text: at 100,000 rows most of the reading was making the same texts again.
-    std::vector<QString> above(columns);
-    std::vector<const char*> aboveBytes(columns, nullptr);
-    std::vector<int> aboveLength(columns, -1);
-    for (int r = 0; r < n; ++r) {
-        QStringList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c) {
-            const char* bytes = PQgetvalue(result.get(), r, c);
-            const int length = PQgetlength(result.get(), r, c);
-            if (length != aboveLength[c] || std::memcmp(bytes, aboveBytes[c], size_t(length)) != 0) {
-                above[c] = QString::fromUtf8(bytes, length);
-                aboveBytes[c] = bytes;
-                aboveLength[c] = length;
+    const auto read = [&](int first, int end, Rows& rows) {
+        rows.reserve(end - first);
+        std::vector<QString> above(columns);
+        std::vector<const char*> aboveBytes(columns, nullptr);
+        std::vector<int> aboveLength(columns, -1);
+        for (int r = first; r < end; ++r) {
+            QStringList row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c) {
+                const char* bytes = PQgetvalue(result.get(), r, c);
+                const int length = PQgetlength(result.get(), r, c);
+                if (length != aboveLength[c] || std::memcmp(bytes, aboveBytes[c], size_t(length)) != 0) {
+                    above[c] = QString::fromUtf8(bytes, length);
+                    aboveBytes[c] = bytes;
+                    aboveLength[c] = length;
+                }
+                row << above[c];
             }
-            row << above[c];
+            rows << row;
         }
-        rows << row;
+    };
+    Rows rows;
+    // A large answer (every order row, read behind the window at the start) is read on two
+    // threads: the result is only read, and each half makes its own texts.
+    constexpr int kSplitAbove = 20000;
+    if (n <= kSplitAbove) {
+        read(0, n, rows);
+        return rows;
     }
+    Rows second;
+    std::thread other([&] { read(n / 2, n, second); });
+    read(0, n / 2, rows);
+    other.join();
+    rows.reserve(n);
+    for (QStringList& row : second)
+        rows << std::move(row);
     return rows;
 }
 

@@ -397,12 +397,13 @@ void TServerRegister::ReadOrderChanges()
     if (revision == orders_.revision && version_ >= 2)
         return;
     // Splits rows read with their position in front.
-    auto take = [](const server::Connection::Rows& read, QVector<qint64>& positions, QVector<QStringList>& rows) {
+    auto take = [](server::Connection::Rows read, QVector<qint64>& positions, QVector<QStringList>& rows) {
         positions.reserve(positions.size() + read.size());
         rows.reserve(rows.size() + read.size());
-        for (const QStringList& row : read) {
+        for (QStringList& row : read) {
             positions << row.front().toLongLong();
-            rows << row.mid(1);
+            row.removeFirst();  // in place: a copy of each row was a tenth of the first read
+            rows << std::move(row);
         }
     };
     OrderRowsRead now;
