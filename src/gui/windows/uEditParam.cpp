@@ -74,7 +74,7 @@ TfEditParam::TfEditParam(TSession& Session, std::function<TfAddCompany&()> Compa
     vatRate_ = new QComboBox(vat);
     vatRate_->setObjectName("VatRate");
     vatRate_->addItem("без НДС");
-    for (int rate : {22, 10, 7, 5, 0})
+    for (int rate : TVatSettings::Rates())
         vatRate_->addItem(QString("%1 %").arg(rate), rate);
     vatIncluded_ = new QCheckBox("Цены включают НДС", vat);
     vatIncluded_->setObjectName("VatIncluded");

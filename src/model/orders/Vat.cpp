@@ -4,7 +4,13 @@
 
 #include <cmath>
 
-bool TVatSettings::Known(int Rate) { return Rate == 22 || Rate == 10 || Rate == 7 || Rate == 5 || Rate == 0; }
+const QVector<int>& TVatSettings::Rates()
+{
+    static const QVector<int> rates{22, 10, 7, 5, 0};
+    return rates;
+}
+
+bool TVatSettings::Known(int Rate) { return Rates().contains(Rate); }
 
 qint64 Kopecks(double Money) { return std::llround(Money * 100); }
 

@@ -12,7 +12,9 @@ struct TVatSettings {
     bool Included = true;
     QString Basis;
 
-    // The rates the law knows; another one in the file is taken as none, and said.
+    // The rates the law knows, as the settings offer them; another one in the file is taken as
+    // none, and said.
+    static const QVector<int>& Rates();
     static bool Known(int Rate);
 };
 
