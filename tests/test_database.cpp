@@ -4,6 +4,7 @@
 #include "register/workbook/Journal.h"
 #include "register/workbook/RegisterCopy.h"
 #include "register/workbook/WorkbookRegister.h"
+#include "register/workbook/WorkbookWriter.h"
 #include "register/workbook/uDataBase.h"
 #include "register/workbook/RegisterLock.h"
 #include "support/TestSupport.h"
@@ -951,7 +952,7 @@ TEST_F(DataBaseOfficeTest, ClosingWhileTheStoreFailsSaysTheCauseAndStartsNothing
         }
         EXPECT_LT(closing.elapsed(), 10000);
         // Past the retry period: a retry that fell due finds the register closed.
-        QThread::msleep(4500);
+        QThread::msleep(std::chrono::milliseconds(TWorkbookWriter::kRetryAfter).count() + 1500);
         file.release();
     }
     EXPECT_EQ(reopened.load(), 0);

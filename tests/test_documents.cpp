@@ -747,10 +747,7 @@ TEST(PapersMail, TheOrdersPapersGoAsPdfToTheBuyersMailProgram)
         order.Save(run.reg(), c.buyer, QDate(2026, 12, 17), 7);
         ASSERT_TRUE(SendPapers(run.session, order));
         // The command runs on its own: its answer is waited for, bounded.
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(args) && waited.elapsed() < 30000)
-            QThread::msleep(20);
+        WaitUntil([&] { return QFile::exists(args); }, 30000);
         QFile said(args);
         ASSERT_TRUE(said.open(QIODevice::ReadOnly));
         QStringList got = QString::fromUtf8(said.readAll()).split(QChar(0));

@@ -42,11 +42,7 @@ protected:
     bool waitForActions(int n, int ms)
     {
         const int target = answered() + n;
-        QElapsedTimer t;
-        t.start();
-        while (answered() < target && t.elapsed() < ms)
-            QThread::msleep(20);
-        return answered() >= target;
+        return WaitUntil([&] { return answered() >= target; }, ms);
     }
     void verify()
     {
@@ -72,10 +68,7 @@ TEST_P(KillTest, EveryActionThatAnsweredIsThereAtTheNextStart)
             ASSERT_TRUE(waitForActions(1 + random.bounded(12), 60000));
             // The actions answer before the register's office has started: it is waited for.
             QList<qint64> offices;
-            QElapsedTimer started;
-            started.start();
-            while ((offices = OfficeProcessesOf(p.processId())).isEmpty() && started.elapsed() < 60000)
-                QThread::msleep(20);
+            WaitUntil([&] { return !(offices = OfficeProcessesOf(p.processId())).isEmpty(); }, 60000);
             ASSERT_FALSE(offices.isEmpty());
             for (qint64 pid : offices)
                 ::kill(pid_t(pid), SIGKILL);
@@ -90,10 +83,7 @@ TEST_P(KillTest, EveryActionThatAnsweredIsThereAtTheNextStart)
             ::kill(pid_t(pid), SIGKILL);
             ASSERT_TRUE(p.waitForFinished(10000));
             // The office ends with the program that started it.
-            QElapsedTimer t;
-            t.start();
-            while (!OfficeProcessesOf(pid).isEmpty() && t.elapsed() < 10000)
-                QThread::msleep(50);
+            WaitUntil([&] { return OfficeProcessesOf(pid).isEmpty(); }, 10000, 50);
             EXPECT_TRUE(OfficeProcessesOf(pid).isEmpty()) << "an office outlived its program";
         }
         verify();

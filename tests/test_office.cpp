@@ -206,9 +206,7 @@ TEST(Office, AttachedOfficeThatEndsIsSeenAsEnded)
     EXPECT_EQ(attached->documentCount(), 0);
     ASSERT_TRUE(attached->isRunning());
     process.kill();
-    timer.restart();
-    while (attached->isRunning() && timer.elapsed() < 10000)
-        QThread::msleep(50);
+    WaitUntil([&] { return !attached->isRunning(); }, 10000, 50);
     EXPECT_FALSE(attached->isRunning());
 }
 

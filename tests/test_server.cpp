@@ -658,10 +658,7 @@ TEST_F(ServerTest, ProgramKilledInTheMiddleOfASaveLeavesWholeOrders)
     }
     EXPECT_GT(answered, 0) << "no save answered before the kills";
     // The server saw every connection end with a save under way (it says so as it notices).
-    QElapsedTimer logged;
-    logged.start();
-    while (server().Log().count("open transaction") < torn + 5 && logged.elapsed() < 30000)
-        QThread::msleep(50);
+    WaitUntil([&] { return server().Log().count("open transaction") >= torn + 5; }, 30000, 50);
     EXPECT_EQ(server().Log().count("open transaction"), torn + 5);
     EXPECT_EQ(query("SELECT count(*) FROM (SELECT code FROM order_lines GROUP BY code HAVING count(*) <> 100) torn"),
               server::Connection::Rows({{"0"}}));
@@ -945,11 +942,8 @@ TEST_F(ServerTest, TheServersRefusalsReachTheManagerInRussianWithWhatToDo)
     silent.Execute("SET idle_in_transaction_session_timeout = '100ms'");
     const QString pid = silent.Query("SELECT pg_backend_pid()").value(0).value(0);
     silent.Execute("BEGIN");
-    QElapsedTimer ended;
-    ended.start();
-    while (query("SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid) != server::Connection::Rows({{"0"}}) &&
-           ended.elapsed() < 30000)
-        QThread::msleep(20);
+    WaitUntil([&] { return query("SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid).value(0).value(0) == "0"; },
+              30000);
     try {
         silent.Execute("SELECT 1");
         ADD_FAILURE() << "a session ended by the server answered";
@@ -1066,12 +1060,7 @@ TEST_F(ServerTest, AnOrderWhoseCommitsOutcomeStaysUnknownIsSavedAgainUnderItsNum
     ASSERT_EQ(order.Number, 1u);
     ASSERT_FALSE(order.Code.isEmpty());
     // The first COMMIT ends on the server whichever way it goes; then the order is saved again.
-    QElapsedTimer ended;
-    ended.start();
-    while (query("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND query = 'COMMIT' "
-                 "AND state = 'active'") != server::Connection::Rows({{"0"}}) &&
-           ended.elapsed() < 30000)
-        QThread::msleep(20);
+    WaitUntil([&] { return !commitUnderWay(); }, 30000);
     query("DROP TRIGGER slow_commit ON actions_done");
     order.Save(reg, "ООО \"Тепло\"", QDate(2026, 12, 17), 2);
     EXPECT_EQ(order.Number, 1u);

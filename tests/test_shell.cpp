@@ -217,10 +217,7 @@ TEST(MainWindow, TheWindowIsUpAtOnceWhileTheRegisterOpensBehindIt)
         ASSERT_TRUE(w.WaitForRegister());
         EXPECT_EQ(label(w, "Label1"), "Менеджер: Имя менеджера");
         // The papers' office starts behind the register, so the first paper does not wait for it.
-        QElapsedTimer warm;
-        warm.start();
-        while (OwnOfficeProcessCount() < 2 && warm.elapsed() < 60000)
-            QThread::msleep(100);
+        WaitUntil([] { return OwnOfficeProcessCount() >= 2; }, 60000, 100);
         EXPECT_EQ(OwnOfficeProcessCount(), 2);
         // The seller's file is missing: said once, and kept in view.
         ASSERT_EQ(boxes.boxes.size(), 1);
@@ -324,10 +321,7 @@ TEST(MainWindow, AStoreThatFailsBehindTheWindowIsSaidOnce)
             session.Register()->AppendBuyer(buyer);
             static_cast<TWorkbookRegister*>(session.Register())->Settle();
         }
-        QElapsedTimer t;
-        t.start();
-        while (boxes.boxes.isEmpty() && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        WaitUntil([&] { return !boxes.boxes.isEmpty(); }, 10000, 50, true);
         QCoreApplication::processEvents();
         ASSERT_EQ(boxes.boxes.size(), 1);
         EXPECT_TRUE(boxes.boxes[0].second.contains("нет места")) << boxes.boxes[0].second.toStdString();

@@ -19,6 +19,7 @@
 #include "register/workbook/uDataBase.h"
 #include "session/uParam.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDialog>
 #include <QLineEdit>
@@ -174,11 +175,7 @@ QStringList SummaryTexts(const QVector<TOrderSummary>& entries)
 
 bool Notices::waitFor(int n, int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (said().size() < n && t.elapsed() < ms)
-        QThread::msleep(50);
-    return said().size() >= n;
+    return WaitUntil([&] { return said().size() >= n; }, ms, 50);
 }
 
 QString EmptyRegister() { return QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/база_данных.xls"; }
@@ -425,28 +422,40 @@ bool wholeStopped(const QString& pid)
 
 bool WaitStopped(pid_t Id, int TimeoutMs)
 {
+    return WaitUntil(
+        [&] {
+            QStringList pids;
+            if (Id > 0) {
+                pids << QString::number(Id);
+            } else {
+                for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                    char state = 0;
+                    qint64 group = 0;
+                    if (entry.toLongLong() > 0 && statOf("/proc/" + entry + "/stat", state, group) && group == -Id)
+                        pids << entry;
+                }
+            }
+            bool all = !pids.isEmpty();
+            for (const QString& pid : pids)
+                all = all && wholeStopped(pid);
+            return all;
+        },
+        TimeoutMs, 10);
+}
+
+bool WaitUntil(const std::function<bool()>& Done, int BoundMs, int StepMs, bool Events)
+{
     QElapsedTimer waited;
     waited.start();
-    do {
-        QStringList pids;
-        if (Id > 0) {
-            pids << QString::number(Id);
-        } else {
-            for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                char state = 0;
-                qint64 group = 0;
-                if (entry.toLongLong() > 0 && statOf("/proc/" + entry + "/stat", state, group) && group == -Id)
-                    pids << entry;
-            }
-        }
-        bool all = !pids.isEmpty();
-        for (const QString& pid : pids)
-            all = all && wholeStopped(pid);
-        if (all)
-            return true;
-        QThread::msleep(10);
-    } while (waited.elapsed() < TimeoutMs);
-    return false;
+    while (!Done()) {
+        if (waited.elapsed() >= BoundMs)
+            return false;
+        if (Events)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, StepMs);
+        else
+            QThread::msleep(StepMs);
+    }
+    return true;
 }
 
 QStringList CatalogueEntry(const QString& Article, const QString& Name, const QString& Price)

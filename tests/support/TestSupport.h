@@ -214,6 +214,11 @@ struct MessageRecorder {
 // that id runs).
 bool WaitStopped(pid_t Id, int TimeoutMs = 10000);
 
+// Asks Done every StepMs until it says yes or BoundMs passed; gives its last answer. Events: the
+// thread's events are handled meanwhile (a window's timers, queued calls), else it sleeps. The bound
+// is a guard against a hang, never the moment the test waits for.
+bool WaitUntil(const std::function<bool()>& Done, int BoundMs, int StepMs = 20, bool Events = false);
+
 // Four orders saved as a manager saves them, one of them saved again, for the sales report; the
 // sums are worked out by hand where it is tested.
 void SaleDay(TRegister& Register);

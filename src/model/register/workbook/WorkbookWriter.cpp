@@ -20,8 +20,6 @@
 
 namespace {
 
-// A store that failed (no space, no rights) is tried again after this, and at every action.
-constexpr std::chrono::seconds kRetryAfter(3);
 constexpr int kRestartsInARow = 2;
 // Stores that fail in a row, the disk allowing them, before the office is replaced.
 constexpr int kFailuresBeforeReplacing = 3;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,9 @@ class TWorkerThread;
 // the worker starts another, opens the workbook again and applies what the journal holds.
 class TWorkbookWriter {
 public:
+    // A store that failed (no space, no rights) is tried again after this, and at every action.
+    static constexpr std::chrono::seconds kRetryAfter{3};
+
     // Opens the workbook again in a new office (the old one died).
     using Reopen = std::function<std::unique_ptr<TDataBase>()>;
     // A failure, or its end, in words for the manager; called on the worker's thread.
