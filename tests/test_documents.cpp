@@ -394,6 +394,31 @@ TEST_F(DocumentTest, RowsMoveDownEvenPastMergedCellsThatCrossTheTable)
     }
 }
 
+// A manager's own invoice template with rows added above the table, or taken away: the lines go
+// in above its total, wherever that stands, and the total follows them.
+TEST_F(DocumentTest, TheInvoicesLinesFollowTheTotalWhereverTheTemplateHasIt)
+{
+    for (int totalRow : {22, 26, 18}) {
+        QTemporaryDir folder;
+        useTemplates(kContractTemplate,
+                     makeScoreTemplate(folder.path(), {{0, "AX", totalRow, "!итого!"}, {0, "H", totalRow - 1, "Товар"}},
+                                       {}));
+        TOrder three;
+        three.Date = order.Date;
+        for (int i = 1; i <= 3; ++i)
+            three.AddProduct("", QString("Строка %1").arg(i), "", "", 1, "шт.", 100, 0, "");
+        TDocument doc = document(three);
+        doc.MakeScore();
+        auto& s = *doc.ExcelApp;
+        const int top = totalRow - 1;  // from 0
+        EXPECT_EQ(s.cellInfo(0, col("H"), top - 1).text, "Товар") << totalRow;
+        EXPECT_EQ(s.cellInfo(0, col("H"), top).text, "Строка 1") << totalRow;
+        EXPECT_EQ(s.cellInfo(0, col("H"), top + 2).text, "Строка 3") << totalRow;
+        EXPECT_EQ(s.cellInfo(0, col("AX"), top + 3).text, "300,00") << totalRow;
+        s.close();
+    }
+}
+
 TEST_F(DocumentTest, ShippedInvoiceTemplateIsFilledCompletely)
 {
     addLine("Первый", 2, 12.25);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <sys/types.h>
 
@@ -182,6 +183,8 @@ public:
     };
     CellInfo cellInfo(int sheet, int column, int row);
     void exportPdf(const QString& path);
+    // The row (from 0) of the first cell of the sheet that holds Marker; none when no cell does.
+    std::optional<int> rowOf(int sheet, const QString& marker);
     // Puts the picture in the image file at the first cell of the sheet that holds Marker (its
     // text removed), anchored to that cell, SizeMm square; false when no cell holds it.
     bool placePicture(int sheet, const QString& marker, const QString& imagePath, int sizeMm);

@@ -819,6 +819,18 @@ void Workbook::exportPdf(const QString& path)
     core_->call("Сохранение в PDF", path_, [&] { OfficeCore::storeTo(doc_->component, path, "calc_pdf_Export"); });
 }
 
+std::optional<int> Workbook::rowOf(int sheet, const QString& marker)
+{
+    return core_->call("Поиск в книге", path_, [&]() -> std::optional<int> {
+        Reference<css::util::XSearchable> searchable(doc_->sheet(sheet), UNO_QUERY_THROW);
+        Reference<css::sheet::XCellRangeAddressable> found(searchable->findFirst(textSearch(searchable, marker)),
+                                                           UNO_QUERY);
+        if (!found.is())
+            return std::nullopt;
+        return int(found->getRangeAddress().StartRow);
+    });
+}
+
 bool Workbook::placePicture(int sheet, const QString& marker, const QString& imagePath, int sizeMm)
 {
     return core_->call("Рисунок в книге", path_, [&] {

@@ -18,7 +18,10 @@
 
 namespace {
 
-// The invoice's line table: the first line row, and the columns (counted from 1) a line fills.
+// The invoice's line table: the lines go in above the row of the total (kTotalMarker), which
+// stands right below the table's heading; a template without it has them at row 22, where the
+// shipped one has its total. The columns (counted from 1) a line fills.
+const QString kTotalMarker = QStringLiteral("!итого!");
 constexpr int kFirstLineRow = 22;
 constexpr int kFirstColumn = 1;  // A
 constexpr int kLastColumn = 60;  // BH
@@ -401,6 +404,9 @@ void TDocument::MakeScore()
     const QString path = Sources.ScoreTemplate;
     office::CheckTemplateExists(path, "счёта");  // before any office is started for it
     ExcelApp = Sources.Office()->newWorkbookFromTemplate(path, !Sources.Visible);
+    // Found before the header's texts go in: a manager's template may have rows added above the
+    // table, or taken away.
+    const int top = ExcelApp->rowOf(0, kTotalMarker).value_or(kFirstLineRow - 1);  // zero-based
     for (const auto& [what, with] : ScoreHeaderReplacements())
         ExcelApp->replaceInCells(0, what, with);
 
@@ -424,7 +430,6 @@ void TDocument::MakeScore()
     }
     const int lines = values.size();
     if (lines > 0) {
-        const int top = kFirstLineRow - 1;  // zero-based from here on
         ExcelApp->insertRows(0, top, lines, kFirstColumn - 1, kLastColumn - 1);
         // Lay out the first line row, then copy it down, doubling the copied block each time:
         // a few office calls for any number of lines.
@@ -450,8 +455,9 @@ void TDocument::MakeScore()
         ExcelApp->replaceInCells(0, what, with);
     // Names of ordinary length wrap in their boxes instead of being cut: the rows above the
     // table grow to them. The table's heading is printed again on every page.
-    ExcelApp->fitWrappedRows(0, 0, kFirstLineRow - 3, kLastColumn - 1);
-    ExcelApp->repeatRowsOnEveryPage(0, kFirstLineRow - 2, kFirstLineRow - 2);
+    ExcelApp->fitWrappedRows(0, 0, std::max(0, top - 2), kLastColumn - 1);
+    if (top > 0)
+        ExcelApp->repeatRowsOnEveryPage(0, top - 1, top - 1);
     // The accountant signs on a line like the head's, not on a row of underscores at another
     // height; without an accountant there is nothing to sign.
     ExcelApp->replaceWithLine(0, kAccountantLine, !Sources.Accountant.isEmpty());
