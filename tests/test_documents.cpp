@@ -77,6 +77,15 @@ struct DocumentTest : ::testing::Test {
         param.ContractPath = "\\documents\\" + contractName;
         param.ScorePath = "\\documents\\" + scoreName;
     }
+    // An order of Count lines "Строка 1", "Строка 2" …, one piece each at Price.
+    TOrder linesOf(int count, double price) const
+    {
+        TOrder o;
+        o.Date = order.Date;
+        for (int i = 1; i <= count; ++i)
+            o.AddProduct("", QString("Строка %1").arg(i), "", "", 1, "шт.", price, 0, "");
+        return o;
+    }
     void addLine(const QString& name, quint32 amount, double price, const QString& article = "А-1")
     {
         order.AddProduct(article, name, "45", "средний", amount, "шт.", price, 300, "Польша");
@@ -377,10 +386,7 @@ TEST_F(DocumentTest, RowsMoveDownEvenPastMergedCellsThatCrossTheTable)
                      makeScoreTemplate(folder.path(),
                                        {{0, "AX", 22, "!итого!"}, {0, "A", 25, "примечание"}, {0, "BK", 30, "справа"}},
                                        merges));
-        TOrder five;
-        five.Date = order.Date;
-        for (int i = 1; i <= 5; ++i)
-            five.AddProduct("", QString("Строка %1").arg(i), "", "", 1, "шт.", 60, 0, "");
+        TOrder five = linesOf(5, 60);
         TDocument doc = document(five);
         doc.MakeScore();
         auto& s = *doc.ExcelApp;
@@ -403,10 +409,7 @@ TEST_F(DocumentTest, TheInvoicesLinesFollowTheTotalWhereverTheTemplateHasIt)
         useTemplates(kContractTemplate,
                      makeScoreTemplate(folder.path(), {{0, "AX", totalRow, "!итого!"}, {0, "H", totalRow - 1, "Товар"}},
                                        {}));
-        TOrder three;
-        three.Date = order.Date;
-        for (int i = 1; i <= 3; ++i)
-            three.AddProduct("", QString("Строка %1").arg(i), "", "", 1, "шт.", 100, 0, "");
+        TOrder three = linesOf(3, 100);
         TDocument doc = document(three);
         doc.MakeScore();
         auto& s = *doc.ExcelApp;
