@@ -770,6 +770,40 @@ TEST_F(ServerTest, AProgramFrozenInsideAnActionReleasesWhatItHeld)
     EXPECT_EQ(frozen.TakeOrderNumber(), 2);
 }
 
+// A call made from inside another's wait (a window's timer run while the server is slow) is
+// refused in words, before it touches the call under way; that one goes on and is done.
+TEST_F(ServerTest, ACallMadeWhileAnotherWaitsIsRefusedAndTheOtherGoesOn)
+{
+    TServerRegister reg(conninfo);
+    reg.AppendBuyer(buyer("ООО \"Тепло\""));
+    server::Connection holder(conninfo);
+    holder.Execute("BEGIN");
+    holder.Execute("LOCK TABLE buyers IN EXCLUSIVE MODE");
+    QStringList refused;
+    {
+        WhileWaiting meanwhile([&] {
+            const std::function<void()> calls[] = {[&] { reg.BuyerRows(); }, [&] { reg.TakeOrderNumber(); },
+                                                   [&] { reg.OrderSummaries(); }};
+            for (const auto& call : calls) {
+                try {
+                    call();
+                    refused << "answered";
+                } catch (const AppError& e) {
+                    refused << e.text();
+                }
+            }
+            holder.Execute("COMMIT");
+        });
+        reg.AppendBuyer(buyer("ООО \"Холод\""));
+        EXPECT_TRUE(meanwhile.ran);
+    }
+    ASSERT_EQ(refused.size(), 3);
+    for (const QString& said : refused)
+        EXPECT_TRUE(said.startsWith("Внутренняя ошибка программы")) << said.toStdString();
+    EXPECT_EQ(reg.BuyerNames(), (QStringList{"ООО \"Тепло\"", "ООО \"Холод\""}));
+    EXPECT_EQ(reg.TakeOrderNumber(), 1);
+}
+
 // Half of a surrogate pair would reach the server as another sign: refused in words, nothing
 // written.
 TEST_F(ServerTest, ATextWithHalfASurrogatePairIsRefused)

@@ -113,6 +113,18 @@ qint64 nowMs()
     return clock.elapsed();
 }
 
+// A flag up while its scope lasts, however the scope ends.
+class Raised {
+public:
+    explicit Raised(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Raised() { flag_ = false; }
+    Raised(const Raised&) = delete;
+    Raised& operator=(const Raised&) = delete;
+
+private:
+    bool& flag_;
+};
+
 // The hook hears that the wait is over however the call ends.
 struct WaitEnds {
     bool waited = false;
@@ -259,11 +271,14 @@ void Connection::Open()
                           true);
     // Polled rather than waited for, so that the window stays painted and the wait is bounded.
     PostgresPollingStatusType polling = PQstatus(conn_) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
-    while (polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
-        ends.waited = true;
-        if (!Await(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT, started, kConnectLimitMs))
-            GiveUp("соединение не установлено", kConnectLimitMs);
-        polling = PQconnectPoll(conn_);
+    {
+        const Raised connecting(busy_);  // connecting is a call under way too
+        while (polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
+            ends.waited = true;
+            if (!Await(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT, started, kConnectLimitMs))
+                GiveUp("соединение не установлено", kConnectLimitMs);
+            polling = PQconnectPoll(conn_);
+        }
     }
     if (PQstatus(conn_) != CONNECTION_OK) {
         const QString said = server_words::RussianLibpq(QString::fromUtf8(PQerrorMessage(conn_))).simplified();
@@ -332,10 +347,22 @@ void Connection::Reconnect()
     Open();
 }
 
+QString Connection::BusyRefusal()
+{
+    return "Внутренняя ошибка программы: к базе данных на сервере обратились, пока она отвечала на другое "
+           "обращение этого же окна. Это обращение не выполнено, а то, что ждёт ответа, продолжается. Повторите "
+           "действие, когда сервер ответит.";
+}
+
 Connection::Rows Connection::Query(const QString& Sql, const QStringList& Params, int LimitMs)
 {
+    // The wait below handles the window's events: a timer or a queued call that reaches the
+    // register would send a second statement into the one under way.
+    if (busy_)
+        throw ServerError(BusyRefusal(), false);
     if (!conn_)
         Reconnect();
+    const Raised querying(busy_);
     // The follow-up said for this call only.
     struct FollowUpEnds {
         int& ms;

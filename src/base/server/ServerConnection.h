@@ -61,6 +61,12 @@ public:
     // new connection.
     void Remember(const QString& Setting, const QString& Value);
 
+    // A call is under way (the windows' events are handled while it waits): a second one from the
+    // same thread is refused, since the connection can carry one at a time.
+    bool Busy() const { return busy_; }
+    // Why a call made meanwhile is refused.
+    static QString BusyRefusal();
+
     // The connection was lost; Reconnect makes a new one (raises ServerError when it cannot).
     bool Broken() const;
     void Reconnect();
@@ -111,6 +117,7 @@ private:
     qint64 silentInTransactionMs_ = 0;
     qint64 lastAnswerMs_ = 0;
     int followUpMs_ = 0;
+    bool busy_ = false;
 };
 
 }  // namespace server

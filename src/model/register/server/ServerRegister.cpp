@@ -106,6 +106,10 @@ void TServerRegister::Failed(const ServerError& e)
 
 void TServerRegister::BeginAction()
 {
+    // Called again from inside a call that waits for the server (the window's events are handled
+    // meanwhile): refused before anything of the call under way is touched.
+    if (conn_ && conn_->Busy())
+        throw AppError(server::Connection::BusyRefusal());
     if (depth_ > 0)
         ++depth_;
     else
@@ -114,6 +118,8 @@ void TServerRegister::BeginAction()
 
 void TServerRegister::Begin(const char* Statement)
 {
+    if (conn_ && conn_->Busy())
+        throw AppError(server::Connection::BusyRefusal());
     readOnly_ = QByteArray(Statement).contains("READ ONLY");
     try {
         Reconnect();
