@@ -6,12 +6,15 @@
 #include "windows/fAddMeasure.h"
 #include "windows/uAddPostRepresentative.h"
 #include "windows/uEditParam.h"
+#include "windows/PriceListLoad.h"
+#include "session/Session.h"
 #include "register/BuyerSearch.h"
 #include "register/Requisites.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QLabel>
@@ -602,4 +605,27 @@ TEST(BuyerSearch, CaseAndYoDoNotMatter)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FilterBuyers(names, c.filter), c.found) << c.filter.toStdString();
+}
+
+// A price list is read on a thread of its own behind the progress window: its rows come back, and
+// a file that cannot be read is said in words, not left to the thread.
+TEST(PriceListReading, RowsComeBackAndAFailureIsSaid)
+{
+    QTemporaryDir folder;
+    TSession session(folder.path());
+    const QString file = folder.filePath("прайс.csv");
+    QFile csv(file);
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("Артикул;Наименование;Цена\nZT-20;Котёл Zota 20;45000\n");
+    csv.close();
+    const auto rows = ReadWithProgress(nullptr, session, file);
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 2);
+    EXPECT_EQ(rows->value(1).value(1), "Котёл Zota 20");
+    try {
+        ReadWithProgress(nullptr, session, folder.filePath("нет такого.csv"));
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.text().contains("нет такого.csv")) << e.text().toStdString();
+    }
 }

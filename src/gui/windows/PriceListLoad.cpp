@@ -14,17 +14,15 @@
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include <atomic>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -37,14 +35,9 @@ QString noHeadings(const QString& file)
         .arg(QFileInfo(file).fileName());
 }
 
-// What the reading thread and the window share; the thread may outlive the window's wait when
-// the manager stops a file the office is still opening.
-struct Reading {
-    std::atomic<bool> cancelled{false};
-    std::atomic<bool> done{false};
-    std::atomic<qint64> at{0};
-    std::atomic<qint64> total{0};
-    std::mutex mutex;
+// What the reading thread ends with: the rows, or why there are none (stopped: the manager
+// cancelled it).
+struct Read {
     QVector<QStringList> rows;
     QString error;
     bool stopped = false;
@@ -135,31 +128,29 @@ void TfPriceListPreview::LoadClick()
 
 std::optional<QVector<QStringList>> ReadWithProgress(QWidget* Parent, TSession& Session, const QString& File)
 {
-    auto reading = std::make_shared<Reading>();
     // A .csv is read without an office; the others in the office the papers are made in.
     const bool needsOffice = QFileInfo(File).suffix().compare("csv", Qt::CaseInsensitive) != 0;
     std::shared_ptr<office::Office> office = needsOffice ? Session.DocumentsOffice() : nullptr;
-    std::thread([reading, office, File] {
+    // Read on a thread of the pool, its progress in parts of a thousand (a 50 MB file counts its
+    // characters past what an int holds), a cancel heard at its next block.
+    QFuture<Read> reading = QtConcurrent::run([office, File](QPromise<Read>& promise) {
+        promise.setProgressRange(0, 1000);
+        Read read;
         try {
-            QVector<QStringList> rows = price_list::ReadFile(File, office, [&](qint64 at, qint64 total) {
-                reading->at = at;
-                reading->total = total;
-                return !reading->cancelled.load();
+            read.rows = price_list::ReadFile(File, office, [&](qint64 at, qint64 total) {
+                if (total > 0)
+                    promise.setProgressValue(static_cast<int>(at * 1000 / total));
+                return !promise.isCanceled();
             });
-            std::lock_guard<std::mutex> lock(reading->mutex);
-            reading->rows = std::move(rows);
         } catch (const price_list::Cancelled&) {
-            std::lock_guard<std::mutex> lock(reading->mutex);
-            reading->stopped = true;
+            read.stopped = true;
         } catch (const AppError& e) {
-            std::lock_guard<std::mutex> lock(reading->mutex);
-            reading->error = e.text();
+            read.error = e.text();
         } catch (const std::exception& e) {
-            std::lock_guard<std::mutex> lock(reading->mutex);
-            reading->error = QString("Не удалось прочитать прайс-лист «%1»: %2").arg(File, e.what());
+            read.error = QString("Не удалось прочитать прайс-лист «%1»: %2").arg(File, e.what());
         }
-        reading->done = true;
-    }).detach();
+        promise.addResult(std::move(read));
+    });
 
     QProgressDialog progress("Чтение прайс-листа " + QFileInfo(File).fileName() + "…", "Отмена", 0, 0, Parent);
     progress.setObjectName("PriceListProgress");
@@ -168,34 +159,28 @@ std::optional<QVector<QStringList>> ReadWithProgress(QWidget* Parent, TSession& 
     progress.setMinimumDuration(300);
     progress.setValue(0);
     QEventLoop wait;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &wait, [&] {
-        if (reading->done || progress.wasCanceled()) {
-            wait.quit();
-            return;
-        }
-        const qint64 total = reading->total;
-        if (total > 0) {
-            // Parts of a thousand: a 50 MB file counts its characters past what an int holds.
-            progress.setMaximum(1000);
-            progress.setValue(static_cast<int>(reading->at * 1000 / total));
-        }
+    QFutureWatcher<Read> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::progressValueChanged, &progress, [&](int value) {
+        progress.setMaximum(1000);
+        progress.setValue(value);
     });
-    tick.start(50);
-    if (!reading->done)
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &wait, &QEventLoop::quit);
+    QObject::connect(&progress, &QProgressDialog::canceled, &wait, &QEventLoop::quit);
+    watcher.setFuture(reading);
+    if (!reading.isFinished())
         wait.exec();
-    if (!reading->done) {
-        // Stopped: the thread ends at its next block (or when the office has opened the file)
+    if (!reading.isFinished()) {
+        // Stopped: the reading ends at its next block (or when the office has opened the file)
         // and its rows are dropped.
-        reading->cancelled = true;
+        reading.cancel();
         return std::nullopt;
     }
-    std::lock_guard<std::mutex> lock(reading->mutex);
-    if (reading->stopped)
+    Read read = reading.takeResult();
+    if (read.stopped)
         return std::nullopt;
-    if (!reading->error.isEmpty())
-        throw AppError(reading->error);
-    return std::move(reading->rows);
+    if (!read.error.isEmpty())
+        throw AppError(read.error);
+    return std::move(read.rows);
 }
 
 bool LoadPriceList(QWidget* Parent, TSession& Session, const QString& File)
