@@ -7,6 +7,7 @@
 #include "register/workbook/uDataBase.h"
 #include "session/Session.h"
 #include "session/uParam.h"
+#include "support/MemoryRegister.h"
 #include "support/TestSupport.h"
 #include "windows/Modal.h"
 #include "windows/uSales.h"
@@ -43,8 +44,8 @@ QVector<Row> rowsOf(const sales::TReport& report)
 
 TEST(SalesReport, SumsOfASmallRegisterAsWorkedOutByHand)
 {
-    RegisterCopy copy;
-    TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, SharedOffice()));
+    // The rules alone, in memory: the engines read the same (the server's tests compare them).
+    MemoryRegister reg;
     SaleDay(reg);
     const sales::TFacts facts =
         sales::Read(reg.OrderRows(), [](int number) { return number == 7 ? QString("Иванов") : QString(); });

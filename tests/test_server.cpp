@@ -24,6 +24,7 @@
 #include "session/RegisterCommands.h"
 #include "session/Session.h"
 #include "support/LocalServer.h"
+#include "support/MemoryRegister.h"
 #include "platform/DiskWait.h"
 #include "support/BuyerScenario.h"
 #include "support/TestSupport.h"
@@ -175,7 +176,8 @@ DayAnswers work(TRegister& reg)
 
 }  // namespace
 
-// The server answers every question of the program as the workbook does, for the same day's work.
+// The server, and the register the rules' tests keep in memory, answer every question of the
+// program as the workbook does, for the same day's work.
 TEST_F(ServerTest, AnswersAsTheWorkbookDoes)
 {
     RegisterCopy copy;
@@ -184,6 +186,18 @@ TEST_F(ServerTest, AnswersAsTheWorkbookDoes)
     const DayAnswers expected = work(book);
     const DayAnswers got = work(onServer);
     book.Close();
+    MemoryRegister memory;
+    const DayAnswers inMemory = work(memory);
+    for (const DayAnswers* other : {&got, &inMemory}) {
+        EXPECT_EQ(other->names, expected.names);
+        EXPECT_EQ(other->found, expected.found);
+        EXPECT_EQ(other->same, expected.same);
+        EXPECT_EQ(other->sameNone, expected.sameNone);
+        EXPECT_EQ(QList<qint32>({other->emptyCounter, other->first, other->second, other->givenBack, other->last}),
+                  QList<qint32>({0, 1, 2, 1, 1}));
+        EXPECT_EQ(other->rows, expected.rows);
+        EXPECT_EQ(other->cancelled, expected.cancelled);
+    }
     EXPECT_EQ(got.names, expected.names);
     EXPECT_EQ(got.found, expected.found);
     EXPECT_EQ(got.foundInside, "none");
@@ -245,6 +259,8 @@ TEST_F(ServerTest, TheCatalogueIsTheSameOnBothEnginesAndBetweenPrograms)
     const QVector<QStringList> expected = catalogueDay(book);
     book.Close();
     EXPECT_EQ(sorted(catalogueDay(first)), sorted(expected));
+    MemoryRegister memory;
+    EXPECT_EQ(sorted(catalogueDay(memory)), sorted(expected));
     ASSERT_EQ(expected.size(), 3);
     EXPECT_EQ(sorted(second.ProductRows()), sorted(expected));
     EXPECT_EQ(sorted(TServerRegister(conninfo).ProductRows()), sorted(expected));
