@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace server {
@@ -188,7 +189,7 @@ void Connection::SetWaitHook(WaitHook Hook)
     waitHook() = std::move(Hook);
 }
 
-bool Connection::Await(short events, qint64 startedMs, int limitMs)
+bool Connection::Await(short events, qint64 startedMs, int limitMs, int followUpMs)
 {
     for (;;) {
         const qint64 waited = nowMs() - startedMs;
@@ -198,7 +199,7 @@ bool Connection::Await(short events, qint64 startedMs, int limitMs)
         const int ready = ::poll(&p, 1, int(std::min<qint64>(100, limitMs - waited)));
         if (ready > 0 || (ready < 0 && errno != EINTR) || p.fd < 0)
             return true;  // ready, or an error libpq will name
-        callHook(int(nowMs() - startedMs), limitMs + followUpMs_);
+        callHook(int(nowMs() - startedMs), limitMs + followUpMs);
     }
 }
 
@@ -363,11 +364,7 @@ Connection::Rows Connection::Query(const QString& Sql, const QStringList& Params
     if (!conn_)
         Reconnect();
     const Raised querying(busy_);
-    // The follow-up said for this call only.
-    struct FollowUpEnds {
-        int& ms;
-        ~FollowUpEnds() { ms = 0; }
-    } followUpEnds{followUpMs_};
+    const int followUpMs = std::exchange(followUpMs_, 0);  // said for this call only
     sql_ = Sql;
     silentInTransactionMs_ = PQtransactionStatus(conn_) == PQTRANS_INTRANS ? nowMs() - lastAnswerMs_ : 0;
     std::vector<QByteArray> bytes;
@@ -390,14 +387,14 @@ Connection::Rows Connection::Query(const QString& Sql, const QStringList& Params
     const qint64 started = nowMs();
     for (int flushed; (flushed = PQflush(conn_)) == 1;) {
         ends.waited = true;
-        if (!Await(POLLIN | POLLOUT, started, LimitMs))
+        if (!Await(POLLIN | POLLOUT, started, LimitMs, followUpMs))
             GiveUp("ответа нет", LimitMs);
     }
     std::unique_ptr<PGresult, void (*)(PGresult*)> result(nullptr, PQclear);
     for (;;) {
         while (PQisBusy(conn_)) {
             ends.waited = true;
-            if (!Await(POLLIN, started, LimitMs))
+            if (!Await(POLLIN, started, LimitMs, followUpMs))
                 GiveUp("ответа нет", LimitMs);
             if (!PQconsumeInput(conn_))
                 break;  // the connection failed: PQgetResult says how
@@ -484,11 +481,8 @@ void Connection::Fail(const QString& Reason, const QString& SqlState, const QStr
     if (lost)
         throw ServerError(QString("Связь с сервером базы данных %1 потеряна: %2").arg(Describe(), What), true, SqlState);
     const QString words = server_words::StatementWords(SqlState, Reason, Context, sql_);
-    if (SqlState == "55P03" || (SqlState == "57014" && words.startsWith("слишком долго ждал")))
-        throw ServerError(QString("Сервер базы данных %1 %2").arg(Describe(), words), false, SqlState);
-    if (!words.isEmpty())
-        throw ServerError(QString("Сервер базы данных %1 отказал: %2").arg(Describe(), words), false, SqlState);
-    throw ServerError(QString("Сервер базы данных %1 отказал: %2").arg(Describe(), What), false, SqlState);
+    throw ServerError(QString("Сервер базы данных %1 %2").arg(Describe(), words.isEmpty() ? "отказал: " + What : words),
+                      false, SqlState);
 }
 
 }  // namespace server

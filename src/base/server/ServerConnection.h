@@ -97,9 +97,9 @@ public:
 
 private:
     void Open();
-    // Waits until the server's socket is ready for Events, calling the hook; false when the
-    // limit passed first.
-    bool Await(short Events, qint64 StartedMs, int LimitMs);
+    // Waits until the server's socket is ready for Events, calling the hook (with FollowUpMs
+    // counted into the bound it says); false when the limit passed first.
+    bool Await(short Events, qint64 StartedMs, int LimitMs, int FollowUpMs = 0);
     // The server did not answer in time: the connection is dropped, the action fails.
     [[noreturn]] void GiveUp(const QString& What, int LimitMs);
     // Context: the server's account of where the statement was (a lock it waited for).

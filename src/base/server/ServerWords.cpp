@@ -254,41 +254,47 @@ QString LockedThing(const QString& Context, const QString& Sql)
     return "с теми же данными";
 }
 
+QString ForeignTable(const QString& Table)
+{
+    return QString("уже есть таблица «%1», сделанная не этой программой. Программа не станет ни менять её, ни делать "
+                   "рядом свои. Укажите в настройках другую базу данных (dbname=… в строке подключения) или попросите "
+                   "администратора сервера завести для программы новую.")
+        .arg(Table);
+}
+
 QString StatementWords(const QString& SqlState, const QString& Why, const QString& Context, const QString& Sql)
 {
-    const bool locking = SqlState == "55P03" || mentions(Context, {"while locking", "while updating tuple",
-                                                                   "while deleting tuple", "блокировк"}) ||
+    const bool locking = mentions(Context, {"while locking", "while updating tuple", "while deleting tuple", "блокировк"}) ||
                          Sql.contains("LOCK TABLE") || Sql.contains("FOR UPDATE") || Sql.contains("pg_advisory");
     if (SqlState == "55P03" || (SqlState == "57014" && locking))
         return QString("слишком долго ждал, пока другой менеджер закончит действие %1 (его программа, видимо, "
                        "зависла или ждёт ответа). Повторите действие через несколько секунд.")
             .arg(LockedThing(Context, Sql));
-    if (SqlState == "57014")
-        return "действие шло дольше 15 с, и сервер его прервал (так велит программа, чтобы оно не держало других). "
-               "Повторите его; если так будет снова, скажите администратору сервера, что тот перегружен.";
-    if (SqlState == "40P01")
-        return "это действие и действие другого менеджера ждали друг друга, и сервер прервал это. Повторите его.";
-    if (SqlState == "42501") {
+    QString refused;
+    if (SqlState == "57014") {
+        refused = "действие шло дольше 15 с, и сервер его прервал (так велит программа, чтобы оно не держало других). "
+                  "Повторите его; если так будет снова, скажите администратору сервера, что тот перегружен.";
+    } else if (SqlState == "40P01") {
+        refused = "это действие и действие другого менеджера ждали друг друга, и сервер прервал это. Повторите его.";
+    } else if (SqlState == "42501") {
         const QString table = quotedAfter(Why, {"for table", "таблице", "relation", "отношению"});
-        return QString("учётной записи не хватает прав%1. Попросите администратора сервера дать ей права на таблицы "
-                       "программы.")
-            .arg(table.isEmpty() ? QString() : QString(" на таблицу «%1»").arg(table));
+        refused = QString("учётной записи не хватает прав%1. Попросите администратора сервера дать ей права на "
+                          "таблицы программы.")
+                      .arg(table.isEmpty() ? QString() : QString(" на таблицу «%1»").arg(table));
+    } else if (SqlState == "42P07") {
+        refused = "в базе данных " + ForeignTable(quotedAfter(Why, {"relation", "отношение"}));
+    } else if (SqlState == "53100") {
+        refused = "на диске сервера кончилось место. Скажите администратору сервера; действие можно повторить, "
+                  "когда место появится.";
+    } else if (SqlState == "53300") {
+        refused = "к серверу подключено столько программ, сколько он допускает. Повторите через несколько минут.";
+    } else if (SqlState.startsWith("OD")) {
+        // The register's own refusals (a manager's right to an order) are written in Russian on the server.
+        refused = QString(Why).remove(QRegularExpression(R"(^\w+:\s+)"));
+    } else if (SqlState == "25006") {
+        refused = "учётная запись может только читать базу.";
     }
-    if (SqlState == "42P07")
-        return QString("в базе данных уже есть таблица «%1», сделанная не этой программой. Укажите в настройках "
-                       "другую базу данных или попросите администратора сервера завести для программы новую.")
-            .arg(quotedAfter(Why, {"relation", "отношение"}));
-    if (SqlState == "53100")
-        return "на диске сервера кончилось место. Скажите администратору сервера; действие можно повторить, когда "
-               "место появится.";
-    if (SqlState == "53300")
-        return "к серверу подключено столько программ, сколько он допускает. Повторите через несколько минут.";
-    // The register's own refusals (a manager's right to an order) are written in Russian on the server.
-    if (SqlState.startsWith("OD"))
-        return QString(Why).remove(QRegularExpression(R"(^\w+:\s+)"));
-    if (SqlState == "25006")
-        return "учётная запись может только читать базу.";
-    return QString();
+    return refused.isEmpty() ? refused : "отказал: " + refused;
 }
 
 }  // namespace server_words

@@ -21,10 +21,14 @@ struct TConnectWords {
 };
 TConnectWords ConnectWords(const QString& Why);
 
-// A failed statement in words: why the server refused it (SqlState, the server's Why and Context,
-// the statement Sql that met it) and what to do; empty when nothing is known beyond the server's
-// own words.
+// A failed statement in words, to follow the server's name: what it did ("слишком долго ждал…",
+// "отказал: …") and why (SqlState, the server's Why and Context, the statement Sql that met it),
+// and what to do; empty when nothing is known beyond the server's own words.
 QString StatementWords(const QString& SqlState, const QString& Why, const QString& Context, const QString& Sql);
+
+// A table of another program where the register would make one of its own, and what to do:
+// "уже есть таблица «buyers», сделанная не этой программой…".
+QString ForeignTable(const QString& Table);
 
 // What a statement waited for, from the relation named in the server's context or the statement
 // itself: "со счётчиком заказов", "с этим заказом" …

@@ -135,7 +135,7 @@ void TfSales::Refresh()
     // saved or deleted since are read (another manager's save at 100,000 rows read them all).
     const QVector<QStringList> rows = session_.Register()->OrderRows();
     const bool sameManager = own == readFor_.first && ownName == readFor_.second;
-    if (follower_ && sameManager && rows.isSharedWith(rowsSeen_)) {
+    if (follower_ && sameManager && follower_->Follows(rows)) {
         PeriodChosen();
         return;
     }
@@ -148,7 +148,6 @@ void TfSales::Refresh()
         buyersRead_ = buyers;
     }
     facts_ = follower_->Follow(rows);
-    rowsSeen_ = rows;
     PeriodChosen();
 }
 

@@ -43,8 +43,7 @@ private:
     // The register's rows followed as they change, for the manager whose name it gives.
     std::unique_ptr<sales::TFollower> follower_;
     QPair<int, QString> readFor_{-1, {}};
-    TBuyerList buyersRead_;         // and the buyers it tells orders apart by
-    QVector<QStringList> rowsSeen_;  // the rows it followed last
+    TBuyerList buyersRead_;  // and the buyers it tells orders apart by
     sales::TReport report_;
     QComboBox* period_;
     QDateEdit* from_;

@@ -146,6 +146,13 @@ bool TFollower::FollowChanges(const QVector<QStringList>& Rows)
     lineOfRow.reserve(Rows.size());
     QVector<bool> goneLine(facts_.lines.size(), false);
     qsizetype i = 0, j = 0, gone = 0;
+    const auto drop = [&](qsizetype row) {
+        if (lineOfRow_[row] >= 0)
+            goneLine[lineOfRow_[row]] = true;
+        else if (lineOfRow_[row] == kUnreadable)
+            --facts_.unreadable;
+        ++gone;
+    };
     QVector<qsizetype> fresh;
     while (j < Rows.size()) {
         if (i < before.size() && before[i].constData() == Rows[j].constData()) {
@@ -154,14 +161,8 @@ bool TFollower::FollowChanges(const QVector<QStringList>& Rows)
             continue;
         }
         // The rest of the last read that is not met again is gone.
-        while (i < before.size() && before[i].constData() != Rows[j].constData()) {
-            if (lineOfRow_[i] >= 0)
-                goneLine[lineOfRow_[i]] = true;
-            else if (lineOfRow_[i] == kUnreadable)
-                --facts_.unreadable;
-            ++i;
-            ++gone;
-        }
+        while (i < before.size() && before[i].constData() != Rows[j].constData())
+            drop(i++);
         if (i == before.size()) {
             // Met nowhere: new, with every row after it.
             for (; j < Rows.size(); ++j) {
@@ -170,12 +171,8 @@ bool TFollower::FollowChanges(const QVector<QStringList>& Rows)
             }
         }
     }
-    for (; i < before.size(); ++i, ++gone) {
-        if (lineOfRow_[i] >= 0)
-            goneLine[lineOfRow_[i]] = true;
-        else if (lineOfRow_[i] == kUnreadable)
-            --facts_.unreadable;
-    }
+    while (i < before.size())
+        drop(i++);
     // Reading most of it again costs what a whole read does.
     if (gone + fresh.size() > Rows.size() / 2 + 1000)
         return false;
@@ -198,9 +195,11 @@ bool TFollower::FollowChanges(const QVector<QStringList>& Rows)
     return true;
 }
 
+bool TFollower::Follows(const QVector<QStringList>& Rows) const { return rows_.isSharedWith(Rows) && !rows_.isEmpty(); }
+
 const TFacts& TFollower::Follow(const QVector<QStringList>& Rows)
 {
-    if (rows_.isSharedWith(Rows) && !rows_.isEmpty())
+    if (Follows(Rows))
         return facts_;
     if (rows_.isEmpty() || !FollowChanges(Rows))
         ReadWhole(Rows);

@@ -55,6 +55,8 @@ public:
     TFollower& operator=(const TFollower&) = delete;
 
     const TFacts& Follow(const QVector<QStringList>& OrderRows);
+    // These rows are the ones followed last: Follow would give the facts as they stand.
+    bool Follows(const QVector<QStringList>& OrderRows) const;
 
 private:
     struct Reading;

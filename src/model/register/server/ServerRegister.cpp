@@ -106,20 +106,25 @@ void TServerRegister::Failed(const ServerError& e)
 
 void TServerRegister::BeginAction()
 {
+    if (depth_ == 0) {
+        Begin("BEGIN");
+        return;
+    }
+    RefuseWhileBusy();
+    ++depth_;
+}
+
+void TServerRegister::RefuseWhileBusy() const
+{
     // Called again from inside a call that waits for the server (the window's events are handled
     // meanwhile): refused before anything of the call under way is touched.
     if (conn_ && conn_->Busy())
         throw AppError(server::Connection::BusyRefusal());
-    if (depth_ > 0)
-        ++depth_;
-    else
-        Begin("BEGIN");
 }
 
 void TServerRegister::Begin(const char* Statement)
 {
-    if (conn_ && conn_->Busy())
-        throw AppError(server::Connection::BusyRefusal());
+    RefuseWhileBusy();
     readOnly_ = QByteArray(Statement).contains("READ ONLY");
     try {
         Reconnect();
@@ -173,9 +178,7 @@ void TServerRegister::CommitAction()
         // has nothing to keep.
         if (!wrote)
             Failed(e);
-        // The connection's own words may close with "Действие не выполнено…", which the check
-        // below decides instead.
-        const QString cause = e.text().section(" Действие не выполнено", 0, 0);
+        const QString cause = e.text();
         QString unknown;
         switch (Landed(id, &unknown)) {
         case Landing::Kept:

@@ -66,6 +66,8 @@ private:
     auto InAction(Body body) -> decltype(body());
     // Connects again when the connection was lost.
     void Reconnect();
+    // Raises AppError when a call is under way on the connection (this one came from its wait).
+    void RefuseWhileBusy() const;
     // Opens the outermost action's transaction with Statement ("BEGIN …").
     void Begin(const char* Statement);
     // Runs Body as an action that reads the register as it stood at one moment.

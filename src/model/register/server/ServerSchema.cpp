@@ -3,6 +3,7 @@
 #include "platform/AppError.h"
 #include "register/Catalogue.h"
 #include "server/ServerConnection.h"
+#include "server/ServerWords.h"
 
 #include <algorithm>
 
@@ -273,20 +274,13 @@ const struct {
 
 }  // namespace
 
-QString ColumnAsOf(const QString& column, int version)
-{
-    for (const auto& added : kAddedColumns)
-        if (column == QLatin1String(added.column) && version < added.version)
-            return "''::text AS " + column;
-    return column;
-}
-
 QStringList ColumnsAsOf(const QStringList& columns, int version)
 {
-    QStringList read;
-    read.reserve(columns.size());
-    for (const QString& column : columns)
-        read << ColumnAsOf(column, version);
+    QStringList read = columns;
+    for (QString& column : read)
+        for (const auto& added : kAddedColumns)
+            if (column == QLatin1String(added.column) && version < added.version)
+                column = "''::text AS " + column;
     return read;
 }
 
@@ -315,11 +309,7 @@ TFound Look(server::Connection& c)
         for (int i = 0; i < kTables.size(); ++i)
             if (taken.value(i) == "t") {
                 found.refusal =
-                    QString("В базе данных на сервере %1 уже есть таблица «%2», сделанная не этой программой. "
-                            "Программа не станет ни менять её, ни делать рядом свои. Укажите в настройках другую "
-                            "базу данных (dbname=… в строке подключения) или попросите администратора сервера "
-                            "завести для программы новую.")
-                        .arg(c.Describe(), kTables[i]);
+                    QString("В базе данных на сервере %1 %2").arg(c.Describe(), server_words::ForeignTable(kTables[i]));
                 return found;
             }
         found.mayWrite = !readOnly && mayCreate;

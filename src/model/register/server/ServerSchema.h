@@ -45,9 +45,7 @@ struct TFound {
 };
 TFound Look(server::Connection& Connection);
 
-// A column added to a table after its first version, with the version that added it: an older
-// schema read as it stands gives it empty.
-QString ColumnAsOf(const QString& Column, int Version);
+// The columns for a SELECT from tables of Version: a column added after it reads empty.
 QStringList ColumnsAsOf(const QStringList& Columns, int Version);
 
 // Creates the tables on first connection, or brings an older schema up to Version (kVersion
