@@ -1244,6 +1244,9 @@ TEST_F(ServerTest, EachKindOfAccountIsToldWhatItWillMeetAndMeetsIt)
         const QString login = c.version == -1 ? owner : owner + " user=" + role;
         const QString said = CheckServerRegister(login);
         EXPECT_TRUE(said.contains(c.checkSays)) << said.toStdString();
+        // The account's rights are its own, whatever the tables say.
+        const bool writes = c.account == Account::WritesNotOwner;
+        EXPECT_TRUE(said.contains(writes ? "чтение и запись" : "только чтение")) << said.toStdString();
         try {
             TServerRegister reg(login);
             ASSERT_EQ(*c.openSays, '\0') << "opened";

@@ -300,6 +300,8 @@ TFound Look(server::Connection& c)
     if (ours)
         found.version = c.Query("SELECT coalesce(max(version), 0) FROM orderdesk_schema").value(0).value(0).toInt();
     if (found.version == 0) {
+        // The rights are said even when the tables refuse the register: they are the account's.
+        found.mayWrite = !readOnly && mayCreate;
         // Another program's table under one of the names this one would make: creating ours would
         // fail half-way, and writing into it would spoil that program's data.
         QStringList checks;
@@ -312,7 +314,6 @@ TFound Look(server::Connection& c)
                     QString("В базе данных на сервере %1 %2").arg(c.Describe(), server_words::ForeignTable(kTables[i]));
                 return found;
             }
-        found.mayWrite = !readOnly && mayCreate;
         if (!found.mayWrite)
             found.refusal = QString("Таблиц программы в базе данных на сервере %1 ещё нет, а учётная запись «%2» не может "
                                     "их сделать (%3). Подключитесь в первый раз под учётной записью владельца базы "
@@ -321,6 +322,7 @@ TFound Look(server::Connection& c)
                                      readOnly ? QString("она может только читать") : QString("нет права CREATE"));
         return found;
     }
+    found.mayWrite = !readOnly && c.Query("SELECT has_table_privilege('order_lines', 'INSERT')").value(0).value(0) == "t";
     if (found.version > kVersion) {
         found.refusal = QString("База данных на сервере %1 устроена для более новой версии программы (версия схемы %2, "
                                 "эта программа знает версии до %3). Обновите программу на этом компьютере.")
@@ -329,7 +331,6 @@ TFound Look(server::Connection& c)
                             .arg(kVersion);
         return found;
     }
-    found.mayWrite = !readOnly && c.Query("SELECT has_table_privilege('order_lines', 'INSERT')").value(0).value(0) == "t";
     if (found.version < kVersion && found.mayWrite) {
         // Bringing the tables up to date changes them: only their owner (or a member of its role) may.
         const QStringList owner =
