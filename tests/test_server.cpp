@@ -1,17 +1,16 @@
 // The register shared by several managers on a PostgreSQL server: a real server of this program's
 // own (a cluster in a temporary folder, a Unix socket there), a new database for each test.
+#include "office/Office.h"
 #include "orders/OrderAccess.h"
 #include "orders/OrderCatalogue.h"
 #include "orders/OrderJournal.h"
-#include "orders/OrderCatalogue.h"
-#include "orders/OrderJournal.h"
 #include "orders/uOrder.h"
-#include "platform/Formats.h"
 #include "platform/Formats.h"
 #include "platform/AppError.h"
 #include "platform/IniFile.h"
 #include "orders/SalesReport.h"
 #include "register/Catalogue.h"
+#include "register/OrderRow.h"
 #include "register/workbook/RegisterCopy.h"
 #include "register/RegisterTransfer.h"
 #include "register/server/ServerRegister.h"
@@ -42,7 +41,6 @@
 #include "windows/ServerWait.h"
 
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QTimer>
 
 #include <csignal>
@@ -51,7 +49,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <thread>
 
@@ -490,10 +487,69 @@ TEST_F(ServerTest, OlderSchemaIsBroughtUpToDateWithItsData)
     EXPECT_EQ(reg.ProductRows().size(), 2);
 }
 
+// Numbers and dates are kept typed: the server sums them. Tables of the version before are
+// brought over with what reads typed and what does not kept as it was, which the program reads
+// as before; the program's own texts read back as it wrote them, so that a saved order is not
+// taken for one changed since.
+TEST_F(ServerTest, NumbersAndDatesAreKeptTypedAndWhatDoesNotReadIsKeptAsItWas)
+{
+    const QString nbsp = QString(QChar(0x00A0));
+    const QStringList readable = {"5", "16.12.2026", "ООО \"Тепло\"", "К-1", "Котёл", "25 кВт", "", " 2",
+                                  "шт.", "1" + nbsp + "500,50", "300", "Россия", "1161225", "", ""};
+    const QStringList unreadable = {"5", "31.02.2026", "ООО \"Тепло\"", "К-2", "Горелка", "", "", "2,5",
+                                    "шт.", "договорная", "1 500,555", "", "1161225", "", ""};
+    {
+        server::Connection c(conninfo);
+        server_schema::Prepare(c, 7);
+        server_schema::InsertRows(c, "order_lines", server_schema::kOrderColumns, {readable, unreadable}, QString(), 7);
+        c.Execute("UPDATE order_counter SET value = '5'");
+        server_schema::InsertRows(c, "products", {"key", "article", "name", "price"},
+                                  {{"к-9", "К-9", "Бункер", "по запросу"}}, QString(), 7);
+    }
+    TServerRegister reg(conninfo);
+    EXPECT_TRUE(reg.OpeningNote().contains("не прочитались как число или дата: 5;")) << reg.OpeningNote().toStdString();
+    EXPECT_TRUE(reg.OpeningNote().contains("unread")) << reg.OpeningNote().toStdString();
+    EXPECT_EQ(query("SELECT number, order_date, amount, price, first_ignition_cost, unread FROM order_lines "
+                    "ORDER BY position"),
+              server::Connection::Rows({{"5", "2026-12-16", "2", "1500.50", "300.00", ""},
+                                        {"5", "", "", "", "",
+                                         "{\"price\": \"договорная\", \"amount\": \"2,5\", \"order_date\": "
+                                         "\"31.02.2026\", \"first_ignition_cost\": \"1 500,555\"}"}}));
+    EXPECT_EQ(query("SELECT value FROM order_counter"), server::Connection::Rows({{"5"}}));
+    // What read is read in the program's own form; what did not, exactly as it was.
+    QStringList typedForm = readable;
+    typedForm[7] = "2";
+    typedForm[9] = "1500,5";
+    EXPECT_EQ(reg.OrderRows(), QVector<QStringList>({typedForm, unreadable}));
+    EXPECT_EQ(reg.Catalogue().Rows().value(0).value(catalogue::kPrice), "по запросу");
+    EXPECT_EQ(reg.LastOrderNumber(), 5);
+
+    // The program's own values, a price of three decimals among them, read back as it wrote them:
+    // saving again finds the order as it left it.
+    TOrder order;
+    order.AddProduct("А-1", "Котёл", "", "", 3, "шт.", 1500.5, 0.125, "");
+    order.AddProduct("А-2", "Горелка", "", "", -1, "шт.", 0, 12345678901.23, "");
+    order.Save(reg, "ООО \"Тепло\"", QDate(2026, 12, 18), 7);
+    EXPECT_EQ(reg.HoldOrder(order.Code, FormatWhole(order.Number)), order.Rows());
+    order.Products[0].Amount = 4;
+    EXPECT_NO_THROW(order.Save(reg, "ООО \"Тепло\"", QDate(2026, 12, 18), 7));
+    // Sums in the server: 4 × 1 500,50 + 2 × 1 500,50, the kopecks exact.
+    EXPECT_EQ(query("SELECT sum(amount * price) FROM order_lines WHERE price IS NOT NULL"),
+              server::Connection::Rows({{"9003.00"}}));
+    EXPECT_EQ(query("SELECT unread FROM order_lines WHERE article = 'А-1'"),
+              server::Connection::Rows({{"{\"first_ignition_cost\": \"0,125\"}"}}));
+    // A changed row's history reads in the same texts.
+    const QVector<TRegister::THistoryEntry> history = reg.OrderHistory(order.Code, FormatWhole(order.Number));
+    ASSERT_EQ(history.size(), 2);
+    QStringList before = order.Rows()[0];
+    before[order_row::kAmount] = "3";
+    EXPECT_EQ(history[0].before.value(0), before);
+}
+
 TEST_F(ServerTest, CounterThatIsNotANumberIsNamedAndNothingChanges)
 {
     TServerRegister reg(conninfo);
-    query("UPDATE order_counter SET value = 'сорок'");
+    query("UPDATE order_counter SET value = NULL, unread = '{\"value\": \"сорок\"}'");
     TOrder order;
     order.AddProduct("А-1", "Котёл", "", "", 1, "шт.", 100, 0, "");
     try {
@@ -1225,14 +1281,22 @@ TEST_F(ServerTest, EachKindOfAccountIsToldWhatItWillMeetAndMeetsIt)
             if (c.version > 0) {
                 server_schema::Prepare(o, c.version);
                 o.Execute("INSERT INTO buyers (row_number, id, name) VALUES (1, '1', 'ООО \"Тепло\"')");
-                o.Execute("INSERT INTO order_lines (number, order_date, buyer_name, article, name, amount, measure, "
-                          "price, code) VALUES ('1', '17.12.2026', 'ООО \"Тепло\"', 'К-1', 'Котёл', '1', 'шт.', "
-                          "'100', '1171226')");
-                o.Execute("UPDATE order_counter SET value = '1'");
+                // Written as the program of that version wrote them.
+                server_schema::InsertRows(o, "order_lines",
+                                          {"number", "order_date", "buyer_name", "article", "name", "amount",
+                                           "measure", "price", "code"},
+                                          {{"1", "17.12.2026", "ООО \"Тепло\"", "К-1", "Котёл", "1", "шт.", "100",
+                                            "1171226"}},
+                                          QString(), c.version);
+                o.Execute("UPDATE order_counter SET " +
+                              server_schema::WriteTexts("order_counter", {"value"}, {"$1"}, c.version),
+                          {"1"});
                 // From version 4 the catalogue has a table of its own; before, it is learned from the rows.
                 if (c.version >= 4)
-                    o.Execute("INSERT INTO products (key, article, name, price) VALUES ($1, 'К-1', 'Котёл', '100')",
-                              {catalogue::KeyOf(CatalogueEntry("К-1", "Котёл", "100"))});
+                    server_schema::InsertRows(o, "products", {"key", "article", "name", "price"},
+                                              {{catalogue::KeyOf(CatalogueEntry("К-1", "Котёл", "100")), "К-1",
+                                                "Котёл", "100"}},
+                                              QString(), c.version);
             }
             o.Execute("CREATE ROLE " + role + " LOGIN");
             if (c.account == Account::ReadOnlyDefault)
@@ -1531,6 +1595,57 @@ TEST_F(ServerTest, ImportThenExportGivesBackTheSameSheets)
     EXPECT_EQ(c.counter, a.counter);
     odsBook.Close();
     onServer.Close();
+}
+
+// Numbers and dates a manager typed into his workbook arrive on the server as numbers and dates
+// and come back to a workbook as such: the office sums and sorts them there.
+TEST_F(ServerTest, TypedCellsOfAWorkbookTravelTypedBothWays)
+{
+    RegisterCopy source;
+    {
+        auto book = SharedOffice()->openWorkbook(source.path);
+        book->setBlock(0, 0, 0, {{"1", "ООО \"Тепло\""}});
+        // Number, date, buyer, article, name, power, hopper, amount, unit, price, ignition, maker, code.
+        book->setValues(1, 0, 0,
+                        {{1.0, 46372.0, "ООО \"Тепло\"", "К-1", "Котёл", "", "", 2.0, "шт.", 1500.5, 300.0, "",
+                          "1161221"},
+                         {1.0, 46372.0, "ООО \"Тепло\"", "К-2", "Горелка", "", "", 1.0, "шт.", "договорная", 0.0,
+                          "", "1161221"}});
+        book->setNumberFormat(1, 1, 0, 1, 1, "DD.MM.YYYY");
+        book->setNumberFormat(1, 9, 0, 10, 1, "# ##0,00");
+        book->setValues(2, 0, 0, {{1.0}});
+        book->save();
+        book->close();
+    }
+    TServerRegister reg(conninfo);
+    reg.Fill(ReadWorkbookRegister(source.path, "Тест"));
+    EXPECT_EQ(query("SELECT number, order_date, amount, price, first_ignition_cost, unread FROM order_lines "
+                    "ORDER BY position"),
+              server::Connection::Rows({{"1", "2026-12-16", "2", "1500.50", "300.00", ""},
+                                        {"1", "2026-12-16", "1", "", "0.00", "{\"price\": \"договорная\"}"}}));
+    EXPECT_EQ(query("SELECT value FROM order_counter"), server::Connection::Rows({{"1"}}));
+
+    QTemporaryDir folder;
+    const QString exported = folder.filePath("с сервера.ods");
+    WriteWorkbookRegister(reg.Sheets(), exported, EmptyRegister());
+    auto book = SharedOffice()->openWorkbook(exported);
+    const struct {
+        int sheet, column, row;
+        bool number;
+        const char* shows;
+    } cells[] = {
+        {1, 0, 0, true, "1"},          {1, 1, 0, true, "16.12.2026"}, {1, 7, 0, true, "2"},
+        {1, 9, 0, true, nullptr},      {1, 9, 1, false, "договорная"}, {1, 12, 0, false, "1161221"},
+        {2, 0, 0, true, "1"},
+    };
+    for (const auto& c : cells) {
+        const office::Workbook::CellInfo info = book->cellInfo(c.sheet, c.column, c.row);
+        EXPECT_EQ(info.isNumber, c.number) << c.sheet << ":" << c.column << ":" << c.row;
+        if (c.shows)
+            EXPECT_EQ(book->cellText(c.sheet, c.column, c.row), c.shows) << c.column;
+    }
+    EXPECT_EQ(book->cellInfo(1, 9, 0).number, 1500.5);
+    book->close();
 }
 
 // Exports the office could not keep are refused before anything is written.

@@ -162,7 +162,8 @@ public:
     // does not size) needs more lines than the row's height gives, judged from the text's length,
     // its font and the cell's width; no row shrinks. Cells spanning several rows are left alone.
     void fitWrappedRows(int sheet, int row, int lastRow, int lastColumn);
-    // The range shows its numbers in this format, a code of the Russian locale ("# ##0,00").
+    // The range shows its numbers in this format, a code of the Russian locale ("# ##0,00"; dates
+    // in the English letters, "DD.MM.YYYY").
     void setNumberFormat(int sheet, int column, int row, int lastColumn, int lastRow, const QString& code);
     // Rows row..lastRow are printed again at the top of every page.
     void repeatRowsOnEveryPage(int sheet, int row, int lastRow);

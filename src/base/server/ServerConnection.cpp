@@ -357,6 +357,16 @@ QString Connection::BusyRefusal()
 
 Connection::Rows Connection::Query(const QString& Sql, const QStringList& Params, int LimitMs)
 {
+    return Answer(Sql, Params, LimitMs, {});
+}
+
+Connection::Rows Connection::QueryAs(const QString& Sql, const QStringList& Params, const CellText& Cell)
+{
+    return Answer(Sql, Params, kAnswerLimitMs, Cell);
+}
+
+Connection::Rows Connection::Answer(const QString& Sql, const QStringList& Params, int LimitMs, const CellText& Cell)
+{
     // The wait below handles the window's events: a timer or a queued call that reaches the
     // register would send a second statement into the one under way.
     if (busy_)
@@ -434,7 +444,7 @@ Connection::Rows Connection::Query(const QString& Sql, const QStringList& Params
                 const char* bytes = PQgetvalue(result.get(), r, c);
                 const int length = PQgetlength(result.get(), r, c);
                 if (length != aboveLength[c] || std::memcmp(bytes, aboveBytes[c], size_t(length)) != 0) {
-                    above[c] = QString::fromUtf8(bytes, length);
+                    above[c] = Cell ? Cell(c, QString::fromUtf8(bytes, length)) : QString::fromUtf8(bytes, length);
                     aboveBytes[c] = bytes;
                     aboveLength[c] = length;
                 }

@@ -50,6 +50,10 @@ public:
     // Runs one statement; NULL reads as an empty text. Raises ServerError. LimitMs: how long the
     // answer is waited for before the connection is given up.
     Rows Query(const QString& Sql, const QStringList& Params = {}, int LimitMs = kAnswerLimitMs);
+    // A query whose cells pass through Cell (the column, the text the server sent) as they are
+    // made, once for a run of equal cells down a column; Cell may run on two threads at once.
+    using CellText = std::function<QString(int Column, QString Text)>;
+    Rows QueryAs(const QString& Sql, const QStringList& Params, const CellText& Cell);
     void Execute(const QString& Sql, const QStringList& Params = {}) { Query(Sql, Params); }
     // Runs Body between BEGIN and COMMIT; whatever Body raises rolls the whole back first.
     void Transaction(const std::function<void()>& Body);
@@ -96,6 +100,7 @@ public:
     static constexpr int kIdleLimitMs = 10000;
 
 private:
+    Rows Answer(const QString& Sql, const QStringList& Params, int LimitMs, const CellText& Cell);
     void Open();
     // Waits until the server's socket is ready for Events, calling the hook (with FollowUpMs
     // counted into the bound it says); false when the limit passed first.

@@ -12,7 +12,10 @@ namespace order_row {
 constexpr int kNumber = 0;
 constexpr int kDate = 1;
 constexpr int kBuyer = 2;
+constexpr int kAmount = 7;
 constexpr int kMeasure = 8;
+constexpr int kPrice = 9;
+constexpr int kFirstIgnitionCost = 10;
 constexpr int kCode = 12;
 constexpr int kBuyerInn = 13;
 constexpr int kBuyerKpp = 14;

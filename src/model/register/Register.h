@@ -102,6 +102,9 @@ public:
         bool senior = false;
     };
     virtual TAccount Account() { return {}; }
+    // What the manager should know of how the register was found when it was opened; empty
+    // when nothing.
+    virtual QString OpeningNote() const { return {}; }
     // The manager the program works for: a register that keeps a trace of changes writes it there.
     virtual void SetManager(int /*Number*/) {}
     // One change of an order as the trace keeps it: when, by whom, and the order's rows before it

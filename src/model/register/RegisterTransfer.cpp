@@ -3,6 +3,7 @@
 #include "office/Office.h"
 #include "platform/AppError.h"
 #include "platform/Formats.h"
+#include "register/OrderRow.h"
 #include "register/workbook/RegisterCopy.h"
 #include "register/workbook/WorkbookRegister.h"
 #include "register/workbook/uDataBase.h"
@@ -23,6 +24,51 @@ TRegisterSheets ReadWorkbookRegister(const QString& Path, const QString& Holder)
     reg.Close();
     return sheets;
 }
+
+namespace {
+
+enum class Kind { Text, Whole, Real, Date };
+
+// The office's number for a date: days since 30 December 1899.
+double dateSerial(const QDate& date) { return double(QDate(1899, 12, 30).daysTo(date)); }
+
+// Rows of texts as cells: a text of a number or date column that reads as one becomes a number
+// (a date the office's day number, shown as a date), so that the office sums and sorts them;
+// any other text stays as it was.
+QVector<QVariantList> typedCells(const QVector<QStringList>& rows, const QHash<int, Kind>& kinds)
+{
+    // Rows written before a column was added are shorter: every line as wide as the widest.
+    qsizetype width = 0;
+    for (const QStringList& row : rows)
+        width = std::max(width, row.size());
+    QVector<QVariantList> cells;
+    cells.reserve(rows.size());
+    for (const QStringList& row : rows) {
+        QVariantList line;
+        line.reserve(width);
+        for (int c = 0; c < width; ++c) {
+            const QString text = row.value(c);
+            qint32 whole = 0;
+            double real = 0;
+            QDate date;
+            const Kind kind = kinds.value(c, Kind::Text);
+            if (text.isEmpty())
+                line << QVariant();
+            else if (kind == Kind::Whole && ParseWhole(text, whole))
+                line << double(whole);
+            else if (kind == Kind::Real && ParseReal(text, real))
+                line << real;
+            else if (kind == Kind::Date && ParseDate(text, date))
+                line << dateSerial(date);
+            else
+                line << text;
+        }
+        cells << line;
+    }
+    return cells;
+}
+
+}  // namespace
 
 void WriteWorkbookRegister(const TRegisterSheets& Sheets, const QString& Path, const QString& EmptyRegister)
 {
@@ -48,12 +94,24 @@ void WriteWorkbookRegister(const TRegisterSheets& Sheets, const QString& Path, c
         std::unique_ptr<office::Workbook> book = office->newWorkbookFromTemplate(EmptyRegister, true);
         if (!Sheets.buyers.isEmpty())
             book->setBlock(TRegisterCopy::kBuyersSheet - 1, 0, 0, Sheets.buyers);
-        if (!Sheets.orders.isEmpty())
-            book->setBlock(TRegisterCopy::kOrdersSheet - 1, 0, 0, Sheets.orders);
-        book->setCellText(TRegisterCopy::kCounterSheet - 1, 0, 0, Sheets.counter);
+        if (!Sheets.orders.isEmpty()) {
+            const int sheet = TRegisterCopy::kOrdersSheet - 1;
+            book->setValues(sheet, 0, 0,
+                            typedCells(Sheets.orders, {{order_row::kNumber, Kind::Whole},
+                                                       {order_row::kDate, Kind::Date},
+                                                       {order_row::kAmount, Kind::Whole},
+                                                       {order_row::kPrice, Kind::Real},
+                                                       {order_row::kFirstIgnitionCost, Kind::Real}}));
+            const int last = int(Sheets.orders.size()) - 1;
+            book->setNumberFormat(sheet, order_row::kDate, 0, order_row::kDate, last, "DD.MM.YYYY");
+        }
+        book->setValues(TRegisterCopy::kCounterSheet - 1, 0, 0, typedCells({{Sheets.counter}}, {{0, Kind::Whole}}));
         if (book->sheetName(TRegisterCopy::kProductsSheet - 1) != TRegisterCopy::ProductsSheetName())
             book->insertSheet(TRegisterCopy::kProductsSheet - 1, TRegisterCopy::ProductsSheetName());
-        book->setBlock(TRegisterCopy::kProductsSheet - 1, 0, 0, QVector<QStringList>{catalogue::Headings()} + Sheets.products);
+        book->setBlock(TRegisterCopy::kProductsSheet - 1, 0, 0, QVector<QStringList>{catalogue::Headings()});
+        if (!Sheets.products.isEmpty())
+            book->setValues(TRegisterCopy::kProductsSheet - 1, 0, 1,
+                            typedCells(Sheets.products, {{catalogue::kPrice, Kind::Real}, {catalogue::kIgnition, Kind::Real}}));
         book->saveCopyAs(part);
         book->close();
         office->shutdown();

@@ -301,6 +301,8 @@ void TSession::TakeOpened()
 void TSession::UseRegister(std::unique_ptr<TRegister> Register)
 {
     register_ = std::move(Register);
+    if (register_ && !register_->OpeningNote().isEmpty())
+        StartNotes << register_->OpeningNote();
     if (register_ && notice_ && eventsContext_)
         register_->SetNotice(onThreadOf(eventsContext_, life_, notice_));
     MakeManager(true);

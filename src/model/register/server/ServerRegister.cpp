@@ -39,6 +39,12 @@ TServerRegister::TServerRegister(const QString& ConnInfo)
         const server_schema::TFound found = server_schema::Prepare(*conn_);
         readOnlyAccount_ = !found.mayWrite;
         version_ = found.version;
+        if (found.keptAsText > 0)
+            openingNote_ = QString("Числа и даты заказов и каталога теперь хранятся на сервере как числа и даты. "
+                                   "Значений, которые не прочитались как число или дата: %1; они сохранены как были, "
+                                   "в столбце unread своих строк (таблицы order_lines, products, order_counter), и "
+                                   "программа показывает их как прежде.")
+                               .arg(FormatWhole(found.keptAsText));
         account_.name = found.account;
         if (version_ >= 7) {
             const QStringList me = conn_->Query("SELECT per_manager, number, senior FROM orderdesk_me()").value(0);
@@ -66,9 +72,21 @@ TServerRegister::TServerRegister(const QString& ConnInfo)
 
 TServerRegister::~TServerRegister() = default;
 
-QString TServerRegister::OrderColumns() const
+QVector<QStringList> TServerRegister::ReadOrders(const QString& Rest, const QStringList& Params, bool Positions)
 {
-    return server_schema::ColumnsAsOf(kOrderColumns, version_).join(',');
+    return server_schema::ReadRows(*conn_, "order_lines", Positions ? QStringList{"position"} + kOrderColumns : kOrderColumns,
+                                   version_, Rest, Params);
+}
+
+QString TServerRegister::CounterColumn() const
+{
+    return server_schema::TextOf("order_counter", "value", version_);
+}
+
+QString TServerRegister::OrderIs(const QString& Code, const QString& Number) const
+{
+    // Along the index on the code; the number compared as the text the program knows it by.
+    return QString("code = %1 AND %2 = %3").arg(Code, server_schema::TextOf("order_lines", "number", version_), Number);
 }
 
 QString TServerRegister::Describe() const { return conn_ ? conn_->Describe() : QString(); }
@@ -373,7 +391,8 @@ void TServerRegister::PointOrders(const QVector<QPair<QString, QString>>& Orders
                 pairs << QString("($%1,$%2)").arg(4 + 2 * i).arg(5 + 2 * i);
             }
             conn_->Execute("UPDATE order_lines SET buyer_name = $1, buyer_inn = $2, buyer_kpp = $3 "
-                           "WHERE (code, number) IN (VALUES " + pairs.join(',') + ")",
+                           "WHERE (code, " + server_schema::TextOf("order_lines", "number", version_) +
+                               ") IN (VALUES " + pairs.join(',') + ")",
                            params);
         }
     });
@@ -383,7 +402,7 @@ QVector<QStringList> TServerRegister::OrderRows()
 {
     // Inside an action its transaction is under way already: the rows as it sees them, whole.
     if (depth_ > 0)
-        return conn_->Query("SELECT " + OrderColumns() + " FROM order_lines ORDER BY position");
+        return ReadOrders("ORDER BY position");
     InSnapshot([&] { ReadOrderChanges(); });
     return orders_.rows;
 }
@@ -398,7 +417,6 @@ QVector<TOrderSummary> TServerRegister::OrderSummaries()
 
 void TServerRegister::ReadOrderChanges()
 {
-    const QString columns = "position," + OrderColumns();
     // Tables older than the change log: every read is a whole one.
     const QStringList state = version_ >= 2 ? conn_->Query("SELECT revision, reload_from FROM order_lines_state").value(0)
                                             : QStringList{"0", "1"};
@@ -418,7 +436,7 @@ void TServerRegister::ReadOrderChanges()
     OrderRowsRead now;
     now.revision = revision;
     if (orders_.revision < 0 || state.value(1).toLongLong() > orders_.revision) {
-        take(conn_->Query("SELECT " + columns + " FROM order_lines ORDER BY position"), now.positions, now.rows);
+        take(ReadOrders("ORDER BY position", {}, true), now.positions, now.rows);
         orders_ = std::move(now);
         summaries_.Reset(orders_.rows);
         return;
@@ -438,13 +456,11 @@ void TServerRegister::ReadOrderChanges()
     // Changed rows still there (changed by hand; an order saved again leaves none), then the new
     // ones: two reads along the key, where one read with both conditions would scan the table.
     if (!changed.isEmpty())
-        take(conn_->Query("SELECT " + columns + " FROM order_lines WHERE position = ANY($1::bigint[]) AND "
-                          "position <= $2 ORDER BY position",
-                          {"{" + changedText.join(',') + "}", QString::number(last)}),
+        take(ReadOrders("WHERE position = ANY($1::bigint[]) AND position <= $2 ORDER BY position",
+                        {"{" + changedText.join(',') + "}", QString::number(last)}, true),
              freshPositions, freshRows);
-    take(conn_->Query("SELECT " + columns + " FROM order_lines WHERE position > $1 ORDER BY position",
-                      {QString::number(last)}),
-         freshPositions, freshRows);
+    take(ReadOrders("WHERE position > $1 ORDER BY position", {QString::number(last)}, true), freshPositions,
+         freshRows);
     QVector<qint64>& positions = orders_.positions;
     QVector<QStringList>& rows = orders_.rows;
     // The orders' entries follow the usual change, orders deleted whole and rows put at the end
@@ -499,20 +515,22 @@ void TServerRegister::ReadOrderChanges()
 
 QString TServerRegister::CounterText()
 {
-    return InAction([&] { return conn_->Query("SELECT value FROM order_counter").value(0).value(0); });
+    return InAction([&] { return conn_->Query("SELECT " + CounterColumn() + " FROM order_counter").value(0).value(0); });
 }
 
 qint32 TServerRegister::LockedCounter(qint32 emptyValue)
 {
     // The row stays locked until the action ends: a second manager taking a number waits for
     // this one and then reads the number it left.
-    return CounterValue(conn_->Query("SELECT value FROM order_counter FOR UPDATE").value(0).value(0), emptyValue,
+    return CounterValue(conn_->Query("SELECT " + CounterColumn() + " FROM order_counter FOR UPDATE").value(0).value(0),
+                        emptyValue,
                         kCounterPlace);
 }
 
 void TServerRegister::SetCounter(qint32 value)
 {
-    conn_->Execute("UPDATE order_counter SET value = $1", {FormatWhole(value)});
+    conn_->Execute("UPDATE order_counter SET " + server_schema::WriteTexts("order_counter", {"value"}, {"$1"}),
+                   {FormatWhole(value)});
 }
 
 qint32 TServerRegister::LastOrderNumber()
@@ -554,7 +572,7 @@ void TServerRegister::DeleteOrderRows(const QString& Code, const QString& Number
     // Only the order's own rows: an empty code belongs to no order.
     if (Code.isEmpty())
         return;
-    InAction([&] { conn_->Execute("DELETE FROM order_lines WHERE code = $1 AND number = $2", {Code, Number}); });
+    InAction([&] { conn_->Execute("DELETE FROM order_lines WHERE " + OrderIs("$1", "$2"), {Code, Number}); });
 }
 
 QVector<QStringList> TServerRegister::ProductRows() { return Catalogue().Rows(); }
@@ -573,7 +591,7 @@ void TServerRegister::ReadProductChanges()
     // Tables older than the catalogue: it is learned from the order rows, as a workbook's is.
     if (version_ < 4) {
         products_ = {-1, catalogue::TRows(catalogue::Learn(
-                             conn_->Query("SELECT " + OrderColumns() + " FROM order_lines ORDER BY position")))};
+                             ReadOrders("ORDER BY position")))};
         return;
     }
     const QStringList state =
@@ -582,18 +600,19 @@ void TServerRegister::ReadProductChanges()
     const int count = state.value(1).toInt();
     if (revision == products_.revision && count == products_.entries.Size())
         return;
-    const QString columns = server_schema::ColumnsAsOf(server_schema::kProductColumns, version_).join(',');
+    const auto read = [&](const QString& rest, const QStringList& params) {
+        return server_schema::ReadRows(*conn_, "products", server_schema::kProductColumns, version_, rest, params);
+    };
     // Entries removed leave the ones read before more than the server has: those are read whole.
     if (products_.revision >= 0) {
         catalogue::TRows entries = products_.entries;
-        entries.Put(conn_->Query("SELECT " + columns + " FROM products WHERE revision > $1 ORDER BY revision",
-                                 {QString::number(products_.revision)}));
+        entries.Put(read("WHERE revision > $1 ORDER BY revision", {QString::number(products_.revision)}));
         if (entries.Size() == count) {
             products_ = {revision, entries};
             return;
         }
     }
-    products_ = {revision, catalogue::TRows(conn_->Query("SELECT " + columns + " FROM products ORDER BY revision, key"))};
+    products_ = {revision, catalogue::TRows(read("ORDER BY revision, key", {}))};
 }
 
 void TServerRegister::LockCatalogue()
@@ -624,7 +643,7 @@ void TServerRegister::PutProducts(const QVector<QStringList>& Rows)
         for (const QStringList& entry : unique.Rows())
             rows << (QStringList{catalogue::KeyOf(entry)} + entry + QStringList{revision});
         QStringList updates;
-        for (const QString& column : server_schema::kProductColumns + QStringList{"revision"})
+        for (const QString& column : server_schema::kProductColumns + QStringList{"revision", "unread"})
             updates << column + " = excluded." + column;
         InsertRows(*conn_, "products", server_schema::ProductTableColumns(), rows,
                    "ON CONFLICT (key) DO UPDATE SET " + updates.join(','));
@@ -657,9 +676,7 @@ QVector<QStringList> TServerRegister::HoldOrder(const QString& Code, const QStri
         // Another program saving the same order waits here until this action ends, and then
         // finds the rows this one wrote.
         conn_->Execute("SELECT pg_advisory_xact_lock(hashtext('order ' || $1 || ' ' || $2))", {Code, Number});
-        return conn_->Query("SELECT " + OrderColumns() +
-                                " FROM order_lines WHERE code = $1 AND number = $2 ORDER BY position",
-                            {Code, Number});
+        return ReadOrders("WHERE " + OrderIs("$1", "$2") + " ORDER BY position", {Code, Number});
     });
 }
 
@@ -696,10 +713,7 @@ QVector<TRegister::THistoryEntry> TServerRegister::OrderHistory(const QString& C
             entry.linesAfter = row.value(3).toInt();
             entry.inPlace = row.value(5) == "t";
             for (const QJsonValue& before : QJsonDocument::fromJson(row.value(4).toUtf8()).array()) {
-                QStringList texts;
-                for (const QString& column : kOrderColumns)
-                    texts << before.toObject().value(column).toString();
-                entry.before << texts;
+                entry.before << server_schema::TextsOf("order_lines", kOrderColumns, before.toObject());
             }
             entries << entry;
         }
@@ -718,7 +732,7 @@ void TServerRegister::Fill(const TRegisterSheets& Sheets)
     InAction([&] {
         conn_->Execute("LOCK TABLE buyers, order_lines, order_counter IN EXCLUSIVE MODE");
         const QStringList held = conn_->Query("SELECT (SELECT count(*) FROM buyers), (SELECT count(*) FROM "
-                                              "order_lines), (SELECT value FROM order_counter)")
+                                              "order_lines), (SELECT " + CounterColumn() + " FROM order_counter)")
                                      .value(0);
         if (held.value(0) != "0" || held.value(1) != "0" || !held.value(2).isEmpty())
             throw AppError(QString("База данных на сервере %1 уже не пуста (покупателей: %2, строк заказов: %3, "
@@ -731,7 +745,8 @@ void TServerRegister::Fill(const TRegisterSheets& Sheets)
             buyers << (QStringList{QString::number(i + 1)} + Buyers[i].mid(0, kBuyerColumns.size()));
         InsertRows(*conn_, "buyers", QStringList{"row_number"} + kBuyerColumns, buyers);
         InsertRows(*conn_, "order_lines", kOrderColumns, Sheets.orders);
-        conn_->Execute("UPDATE order_counter SET value = $1", {Sheets.counter});
+        conn_->Execute("UPDATE order_counter SET " + server_schema::WriteTexts("order_counter", {"value"}, {"$1"}),
+                       {Sheets.counter});
         conn_->Execute("DELETE FROM products");
         PutProducts(Sheets.products);
         // The server learns the tables' new size now rather than whenever it gets to it: until

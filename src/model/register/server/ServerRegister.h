@@ -41,6 +41,7 @@ public:
     TAccount Account() override { return account_; }
     void SetManager(int Number) override;
     bool KeepsHistory() const override { return version_ >= 7; }
+    QString OpeningNote() const override { return openingNote_; }
     QVector<THistoryEntry> OrderHistory(const QString& Code, const QString& Number) override;
     void BeginAction() override;
     void CommitAction() override;
@@ -94,8 +95,12 @@ private:
     enum class Landing { Kept, Lost, Unknown };
     Landing Landed(const QString& Id, QString* Unknown);
     static constexpr int kCheckLimitMs = 10000;
-    // The order rows' columns as the tables in force have them, for a SELECT.
-    QString OrderColumns() const;
+    // The order rows "FROM order_lines Rest", with their positions in front when asked.
+    QVector<QStringList> ReadOrders(const QString& Rest, const QStringList& Params = {}, bool Positions = false);
+    // The counter's value as its text, for a SELECT.
+    QString CounterColumn() const;
+    // The condition that a row is of the order with the code and number at those parameters.
+    QString OrderIs(const QString& Code, const QString& Number) const;
     // A failure of the server turned into what it means for the manager's action.
     [[noreturn]] void Failed(const server::ServerError& e);
 
@@ -106,6 +111,7 @@ private:
     bool readOnlyAccount_ = false;  // the account may only read the register
     int version_ = 0;               // the version of the tables as they stand on the server
     TAccount account_;
+    QString openingNote_;
     // The order rows as read last, in position order, and the revision they stand at (-1: none
     // read yet). The "Заказы" window reads them often; at 100,000 rows a whole read takes most of
     // a second, a read of what changed milliseconds.

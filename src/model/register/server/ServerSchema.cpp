@@ -1,9 +1,13 @@
 #include "register/server/ServerSchema.h"
 
 #include "platform/AppError.h"
+#include "platform/Formats.h"
 #include "register/Catalogue.h"
 #include "server/ServerConnection.h"
 #include "server/ServerWords.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -39,6 +43,78 @@ QString textColumns(const QStringList& names)
     for (const QString& name : names)
         parts << name + " text NOT NULL DEFAULT ''";
     return parts.join(", ");
+}
+
+// The columns the server keeps as numbers and dates since version 8, with the function that
+// reads a text into the column's type (NULL for a text that does not read) and the form the
+// program writes such a value in: a value the program wrote reads back as the same text.
+const struct {
+    const char* table;
+    const char* column;
+    const char* reader;
+    const char* text;  // %1: the typed column
+} kTyped[] = {
+    {"order_lines", "number", "orderdesk_whole", "%1::text"},
+    {"order_lines", "order_date", "orderdesk_date", "to_char(%1, 'DD.MM.YYYY')"},
+    {"order_lines", "amount", "orderdesk_whole", "%1::text"},
+    {"order_lines", "price", "orderdesk_money", "replace(rtrim(rtrim(%1::text, '0'), '.'), '.', ',')"},
+    {"order_lines", "first_ignition_cost", "orderdesk_money", "replace(rtrim(rtrim(%1::text, '0'), '.'), '.', ',')"},
+    {"products", "price", "orderdesk_money", "replace(rtrim(rtrim(%1::text, '0'), '.'), '.', ',')"},
+    {"products", "first_ignition_cost", "orderdesk_money", "replace(rtrim(rtrim(%1::text, '0'), '.'), '.', ',')"},
+    {"order_counter", "value", "orderdesk_whole", "%1::text"},
+};
+constexpr int kTypedSince = 8;
+
+const char* readerOf(const QString& table, const QString& column)
+{
+    for (const auto& typed : kTyped)
+        if (table == QLatin1String(typed.table) && column == QLatin1String(typed.column))
+            return typed.reader;
+    return nullptr;
+}
+
+// The typed values of Columns written from the texts at Refs (SQL expressions), and last the
+// side column: the texts that did not read, under their columns' names; NULL when all read.
+QStringList typedValues(const QString& table, const QStringList& columns, const QStringList& refs)
+{
+    QStringList values;
+    QStringList unread;
+    for (int i = 0; i < columns.size(); ++i) {
+        const char* reader = readerOf(table, columns[i]);
+        if (!reader) {
+            values << refs[i];
+            continue;
+        }
+        values << QString("%1(%2)").arg(QLatin1String(reader), refs[i]);
+        unread << QString("'%1', CASE WHEN %2 <> '' AND %3(%2) IS NULL THEN %2 END")
+                      .arg(columns[i], refs[i], QLatin1String(reader));
+    }
+    values << (unread.isEmpty() ? QString("NULL::jsonb")
+                                : "nullif(jsonb_strip_nulls(jsonb_build_object(" + unread.join(", ") + ")), '{}')");
+    return values;
+}
+
+// The statement that turns a table's text columns into their types, what does not read kept
+// in the side column.
+QString typeColumns(const QString& table)
+{
+    QStringList columns;
+    QStringList changes;
+    for (const auto& typed : kTyped)
+        if (table == QLatin1String(typed.table))
+            columns << typed.column;
+    const QStringList values = typedValues(table, columns, columns);
+    QStringList types;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString type = QLatin1String(readerOf(table, columns[i])) == QLatin1String("orderdesk_whole") ? "integer"
+                             : QLatin1String(readerOf(table, columns[i])) == QLatin1String("orderdesk_date")
+                                 ? "date"
+                                 : "numeric(15,2)";
+        changes << QString("ALTER COLUMN %1 DROP DEFAULT, ALTER COLUMN %1 DROP NOT NULL, ALTER COLUMN %1 TYPE %2 USING %3")
+                       .arg(columns[i], type, values[i]);
+    }
+    return QString("ALTER TABLE %1 ALTER COLUMN unread TYPE jsonb USING %2, %3")
+        .arg(table, values.last(), changes.join(", "));
 }
 
 // Each version's statements, in order; a new version is added at the end, never changed.
@@ -196,6 +272,48 @@ QVector<QStringList> migrations()
             "CREATE TRIGGER products_trace_delete AFTER DELETE ON products REFERENCING OLD TABLE AS old_rows "
             "FOR EACH STATEMENT EXECUTE FUNCTION orderdesk_trace('product')",
         },
+        {
+            // Numbers and dates typed: the server sums and compares them, and a workbook gets them
+            // back as numbers and dates. A text that does not read as its column's type is kept
+            // as it was in the row's side column `unread` (the column's name, the text), so that
+            // nothing is lost and the program shows it as before. What reads: whole numbers with
+            // an optional sign; money with a decimal comma or point, thousands grouped by spaces
+            // (no-break ones too), at most 13 digits before it and 2 after; dates as dd.mm.yyyy.
+            "CREATE FUNCTION orderdesk_whole(t text) RETURNS integer LANGUAGE plpgsql IMMUTABLE AS $$ "
+            "DECLARE s text := btrim(t); BEGIN "
+            "IF s !~ '^[+-]?[0-9]{1,10}$' THEN RETURN NULL; END IF; "
+            "IF abs(s::numeric) > 2147483647 THEN RETURN NULL; END IF; "
+            "RETURN s::integer; END $$",
+            "CREATE FUNCTION orderdesk_money(t text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$ "
+            "DECLARE s text := btrim(translate(t, chr(160) || chr(8239), '  ')); BEGIN "
+            "IF s !~ '^[+-]?([0-9]+|[0-9]{1,3}( [0-9]{3})+)([.,][0-9]+)?$' THEN RETURN NULL; END IF; "
+            "s := replace(replace(s, ' ', ''), ',', '.'); "
+            "IF s::numeric <> round(s::numeric, 2) THEN RETURN NULL; END IF; "
+            "IF abs(s::numeric) >= 1e13 THEN RETURN NULL; END IF; "
+            "RETURN round(s::numeric, 2); END $$",
+            "CREATE FUNCTION orderdesk_date(t text) RETURNS date LANGUAGE plpgsql IMMUTABLE AS $$ "
+            "DECLARE s text := btrim(t); d integer; m integer; y integer; BEGIN "
+            "IF s !~ '^[0-9]{2}\\.[0-9]{2}\\.[0-9]{4}$' THEN RETURN NULL; END IF; "
+            "d := substr(s, 1, 2)::integer; m := substr(s, 4, 2)::integer; y := substr(s, 7, 4)::integer; "
+            "IF y < 1 OR m < 1 OR m > 12 OR d < 1 THEN RETURN NULL; END IF; "
+            "IF d > extract(day FROM make_date(y, m, 1) + interval '1 month' - interval '1 day') THEN RETURN NULL; "
+            "END IF; RETURN make_date(y, m, d); END $$",
+            "ALTER TABLE order_lines ADD COLUMN unread jsonb",
+            typeColumns("order_lines"),
+            "ALTER TABLE products ADD COLUMN unread jsonb",
+            typeColumns("products"),
+            "ALTER TABLE order_counter ADD COLUMN unread jsonb",
+            typeColumns("order_counter"),
+            // The owner check and the trace read an order's number as they did its text.
+            "CREATE FUNCTION orderdesk_order_owner(code text, number integer) RETURNS integer LANGUAGE sql "
+            "IMMUTABLE AS $$ SELECT orderdesk_order_owner(code, number::text) $$",
+            "CREATE OR REPLACE FUNCTION orderdesk_trace_key(subject text, r jsonb) RETURNS text LANGUAGE sql "
+            "IMMUTABLE AS $$ SELECT CASE subject WHEN 'order' THEN (r->>'code') || ' ' || "
+            "coalesce(r->'unread'->>'number', r->>'number', '') "
+            "WHEN 'buyer' THEN r->>'row_number' ELSE r->>'key' END $$",
+            // Every program holding order rows reads them anew: their texts took the typed form.
+            "UPDATE order_lines_state SET revision = revision + 1, reload_from = revision + 1",
+        },
     };
 }
 
@@ -212,7 +330,7 @@ void learnProducts(server::Connection& c)
     rows.reserve(learned.size());
     for (const QStringList& entry : learned)
         rows << (QStringList{catalogue::KeyOf(entry)} + entry.mid(0, kFirstProductColumns.size()) + QStringList{"1"});
-    InsertRows(c, "products", QStringList{"key"} + kFirstProductColumns + QStringList{"revision"}, rows);
+    InsertRows(c, "products", QStringList{"key"} + kFirstProductColumns + QStringList{"revision"}, rows, QString(), 4);
 }
 
 }  // namespace
@@ -241,9 +359,30 @@ QString ValueRows(int count, int width)
 }
 
 void InsertRows(server::Connection& c, const QString& table, const QStringList& columns,
-                const QVector<QStringList>& rows, const QString& onConflict)
+                const QVector<QStringList>& rows, const QString& onConflict, int version)
 {
     const int width = int(columns.size());
+    const bool typed = version >= kTypedSince && std::any_of(columns.cbegin(), columns.cend(), [&](const QString& column) {
+                           return readerOf(table, column) != nullptr;
+                       });
+    // Typed columns take the texts through their readers, the side column what does not read;
+    // the other parameters go straight into their columns, which give them their types.
+    // One row's expressions as pieces of text, each followed by the column whose parameter goes
+    // after it (-1 after the last).
+    QVector<QPair<QString, int>> pieces;
+    if (typed) {
+        QStringList refs;
+        for (int i = 0; i < width; ++i)
+            refs << QString("\x01%1\x02").arg(i);
+        const QString valueRow = "(" + typedValues(table, columns, refs).join(',') + ")";
+        qsizetype at = 0;
+        for (qsizetype open = valueRow.indexOf('\x01'); open >= 0; open = valueRow.indexOf('\x01', at)) {
+            const qsizetype close = valueRow.indexOf('\x02', open);
+            pieces << qMakePair(valueRow.mid(at, open - at), valueRow.mid(open + 1, close - open - 1).toInt());
+            at = close + 1;
+        }
+        pieces << qMakePair(valueRow.mid(at), -1);
+    }
     const int chunk = 60000 / width;
     for (qsizetype first = 0; first < rows.size(); first += chunk) {
         const int count = int(std::min<qsizetype>(chunk, rows.size() - first));
@@ -254,10 +393,41 @@ void InsertRows(server::Connection& c, const QString& table, const QStringList& 
             for (int col = 0; col < width; ++col)
                 params << row.value(col);
         }
+        QString values;
+        if (typed) {
+            QStringList all;
+            all.reserve(count);
+            for (int r = 0; r < count; ++r) {
+                QString one;
+                for (const auto& [text, col] : pieces) {
+                    one += text;
+                    if (col >= 0)
+                        one += "$" + QString::number(r * width + col + 1);
+                }
+                all << one;
+            }
+            values = all.join(',');
+        } else {
+            values = ValueRows(count, width);
+        }
         c.Execute(QString("INSERT INTO %1 (%2) VALUES %3 %4")
-                      .arg(table, columns.join(','), ValueRows(count, width), onConflict),
+                      .arg(table, columns.join(',') + (typed ? ",unread" : ""), values, onConflict),
                   params);
     }
+}
+
+QString WriteTexts(const QString& table, const QStringList& columns, const QStringList& params, int version)
+{
+    QStringList values = params;
+    QStringList names = columns;
+    if (version >= kTypedSince) {
+        values = typedValues(table, columns, params);
+        names << "unread";
+    }
+    QStringList sets;
+    for (int i = 0; i < names.size(); ++i)
+        sets << names[i] + " = " + values[i];
+    return sets.join(", ");
 }
 
 namespace {
@@ -274,14 +444,80 @@ const struct {
 
 }  // namespace
 
-QStringList ColumnsAsOf(const QStringList& columns, int version)
+QString TextOf(const QString& table, const QString& column, int version)
 {
-    QStringList read = columns;
-    for (QString& column : read)
-        for (const auto& added : kAddedColumns)
-            if (column == QLatin1String(added.column) && version < added.version)
-                column = "''::text AS " + column;
-    return read;
+    if (version >= kTypedSince)
+        for (const auto& typed : kTyped)
+            if (table == QLatin1String(typed.table) && column == QLatin1String(typed.column))
+                return QString("coalesce(unread->>'%1', %2, '')").arg(column, QString(QLatin1String(typed.text)).arg(column));
+    for (const auto& added : kAddedColumns)
+        if (column == QLatin1String(added.column) && version < added.version)
+            return "''::text";
+    return column;
+}
+
+QStringList TextsOf(const QString& table, const QStringList& columns, const QJsonObject& row)
+{
+    const QJsonObject unread = row.value("unread").toObject();
+    QStringList texts;
+    for (const QString& column : columns) {
+        const QJsonValue value = row.value(column);
+        const char* reader = readerOf(table, column);
+        if (unread.contains(column))
+            texts << unread.value(column).toString();
+        else if (!reader || !(value.isDouble() || value.isString()))
+            texts << value.toString();
+        else if (value.isString())  // a date, or a text kept before the columns were typed
+            texts << (QLatin1String(reader) == QLatin1String("orderdesk_date") &&
+                              QDate::fromString(value.toString(), Qt::ISODate).isValid()
+                          ? FormatShortDate(QDate::fromString(value.toString(), Qt::ISODate))
+                          : value.toString());
+        else
+            texts << (QLatin1String(reader) == QLatin1String("orderdesk_whole") ? FormatWhole(qint64(value.toDouble()))
+                                                                               : FormatGeneral(value.toDouble()));
+    }
+    return texts;
+}
+
+server::Connection::Rows ReadRows(server::Connection& c, const QString& table, const QStringList& columns, int version,
+                                  const QString& rest, const QStringList& params)
+{
+    // Typed values travel in their cheapest forms (a date as its day from 2000, which no DateStyle
+    // of the server changes) and take the program's as the answer is read: the server's own
+    // formatting took a third more of the first read of 100,000 rows. A text kept in `unread`
+    // comes marked, and as it is.
+    enum class Form { Text, Money, Date };
+    QStringList select;
+    QVector<Form> forms;
+    for (const QString& column : columns) {
+        const char* reader = version >= kTypedSince ? readerOf(table, column) : nullptr;
+        const QString text = TextOf(table, column, version);
+        if (!reader) {
+            select << (text == column ? column : text + " AS " + column);
+            forms << Form::Text;
+            continue;
+        }
+        const bool date = QLatin1String(reader) == QLatin1String("orderdesk_date");
+        select << QString("coalesce(chr(1) || (unread->>'%1'), (%2)::text)")
+                      .arg(column, date ? column + " - date '2000-01-01'" : column);
+        forms << (date ? Form::Date : QLatin1String(reader) == QLatin1String("orderdesk_money") ? Form::Money : Form::Text);
+    }
+    const auto cell = [&forms](int column, QString text) {
+        if (text.startsWith(QChar(1)))
+            return text.mid(1);
+        const Form form = column < forms.size() ? forms[column] : Form::Text;
+        if (text.isEmpty() || form == Form::Text)
+            return text;
+        if (form == Form::Date)
+            return FormatShortDate(QDate(2000, 1, 1).addDays(text.toLongLong()));
+        // numeric(15,2): "1500.50" is the program's 1500,5.
+        while (text.endsWith('0') && text.contains('.'))
+            text.chop(1);
+        if (text.endsWith('.'))
+            text.chop(1);
+        return text.replace('.', ',');
+    };
+    return c.QueryAs("SELECT " + select.join(',') + " FROM " + table + " " + rest, params, cell);
 }
 
 TFound Look(server::Connection& c)
@@ -370,6 +606,14 @@ TFound Prepare(server::Connection& c, int upTo)
                 c.Execute(statement);
             if (v == 4)
                 learnProducts(c);
+            if (v == kTypedSince)
+                found.keptAsText =
+                    c.Query("SELECT (SELECT count(*) FROM order_lines, jsonb_object_keys(unread)) + "
+                            "(SELECT count(*) FROM products, jsonb_object_keys(unread)) + "
+                            "(SELECT count(*) FROM order_counter, jsonb_object_keys(unread))")
+                        .value(0)
+                        .value(0)
+                        .toLongLong();
             c.Execute("INSERT INTO orderdesk_schema (version) VALUES ($1)", {QString::number(v)});
         }
         found.version = upTo;
