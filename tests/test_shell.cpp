@@ -366,6 +366,56 @@ TEST(MainWindow, AJournalWriteTheDiskHoldsIsSaidAndSoIsItsEnd)
     delete ServerWaitNotice();
 }
 
+// A call that reaches the workbook register from inside a wait for the disk (the wait handles the
+// window's events: a timer, a queued call) is refused before it changes anything, instead of
+// taking the writer's lock a second time on the same thread; the write waited for goes on, and
+// the register answers as before once it ended.
+TEST(MainWindow, ARegisterCallFromInsideADiskWaitIsRefusedAndTheWaitGoesOn)
+{
+    RegisterCopy copy;
+    TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, SharedOffice()));
+    TCompany nested;
+    nested.name = "ООО «Вложенный»";
+    const std::function<void()> calls[] = {
+        [&] { reg.AppendBuyer(nested); },
+        [&] { reg.Save(); },
+        [&] { reg.BeginAction(); },
+    };
+    std::atomic<bool> called{false};
+    QStringList said;
+    disk_wait::SetHook([&](int waited, int) {
+        if (waited < 0 || called)
+            return;
+        for (const auto& call : calls) {
+            try {
+                call();
+                said << "done";
+            } catch (const AppError& e) {
+                said << e.text();
+            }
+        }
+        called = true;
+    });
+    // The write ends only after the calls were made from inside its wait.
+    bool written = false;
+    disk_wait::Run([&] {
+        while (!called)
+            QThread::msleep(5);
+        written = true;
+    });
+    disk_wait::SetHook({});
+    EXPECT_TRUE(written);
+    ASSERT_EQ(said.size(), 3);
+    for (const QString& text : said)
+        EXPECT_EQ(text, disk_wait::BusyRefusal());
+    EXPECT_TRUE(reg.BuyerNames().isEmpty());
+    TCompany after;
+    after.name = "ООО «После»";
+    reg.AppendBuyer(after);
+    EXPECT_EQ(reg.BuyerNames(), QStringList{"ООО «После»"});
+    reg.Close();
+}
+
 // The manager's session ends while the register cannot be stored: no box waits for an answer
 // that nobody will give; the reason is in the memo and the log, and the journal keeps the action.
 TEST(MainWindow, TheSessionsEndWhileTheStoreFailsWaitsForNobody)

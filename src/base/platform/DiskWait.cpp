@@ -34,7 +34,18 @@ struct Pending {
     std::exception_ptr error;
 };
 
+thread_local bool waiting = false;
+
 }  // namespace
+
+bool Waiting() { return waiting; }
+
+QString BusyRefusal()
+{
+    return "Внутренняя ошибка программы: к базе данных обратились, пока её журнал записывался на диск по другому "
+           "обращению этого же окна. Это обращение не выполнено, а то, что ждёт диска, продолжается. Повторите "
+           "действие, когда диск ответит.";
+}
 
 void SetHook(Hook Hook)
 {
@@ -71,6 +82,7 @@ void Run(const std::function<void()>& Write)
         pending->ended.notify_all();
     });
     bool told = false;
+    waiting = true;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(pending->mutex);
@@ -78,8 +90,13 @@ void Run(const std::function<void()>& Write)
                 break;
         }
         told = true;
-        hook(int(timer.elapsed()), 0);
+        try {
+            hook(int(timer.elapsed()), 0);
+        } catch (...) {
+            // What the window did meanwhile is its own; the write goes on.
+        }
     }
+    waiting = false;
     writer.join();
     if (told)
         hook(-1, int(timer.elapsed()));

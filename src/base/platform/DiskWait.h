@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 // A write that must reach the disk before an action answers (the register's journal) holds the
@@ -16,5 +18,10 @@ void SetHook(Hook Hook);
 // Runs Write, and gives when it has ended; what it raised is raised here. Without a hook, or off
 // the thread that set it, Write runs on the caller's thread.
 void Run(const std::function<void()>& Write);
+
+// Whether this thread is inside Run, waiting for a write while the hook handles the window's
+// events: a timer or a queued call that reaches the register then is refused with BusyRefusal.
+bool Waiting();
+QString BusyRefusal();
 
 }  // namespace disk_wait

@@ -4,13 +4,10 @@
 #include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "register/OrderRow.h"
-#include "register/workbook/RegisterCopy.h"
 
 #include <optional>
 
 namespace {
-
-constexpr int kCodeColumn = TRegisterCopy::kCodeColumn;
 
 quint32 wholeOf(const QString& text)
 {
@@ -61,7 +58,7 @@ TOrder OrderFromRows(const QVector<QStringList>& Rows, const QString& Code, cons
 {
     TOrder order;
     for (const QStringList& row : Rows) {
-        if (!TRegisterCopy::IsRowOf(row, Code, Number))
+        if (!order_row::IsOf(row, Code, Number))
             continue;
         const int line = order.ProductCount() + 1;
         if (order.Code.isEmpty()) {

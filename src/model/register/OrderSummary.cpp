@@ -3,7 +3,6 @@
 #include "platform/Formats.h"
 #include "register/BuyerSearch.h"
 #include "register/OrderRow.h"
-#include "register/workbook/RegisterCopy.h"
 
 #include <QSet>
 
@@ -42,7 +41,7 @@ void TOrderSummaries::Deleted(const QString& Code, const QString& Number)
 
 void TOrderSummaries::Add(const QStringList& row)
 {
-    const QString& code = row.value(TRegisterCopy::kCodeColumn - 1);
+    const QString& code = row.value(order_row::kCode);
     if (code.isEmpty())
         return;
     const Key key{code, row.value(0)};

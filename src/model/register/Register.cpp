@@ -26,3 +26,7 @@ QVector<QStringList> TRegister::HoldOrder(const QString& Code, const QString& Nu
             rows << row;
     return rows;
 }
+
+// A buyer's record goes into the register through the register's door: the record itself knows
+// no register.
+void TCompany::AppendToDataBase(TRegister& Register) const { Register.AppendBuyer(*this); }

@@ -1,7 +1,6 @@
 #include "register/uCompany.h"
 
 #include "platform/IniFile.h"
-#include "register/Register.h"
 
 const TCompany::Field TCompany::Fields[19] = {
     {"name", &TCompany::name},
@@ -57,7 +56,6 @@ int TCompany::RegisterIndexOf(QString TCompany::*Member)
     return int(probe.indexOf(QStringLiteral("\x01")));
 }
 
-void TCompany::AppendToDataBase(TRegister& Register) const { Register.AppendBuyer(*this); }
 
 void TCompany::LoadFromIni(const QString& Path)
 {

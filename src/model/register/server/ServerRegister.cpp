@@ -4,7 +4,7 @@
 #include "platform/Formats.h"
 #include "register/Catalogue.h"
 #include "register/OrderCounter.h"
-#include "register/workbook/RegisterCopy.h"
+#include "register/OrderRow.h"
 #include "register/server/ServerSchema.h"
 #include "server/ServerConnection.h"
 
@@ -468,7 +468,7 @@ void TServerRegister::ReadOrderChanges()
     QHash<std::pair<QString, QString>, int> droppedLines;
     for (qsizetype i = 0; i < positions.size(); ++i)
         if (changed.contains(positions[i]))
-            ++droppedLines[{rows[i].value(TRegisterCopy::kCodeColumn - 1), rows[i].value(0)}];
+            ++droppedLines[{rows[i].value(order_row::kCode), rows[i].value(order_row::kNumber)}];
     bool entriesFollow = freshPositions.isEmpty() || positions.isEmpty() || freshPositions.front() > positions.back();
     for (auto it = droppedLines.cbegin(); entriesFollow && it != droppedLines.cend(); ++it)
         entriesFollow = it.key().first.isEmpty() || summaries_.Lines(it.key().first, it.key().second) == it.value();

@@ -3,6 +3,7 @@
 #include "register/workbook/RegisterLock.h"
 
 #include "platform/AppError.h"
+#include "platform/DiskWait.h"
 #include "platform/Formats.h"
 #include "platform/WholeText.h"
 #include "register/OrderCounter.h"
@@ -210,6 +211,9 @@ void TWorkbookRegister::PutBack(const QVector<TRegisterCopy::Undo>& undo)
 
 void TWorkbookRegister::Record(const TJournal::Record& Action)
 {
+    // Before the copy changes: a call from inside another's wait for the disk is refused whole.
+    if (disk_wait::Waiting())
+        throw AppError(disk_wait::BusyRefusal());
     TJournal::Record r = Action;
     r.manager = manager_;
     if (readOnly_)
@@ -255,6 +259,8 @@ void TWorkbookRegister::CheckCellTexts(const TJournal::Record& r)
 
 void TWorkbookRegister::BeginAction()
 {
+    if (disk_wait::Waiting())
+        throw AppError(disk_wait::BusyRefusal());
     if (depth_ == 0) {
         // Read again before the action counts as begun: inside one, the copy is never read anew,
         // and a change made through DataBase() would be missed.

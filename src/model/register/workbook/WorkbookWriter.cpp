@@ -136,8 +136,18 @@ TWorkbookWriter::~TWorkbookWriter()
     thread_.reset();
 }
 
+void TWorkbookWriter::RefuseWhileWaiting()
+{
+    // The wait for the disk handles the window's events: a timer or a queued call that reached
+    // the writer then would take its lock (or wait for its thread) a second time on this thread,
+    // and the program would hang.
+    if (disk_wait::Waiting())
+        throw AppError(disk_wait::BusyRefusal());
+}
+
 void TWorkbookWriter::SetNotice(Notice Notice)
 {
+    RefuseWhileWaiting();
     std::lock_guard<std::mutex> lock(mutex_);
     notice_ = std::move(Notice);
 }
@@ -157,6 +167,7 @@ void TWorkbookWriter::Commit(const QVector<TJournal::Record>& Action)
 {
     if (Action.isEmpty())
         return;
+    RefuseWhileWaiting();
     bool rewritten = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -351,6 +362,7 @@ void TWorkbookWriter::Restart()
 
 bool TWorkbookWriter::Refused()
 {
+    RefuseWhileWaiting();
     std::lock_guard<std::mutex> lock(mutex_);
     return !refusal_.isEmpty();
 }
@@ -394,10 +406,15 @@ void TWorkbookWriter::Failed(const QString& Reason)
                 .arg(Reason));
 }
 
-void TWorkbookWriter::Settle() { thread_->WaitIdle(); }
+void TWorkbookWriter::Settle()
+{
+    RefuseWhileWaiting();
+    thread_->WaitIdle();
+}
 
 void TWorkbookWriter::Store()
 {
+    RefuseWhileWaiting();
     thread_->Post([this] { Drain(); });
     thread_->WaitIdle();
     std::lock_guard<std::mutex> lock(mutex_);
@@ -416,6 +433,7 @@ TDataBase& TWorkbookWriter::DataBase()
 
 TRegisterCopy TWorkbookWriter::Reread()
 {
+    RefuseWhileWaiting();
     TRegisterCopy copy;
     QString failure;
     thread_->Post([this, &copy, &failure] {
@@ -475,6 +493,7 @@ QString TWorkbookWriter::RescueCopy()
 
 QString TWorkbookWriter::Finish()
 {
+    RefuseWhileWaiting();
     QString failure;
     // On the worker's thread: an office it started again is tied to it.
     thread_->Post([this, &failure] {

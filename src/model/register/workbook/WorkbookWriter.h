@@ -68,6 +68,8 @@ public:
     static void Apply(TDataBase& DataBase, TRegisterCopy& Mirror, const TJournal::Record& Record, bool Replaying);
 
 private:
+    // Raises the busy refusal when this thread waits for the disk inside an action already.
+    static void RefuseWhileWaiting();
     // Saves the open workbook beside the program's data when the register's folder is gone; what
     // to tell the manager.
     QString RescueCopy();
