@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 #include "document_generation/PaperArchive.h"
 #include "document_generation/PaymentCode.h"
+#include "session/PaperWork.h"
 #include "windows/PaperMaker.h"
 
 #include <QDir>
@@ -823,6 +824,17 @@ TEST(PapersMail, TheOrdersPapersGoAsPdfToTheBuyersMailProgram)
     Unchangeable locked(year);
     if (!locked.set)
         GTEST_SKIP() << locked.skipReason.toStdString();
+    // Without a window: the paper made, and the outcome says why its copy is missing.
+    TMadePaper made = MakeOrderPaper(run.session, order, buyer, TPaper::Score, false);
+    ASSERT_TRUE(made.score);
+    made.score->close();
+    ASSERT_EQ(made.notes.filter("PDF-копия").size(), 1) << made.notes.join("\n").toStdString();
+    EXPECT_TRUE(made.notes.filter("PDF-копия")[0].contains(year)) << made.notes.join("\n").toStdString();
+    const TPaperCopies copies = CurrentCopies(run.session, order, buyer);
+    EXPECT_EQ(copies.missing, ArchivedInvoice(run.copy.dir.path(), order));
+    EXPECT_TRUE(copies.copies.isEmpty());
+    EXPECT_EQ(copies.notes.filter("PDF-копия").size(), 1) << copies.notes.join("\n").toStdString();
+    // The window's "Счёт" says the same in the memo and gives the paper all the same.
     memo.clear();
     std::unique_ptr<office::Workbook> score;
     std::unique_ptr<office::TextDocument> contract;
@@ -832,7 +844,6 @@ TEST(PapersMail, TheOrdersPapersGoAsPdfToTheBuyersMailProgram)
     ASSERT_TRUE(score);
     score->close();
     ASSERT_EQ(memo.filter("PDF-копия").size(), 1) << memo.join("\n").toStdString();
-    EXPECT_TRUE(memo.filter("PDF-копия")[0].contains(year)) << memo.join("\n").toStdString();
     qputenv("ORDERDESK_MAIL_COMMAND", QFile::encodeName(command));
     QFile::remove(args);
     EXPECT_FALSE(SendPapers(run.session, order));

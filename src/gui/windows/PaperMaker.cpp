@@ -1,68 +1,22 @@
 #include "windows/PaperMaker.h"
 
-#include "document_generation/uDocuments.h"
-#include "office/Office.h"
 #include "orders/uOrder.h"
 #include "register/BuyerChanges.h"
 #include "register/Register.h"
+#include "document_generation/PaperArchive.h"
+#include "office/Office.h"
+#include "session/PaperWork.h"
 #include "session/Session.h"
 #include "session/uParam.h"
 #include "windows/uError.h"
-#include "document_generation/PaperArchive.h"
-#include "platform/AppError.h"
-#include "platform/DetachedStart.h"
 #include "session/uWorker.h"
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
 
 namespace {
-
-// How long a mail launcher is watched for a failure before its letter counts as opened.
-constexpr int kMailWatchMs = 3000;
-
-QString ArchivedPaper(const QString& folder, const TOrder& order, TPaper paper)
-{
-    return paper == TPaper::Contract ? ArchivedContract(folder, order) : ArchivedInvoice(folder, order);
-}
-
-void Make(TDocument& document, TPaper paper)
-{
-    if (paper == TPaper::Contract)
-        document.MakeContract();
-    else
-        document.MakeScore();
-}
-
-QString TemplateOf(const TPaperSources& sources, TPaper paper)
-{
-    return paper == TPaper::Contract ? sources.ContractTemplate : sources.ScoreTemplate;
-}
-
-// The paper's PDF copy in the archive with what it was made from beside it, and what the paper
-// left out, in the memo. A copy that cannot be written is said there too: the paper itself is made
-// all the same.
-void Keep(TSession& session, TDocument& document, const TOrder& order, TPaper paper, const QByteArray& fingerprint)
-{
-    for (const QString& note : document.Notes)
-        session.Note(note);
-    const QString pdf = ArchivedPaper(session.Settings().ProgramFolder, order, paper);
-    try {
-        if (!QDir().mkpath(QFileInfo(pdf).path()))
-            throw AppError(QString("папку «%1» не удалось создать").arg(QFileInfo(pdf).path()));
-        if (paper == TPaper::Contract)
-            document.WordApp->exportPdf(pdf);
-        else
-            document.ExcelApp->exportPdf(pdf);
-        KeepFingerprint(pdf, fingerprint);
-    } catch (const AppError& e) {
-        session.Note(QString("PDF-копия «%1» не сохранена: %2").arg(pdf, e.text()));
-    }
-}
 
 // The buyer the order was saved for; an older order under a name several buyers share asks which.
 // Nothing, and said when the buyer is not in the register, when there is none.
@@ -110,17 +64,13 @@ bool MakePaper(TSession& Session, TOrder& Order, TCompany& Buyer, TPaper Paper, 
     if (!sample)
         return false;
     Buyer = *known;
-    TPaperSources sources = Session.Papers();
-    sources.Sample = *sample;
-    TCompany& seller = *Session.Settings().Company;
-    const QByteArray fingerprint = PaperFingerprint(Order, seller, Buyer, sources, TemplateOf(sources, Paper));
-    TDocument document(Order, seller, Buyer, sources);
-    Make(document, Paper);
-    Keep(Session, document, Order, Paper, fingerprint);
+    TMadePaper made = MakeOrderPaper(Session, Order, Buyer, Paper, *sample);
+    for (const QString& note : made.notes)
+        Session.Note(note);
     if (Paper == TPaper::Contract)
-        Contract = std::move(document.WordApp);
+        Contract = std::move(made.contract);
     else
-        Score = std::move(document.ExcelApp);
+        Score = std::move(made.score);
     return true;
 }
 
@@ -129,7 +79,7 @@ bool SendPapers(TSession& Session, TOrder& Order)
     const std::optional<TCompany> buyer = buyerOf(Session, Order);
     if (!buyer)
         return false;
-    const QString command = qEnvironmentVariable("ORDERDESK_MAIL_COMMAND", "xdg-email");
+    const QString command = MailCommand();
     if (QStandardPaths::findExecutable(command).isEmpty()) {
         ShowInfo(QString("Не найдена программа «%1», которая открывает новое письмо в почтовой программе. "
                          "Установите пакет xdg-utils.")
@@ -146,48 +96,25 @@ bool SendPapers(TSession& Session, TOrder& Order)
             Session.OpenSellerSettings();
         return false;
     }
-    const QString folder = Session.Settings().ProgramFolder;
-    QStringList copies;
-    for (TPaper paper : {TPaper::Score, TPaper::Contract}) {
-        const QString pdf = ArchivedPaper(folder, Order, paper);
-        TPaperSources hidden = Session.Papers();
-        hidden.Visible = false;
-        TCompany known = *buyer;
-        TCompany& seller = *Session.Settings().Company;
-        const QByteArray fingerprint = PaperFingerprint(Order, seller, known, hidden, TemplateOf(hidden, paper));
-        // A copy made before the order, its buyer, the seller, the VAT or the template changed
-        // would tell the buyer something else than the register: it is made again.
-        if (!CopyIsCurrent(pdf, fingerprint)) {
-            QFile::remove(pdf);
-            // Made hidden for the copy alone, and closed: the manager asked for a letter.
-            TDocument document(Order, seller, known, hidden);
-            Make(document, paper);
-            Keep(Session, document, Order, paper, fingerprint);
-            if (document.ExcelApp)
-                document.ExcelApp->close();
-            if (document.WordApp)
-                document.WordApp->close();
-            if (!QFileInfo::exists(pdf)) {
-                ShowInfo(QString("Письмо не открыто: нет PDF-копии «%1» (причина — в окне программы).").arg(pdf));
-                return false;
-            }
-        }
-        copies << pdf;
+    const TPaperCopies copies = CurrentCopies(Session, Order, *buyer);
+    for (const QString& note : copies.notes)
+        Session.Note(note);
+    if (!copies.missing.isEmpty()) {
+        ShowInfo(QString("Письмо не открыто: нет PDF-копии «%1» (причина — в окне программы).").arg(copies.missing));
+        return false;
     }
-    const TPapersMail mail = MailOfPapers(Order, *buyer, Session.Manager() ? Session.Manager()->Name : QString(), copies);
-    // A launcher without a mail program to hand the letter to fails at once: watched for a moment,
-    // it is heard instead of failing in silence.
-    const TDetachedStart start = StartDetachedAndWatch(command, mail.Arguments(), kMailWatchMs);
-    if (!start.started) {
+    const TLetter letter =
+        OpenLetter(command, Order, *buyer, Session.Manager() ? Session.Manager()->Name : QString(), copies.copies);
+    if (!letter.opened) {
         if (AskYesNo(QString("Не удалось открыть новое письмо: «%1» ответил: %2.\n\nДокументы сохранены в PDF. "
                              "Открыть папку с ними, чтобы приложить их к письму вручную?")
-                         .arg(command, start.failure),
+                         .arg(command, letter.failure),
                      TAnswer::Yes) == TAnswer::Yes)
             OpenPapersFolder(Session, Order);
         return false;
     }
     // Said where the manager pressed the button, not in the main window's memo behind it.
-    if (mail.To.isEmpty())
+    if (letter.toNobody)
         ShowInfo(QString("У покупателя «%1» нет адреса e-mail в базе: письмо открыто без адресата. Впишите адрес в "
                          "письме.")
                      .arg(buyer->name));

@@ -1,16 +1,11 @@
 #pragma once
 
+#include "session/PaperWork.h"
+
 #include <memory>
 
-class TCompany;
-class TOrder;
-class TSession;
-namespace office {
-class TextDocument;
-class Workbook;
-}
-
-enum class TPaper { Contract, Score };
+// The windows' side of the papers: which buyer and whether a sample are asked, what came of the
+// making and the letter is shown.
 
 // Makes one paper of the order for its buyer as the register holds it (Buyer receives that
 // record) and hands it to Score or Contract, left open for the manager. False, and said, when the
