@@ -381,9 +381,15 @@ TEST_F(SettingsTest, ANumberOutsideTheManagerRangeIsRefusedAndNothingIsWritten)
             click(d, "Button1");
             EXPECT_EQ(child<QLabel>(d, "LabelSaved")->text(), "Настройки сохранены");
             Screenshot(d, "settings-dialog");
-            // The manager's fields where they always were, the register's and the VAT's boxes below.
-            EXPECT_EQ(d.size(), QSize(539, 558));
-            EXPECT_EQ(child<QWidget>(d, "GroupBox1")->geometry(), QRect(8, 4, 417, 98));
+            // The manager's fields first, the register's, the VAT's and the lists' boxes below, each
+            // whole inside the dialog and nothing cut.
+            int below = -1;
+            for (const char* box : {"GroupBox1", "RegisterPlace", "VatBox", "GroupLists"}) {
+                const QRect at = child<QWidget>(d, box)->geometry();
+                EXPECT_GT(at.top(), below) << box;
+                EXPECT_TRUE(d.rect().contains(at)) << box;
+                below = at.bottom();
+            }
             EXPECT_EQ(ClippedTexts(d), QStringList());
         });
         ShowModal(dialog);

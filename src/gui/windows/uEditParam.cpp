@@ -9,7 +9,6 @@
 #include "windows/uAddCompany.h"
 #include "windows/ErrorBoundary.h"
 #include "windows/FieldFocus.h"
-#include "session/Session.h"
 #include "windows/WindowStyle.h"
 #include "windows/uError.h"
 #include "session/uParam.h"
@@ -18,13 +17,13 @@
 #include "session/RegisterCheck.h"
 
 #include <QApplication>
+
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,100 +33,26 @@ TfEditParam::TfEditParam(TSession& Session, std::function<TfAddCompany&()> Compa
     : QDialog(parent), session_(Session), param_(Session.Settings()), companyDialog_(std::move(CompanyDialog)), ui(new Ui::TfEditParam)
 {
     ui->setupUi(this);
-    // The register's place, under the dialog's own fields.
-    auto* place = new QGroupBox("База данных", this);
-    place->setObjectName("RegisterPlace");
-    place->setGeometry(8, 144, 523, 196);
-    auto* grid = new QGridLayout(place);
-    onWorkbook_ = new QRadioButton("Книга:", place);
-    onWorkbook_->setObjectName("OnWorkbook");
-    onServer_ = new QRadioButton("Сервер:", place);
-    onServer_->setObjectName("OnServer");
-    workbook_ = new QLineEdit(place);
-    workbook_->setObjectName("WorkbookPath");
-    connection_ = new QLineEdit(place);
-    connection_->setObjectName("Connection");
-    connection_->setPlaceholderText("host=… dbname=… user=…  (пароль — в ~/.pgpass)");
-    auto* choose = new QPushButton("Выбрать…", place);
-    choose->setObjectName("ChooseWorkbook");
-    auto* check = new QPushButton("Проверить соединение", place);
-    check->setObjectName("CheckRegister");
-    checked_ = new QLabel(place);
-    checked_->setObjectName("RegisterChecked");
-    checked_->setWordWrap(true);
-    checked_->setMinimumWidth(480);
-    checked_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    grid->addWidget(onWorkbook_, 0, 0);
-    grid->addWidget(workbook_, 0, 1);
-    grid->addWidget(choose, 0, 2);
-    grid->addWidget(onServer_, 1, 0);
-    grid->addWidget(connection_, 1, 1, 1, 2);
-    grid->addWidget(check, 2, 0, 1, 2, Qt::AlignLeft);
-    grid->addWidget(checked_, 3, 0, 1, 3, Qt::AlignTop);
-    grid->setRowStretch(3, 1);
-    grid->setColumnStretch(1, 1);
-    // The seller's VAT, under the register's box.
-    auto* vat = new QGroupBox("НДС и подписи в счёте", this);
-    vat->setObjectName("VatBox");
-    vat->setGeometry(8, 346, 523, 114);
-    auto* vatGrid = new QGridLayout(vat);
-    vatRate_ = new QComboBox(vat);
-    vatRate_->setObjectName("VatRate");
-    vatRate_->addItem("без НДС");
+    ui->VatRate->addItem("без НДС");
     for (int rate : TVatSettings::Rates())
-        vatRate_->addItem(QString("%1 %").arg(rate), rate);
-    vatIncluded_ = new QCheckBox("Цены включают НДС", vat);
-    vatIncluded_->setObjectName("VatIncluded");
-    vatBasis_ = new QLineEdit(vat);
-    vatBasis_->setObjectName("VatBasis");
-    vatBasis_->setPlaceholderText("НДС не облагается в связи с применением упрощённой системы налогообложения");
-    vatGrid->addWidget(new QLabel("Ставка:", vat), 0, 0);
-    vatGrid->addWidget(vatRate_, 0, 1);
-    vatGrid->addWidget(vatIncluded_, 0, 2);
-    vatGrid->addWidget(new QLabel("Без НДС:", vat), 1, 0);
-    vatGrid->addWidget(vatBasis_, 1, 1, 1, 2);
-    accountant_ = new QLineEdit(vat);
-    accountant_->setObjectName("Accountant");
-    accountant_->setPlaceholderText("не указан: в счёте нет подписи бухгалтера");
-    vatGrid->addWidget(new QLabel("Бухгалтер:", vat), 2, 0);
-    vatGrid->addWidget(accountant_, 2, 1, 1, 2);
-    vatGrid->setColumnStretch(2, 1);
-    connect(vatRate_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        vatIncluded_->setEnabled(index > 0);
-        vatBasis_->setEnabled(index == 0);
+        ui->VatRate->addItem(QString("%1 %").arg(rate), rate);
+    connect(ui->VatRate, &QComboBox::currentIndexChanged, this, [this](int index) {
+        ui->VatIncluded->setEnabled(index > 0);
+        ui->VatBasis->setEnabled(index == 0);
     });
     // Positions and units added with "+" by mistake can go again, when nothing uses them.
-    auto* lists = new QGroupBox("Списки", this);
-    lists->setObjectName("GroupLists");
-    lists->setGeometry(8, 466, 523, 84);
-    auto* listGrid = new QGridLayout(lists);
-    positions_ = new QComboBox(lists);
-    positions_->setObjectName("positions");
-    measures_ = new QComboBox(lists);
-    measures_->setObjectName("measures");
-    auto* removePosition = new QPushButton("Удалить", lists);
-    removePosition->setObjectName("bRemovePosition");
-    removePosition->setAutoDefault(false);
-    auto* removeMeasure = new QPushButton("Удалить", lists);
-    removeMeasure->setObjectName("bRemoveMeasure");
-    removeMeasure->setAutoDefault(false);
-    listGrid->addWidget(new QLabel("Должности:", lists), 0, 0);
-    listGrid->addWidget(positions_, 0, 1);
-    listGrid->addWidget(removePosition, 0, 2);
-    listGrid->addWidget(new QLabel("Единицы измерения:", lists), 1, 0);
-    listGrid->addWidget(measures_, 1, 1);
-    listGrid->addWidget(removeMeasure, 1, 2);
-    listGrid->setColumnStretch(1, 1);
-    connect(removePosition, &QPushButton::clicked, this, [this] { Guarded([this] { RemoveListItemClick(true); }); });
-    connect(removeMeasure, &QPushButton::clicked, this, [this] { Guarded([this] { RemoveListItemClick(false); }); });
-    SetupFixedWindow(this, QSize(539, 558));
-    connect(onWorkbook_, &QRadioButton::toggled, this, [this](bool on) {
-        workbook_->setEnabled(on);
-        connection_->setEnabled(!on);
-        checked_->clear();
+    connect(ui->bRemovePosition, &QPushButton::clicked, this, [this] { Guarded([this] { RemoveListItemClick(true); }); });
+    connect(ui->bRemoveMeasure, &QPushButton::clicked, this, [this] { Guarded([this] { RemoveListItemClick(false); }); });
+    // As large as its boxes need; the check's answer makes it taller.
+    SayChecked(QString());
+    SetupResizableWindow(this, QSize(540, 0));
+    connect(ui->OnWorkbook, &QRadioButton::toggled, this, [this](bool on) {
+        ui->WorkbookPath->setEnabled(on);
+        ui->Connection->setEnabled(!on);
+        SayChecked(QString());
     });
-    ConnectGuarded(choose, this, &TfEditParam::ChooseWorkbookClick);
-    ConnectGuarded(check, this, &TfEditParam::CheckRegisterClick);
+    ConnectGuarded(ui->ChooseWorkbook, this, &TfEditParam::ChooseWorkbookClick);
+    ConnectGuarded(ui->CheckRegister, this, &TfEditParam::CheckRegisterClick);
     ConnectGuarded(ui->Button1, this, &TfEditParam::Button1Click);
     ConnectGuarded(ui->Button2, this, &TfEditParam::Button2Click);
     ConnectGuarded(ui->Button3, this, &TfEditParam::Button3Click);
@@ -138,15 +63,15 @@ TfEditParam::~TfEditParam() = default;
 
 void TfEditParam::FillLists()
 {
-    positions_->clear();
-    positions_->addItems(param_.Positions());
-    measures_->clear();
-    measures_->addItems(param_.Measures());
+    ui->positions->clear();
+    ui->positions->addItems(param_.Positions());
+    ui->measures->clear();
+    ui->measures->addItems(param_.Measures());
 }
 
 void TfEditParam::RemoveListItemClick(bool Position)
 {
-    QComboBox* list = Position ? positions_ : measures_;
+    QComboBox* list = Position ? ui->positions : ui->measures;
     const QString item = list->currentText();
     if (list->currentIndex() < 0)
         return;
@@ -187,21 +112,21 @@ void TfEditParam::FillFields()
 void TfEditParam::FillVat()
 {
     const TVatSettings& vat = param_.Vat;
-    vatRate_->setCurrentIndex(vat.Rate ? std::max(0, vatRate_->findData(*vat.Rate)) : 0);
-    vatIncluded_->setChecked(vat.Included);
-    vatBasis_->setText(vat.Basis);
-    accountant_->setText(param_.Accountant);
-    vatIncluded_->setEnabled(vat.Rate.has_value());
-    vatBasis_->setEnabled(!vat.Rate.has_value());
+    ui->VatRate->setCurrentIndex(vat.Rate ? std::max(0, ui->VatRate->findData(*vat.Rate)) : 0);
+    ui->VatIncluded->setChecked(vat.Included);
+    ui->VatBasis->setText(vat.Basis);
+    ui->Accountant->setText(param_.Accountant);
+    ui->VatIncluded->setEnabled(vat.Rate.has_value());
+    ui->VatBasis->setEnabled(!vat.Rate.has_value());
 }
 
 TVatSettings TfEditParam::ShownVat() const
 {
     TVatSettings vat;
-    if (vatRate_->currentIndex() > 0)
-        vat.Rate = vatRate_->currentData().toInt();
-    vat.Included = vatIncluded_->isChecked();
-    vat.Basis = vatBasis_->text().trimmed();
+    if (ui->VatRate->currentIndex() > 0)
+        vat.Rate = ui->VatRate->currentData().toInt();
+    vat.Included = ui->VatIncluded->isChecked();
+    vat.Basis = ui->VatBasis->text().trimmed();
     return vat;
 }
 
@@ -209,24 +134,24 @@ bool TfEditParam::VatChanged() const
 {
     const TVatSettings shown = ShownVat(), kept = param_.Vat;
     return shown.Rate != kept.Rate || shown.Included != kept.Included || shown.Basis != kept.Basis ||
-           accountant_->text().trimmed() != param_.Accountant;
+           ui->Accountant->text().trimmed() != param_.Accountant;
 }
 
 void TfEditParam::FillRegisterPlace()
 {
-    workbook_->setText(param_.RegisterPath());
-    connection_->setText(param_.RegisterConnection);
-    (param_.RegisterOnServer() ? onServer_ : onWorkbook_)->setChecked(true);
-    workbook_->setEnabled(!param_.RegisterOnServer());
-    connection_->setEnabled(param_.RegisterOnServer());
-    checked_->clear();
+    ui->WorkbookPath->setText(param_.RegisterPath());
+    ui->Connection->setText(param_.RegisterConnection);
+    (param_.RegisterOnServer() ? ui->OnServer : ui->OnWorkbook)->setChecked(true);
+    ui->WorkbookPath->setEnabled(!param_.RegisterOnServer());
+    ui->Connection->setEnabled(param_.RegisterOnServer());
+    SayChecked(QString());
 }
 
 bool TfEditParam::RegisterPlaceChanged() const
 {
-    if (onServer_->isChecked())
-        return connection_->text().trimmed() != param_.RegisterConnection;
-    return param_.RegisterOnServer() || workbook_->text().trimmed() != param_.RegisterPath();
+    if (ui->OnServer->isChecked())
+        return ui->Connection->text().trimmed() != param_.RegisterConnection;
+    return param_.RegisterOnServer() || ui->WorkbookPath->text().trimmed() != param_.RegisterPath();
 }
 
 bool TfEditParam::Unsaved() const
@@ -237,23 +162,38 @@ bool TfEditParam::Unsaved() const
 
 void TfEditParam::ChooseWorkbookClick()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, "Файл базы данных", workbook_->text(),
+    const QString chosen = QFileDialog::getOpenFileName(this, "Файл базы данных", ui->WorkbookPath->text(),
                                                         "Книги (*.xls *.xlsx *.ods);;Все файлы (*)");
     if (!chosen.isEmpty()) {
-        workbook_->setText(chosen);
-        checked_->clear();
+        ui->WorkbookPath->setText(chosen);
+        SayChecked(QString());
     }
 }
 
 void TfEditParam::CheckRegisterClick()
 {
-    checked_->setText("Проверяю…");
-    checked_->repaint();
+    ui->RegisterChecked->setText("Проверяю…");
+    ui->RegisterChecked->repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString said = onServer_->isChecked() ? CheckServerRegister(connection_->text())
-                                                : CheckWorkbookRegister(workbook_->text().trimmed());
+    const QString said = ui->OnServer->isChecked() ? CheckServerRegister(ui->Connection->text())
+                                                : CheckWorkbookRegister(ui->WorkbookPath->text().trimmed());
     QApplication::restoreOverrideCursor();
-    checked_->setText(said);
+    SayChecked(said);
+}
+
+void TfEditParam::SayChecked(const QString& Text)
+{
+    QLabel* said = ui->RegisterChecked;
+    said->setText(Text);
+    // The answer's lines make the dialog taller: a word-wrapped text does not by itself.
+    // Room for the usual answer from the start; a longer one makes the dialog taller (a
+    // word-wrapped text does not by itself).
+    const int usual = said->fontMetrics().lineSpacing() * 6;
+    said->setMinimumHeight(std::max(usual, said->heightForWidth(said->width())));
+    if (minimumSizeHint().height() > height()) {
+        setMinimumSize(minimumSizeHint());
+        resize(width(), minimumSizeHint().height());
+    }
 }
 
 bool TfEditParam::ApplyFields()
@@ -277,23 +217,23 @@ bool TfEditParam::SaveFields()
         return false;
     const bool placeChanged = RegisterPlaceChanged();
     if (placeChanged) {
-        const QString refused = param_.SaveRegisterPlace(onServer_->isChecked() ? QString() : workbook_->text(),
-                                                         onServer_->isChecked() ? connection_->text() : QString());
+        const QString refused = param_.SaveRegisterPlace(ui->OnServer->isChecked() ? QString() : ui->WorkbookPath->text(),
+                                                         ui->OnServer->isChecked() ? ui->Connection->text() : QString());
         if (!refused.isEmpty()) {
             ShowInfo(refused);
-            FocusField(onServer_->isChecked() ? connection_ : workbook_);
+            FocusField(ui->OnServer->isChecked() ? ui->Connection : ui->WorkbookPath);
             return false;
         }
     }
     if (VatChanged()) {
         param_.SaveVat(ShownVat());
-        param_.SaveAccountant(accountant_->text());
+        param_.SaveAccountant(ui->Accountant->text());
     }
     param_.Save();
     emit managerChanged();
     ui->LabelSaved->setText("Настройки сохранены");
     if (placeChanged)
-        checked_->setText("Другая база данных откроется при следующем запуске программы.");
+        SayChecked("Другая база данных откроется при следующем запуске программы.");
     return true;
 }
 

@@ -7,12 +7,6 @@
 
 #include <functional>
 
-class QCheckBox;
-class QComboBox;
-class TSession;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
 class TParam;
 class TSession;
 class TfAddCompany;
@@ -63,6 +57,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The check's answer (or a note on the register's place) under the check's button.
+    void SayChecked(const QString& Text);
     // The register's place as the dialog shows it, and whether it differs from the settings.
     void FillRegisterPlace();
     bool RegisterPlaceChanged() const;
@@ -77,17 +73,6 @@ private:
 
     TSession& session_;
     TParam& param_;
-    QComboBox* positions_ = nullptr;
-    QComboBox* measures_ = nullptr;
-    QRadioButton* onWorkbook_ = nullptr;
-    QRadioButton* onServer_ = nullptr;
-    QLineEdit* workbook_ = nullptr;
-    QLineEdit* connection_ = nullptr;
-    QLabel* checked_ = nullptr;
-    QComboBox* vatRate_ = nullptr;
-    QCheckBox* vatIncluded_ = nullptr;
-    QLineEdit* vatBasis_ = nullptr;
-    QLineEdit* accountant_ = nullptr;
     std::function<TfAddCompany&()> companyDialog_;
     std::unique_ptr<Ui::TfEditParam> ui;
 };
