@@ -12,6 +12,7 @@
 #include "session/uParam.h"
 #include "support/BuyerScenario.h"
 #include "support/ForwardingRegister.h"
+#include "support/MemoryRegister.h"
 #include "support/TestSupport.h"
 
 #include <QLocale>
@@ -342,11 +343,11 @@ TEST(OrderSave, ASaveOfUnknownOutcomeIsSavedAgainUnderItsOwnNumber)
     const auto order = &OrderTest::order;
     for (const bool kept : {true, false}) {
         SCOPED_TRACE(kept ? "it was kept" : "it was not");
-        ScopedSession reg;
+        MemoryRegister reg;
         TOrder earlier = order(7, QDate(2026, 12, 17), 1);
-        earlier.Save(reg.reg(), earlier.BuyerName, earlier.Date, 7);
-        const qint32 before = reg.reg().LastOrderNumber();
-        UnknownOutcome flaky(reg.reg(), kept);
+        earlier.Save(reg, earlier.BuyerName, earlier.Date, 7);
+        const qint32 before = reg.LastOrderNumber();
+        UnknownOutcome flaky(reg, kept);
         TOrder o = order(7, QDate(2026, 12, 17), 2);
         EXPECT_THROW(o.Save(flaky, o.BuyerName, o.Date, 7), OutcomeUnknownError);
         const QString code = o.Code;
@@ -354,14 +355,94 @@ TEST(OrderSave, ASaveOfUnknownOutcomeIsSavedAgainUnderItsOwnNumber)
         o.Save(flaky, o.BuyerName, o.Date, 7);  // the manager presses "Сохранить" again
         EXPECT_EQ(o.Code, code);
         QStringList codes;
-        for (const QStringList& row : reg.reg().OrderRows())
+        for (const QStringList& row : reg.OrderRows())
             codes << row.value(12);
         EXPECT_EQ(codes.count(code), 2);  // its two lines, once
         EXPECT_EQ(codes.size(), 3);
-        EXPECT_EQ(reg.reg().LastOrderNumber(), before + 1);
+        EXPECT_EQ(reg.LastOrderNumber(), before + 1);
         TOrder next = order(7, QDate(2026, 12, 17), 1);
-        next.Save(reg.reg(), next.BuyerName, next.Date, 7);
+        next.Save(reg, next.BuyerName, next.Date, 7);
         EXPECT_NE(next.Code, code);
+    }
+}
+
+namespace {
+
+// A register whose writing of order rows fails while asked to, as a full disk or a refusing
+// server would.
+class RefusesRows : public ForwardingRegister {
+public:
+    using ForwardingRegister::ForwardingRegister;
+    void WriteOrderRows(const QVector<QStringList>& Rows) override
+    {
+        if (refuse)
+            throw AppError("Запись строк заказа не удалась.");
+        inner_.WriteOrderRows(Rows);
+    }
+    void Close() override {}
+    bool refuse = false;
+};
+
+}  // namespace
+
+// One save is one call of the register: the order's number is kept, or given back and taken
+// again, by the counter as it stands then; an order read back from the register keeps its code;
+// a save that fails leaves the register, and the order's number and code, as they were.
+TEST(OrderSave, TheNumberFollowsTheCounterAndAFailedSaveChangesNothing)
+{
+    const auto order = &OrderTest::order;
+    const struct {
+        const char* what;
+        std::function<void(MemoryRegister&, TOrder&)> between;  // after the first save
+        bool fails;
+        quint32 number;  // the order's after the second save
+        QString counter;
+    } cases[] = {
+        {"saved again: its number given back and taken again", [](MemoryRegister&, TOrder&) {}, false, 2, "2"},
+        {"another order took a number since: it keeps its own",
+         [&](MemoryRegister& r, TOrder&) { order(1, QDate(2026, 12, 18), 1).Save(r, "ООО Б", QDate(2026, 12, 18), 1); },
+         false, 2, "3"},
+        {"its last save's outcome unknown: the counter brought up to it",
+         [](MemoryRegister& r, TOrder& o) {
+             r.counter_ = "1";
+             o.KeepsNumber = true;
+         },
+         false, 2, "2"},
+        {"read back from the register by a window of another manager: its code kept",
+         [](MemoryRegister& r, TOrder& o) {
+             o = OrderFromRows(r.OrderRows(), o.Code, FormatWhole(o.Number));
+         },
+         false, 2, "2"},
+        {"the rows refused: nothing changes", [](MemoryRegister&, TOrder&) {}, true, 2, "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryRegister memory;
+        RefusesRows reg(memory);
+        order(1, QDate(2026, 12, 17), 1).Save(reg, "ООО А", QDate(2026, 12, 17), 1);
+        TOrder o = order(1, QDate(2026, 12, 17), 2);
+        o.Save(reg, "ООО А", QDate(2026, 12, 17), 1);
+        ASSERT_EQ(o.Code, "117122");
+        c.between(memory, o);
+        const QVector<QStringList> rowsBefore = memory.OrderRows();
+        const QString counterBefore = memory.counter_;
+        o.AddProduct("Б", "Горелка", "", "", 1, "шт.", 10, 0, "");
+        reg.refuse = c.fails;
+        // The window saves with its own manager's number, which need not be the order's maker's.
+        if (c.fails) {
+            EXPECT_THROW(o.Save(reg, "ООО А", QDate(2026, 12, 17), 3), AppError);
+            EXPECT_EQ(memory.OrderRows(), rowsBefore);
+            EXPECT_EQ(memory.counter_, counterBefore);
+        } else {
+            o.Save(reg, "ООО А", QDate(2026, 12, 17), o.KeepsNumber ? 3 : 1);
+        }
+        EXPECT_EQ(o.Number, c.number);
+        EXPECT_EQ(o.Code, "11712" + FormatWhole(c.number));
+        EXPECT_EQ(memory.counter_, c.counter);
+        int lines = 0;
+        for (const QStringList& row : memory.OrderRows())
+            lines += order_row::IsOf(row, o.Code, FormatWhole(o.Number));
+        EXPECT_EQ(lines, c.fails ? 2 : 3);
     }
 }
 

@@ -373,7 +373,7 @@ TEST(MainWindow, AJournalWriteTheDiskHoldsIsSaidAndSoIsItsEnd)
 TEST(MainWindow, ARegisterCallFromInsideADiskWaitIsRefusedAndTheWaitGoesOn)
 {
     RegisterCopy copy;
-    TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, SharedOffice()));
+    TWorkbookRegister reg(std::make_unique<TDataBase>(copy.path, QString("Тест")));
     TCompany nested;
     nested.name = "ООО «Вложенный»";
     const std::function<void()> calls[] = {
@@ -414,6 +414,7 @@ TEST(MainWindow, ARegisterCallFromInsideADiskWaitIsRefusedAndTheWaitGoesOn)
     reg.AppendBuyer(after);
     EXPECT_EQ(reg.BuyerNames(), QStringList{"ООО «После»"});
     reg.Close();
+    EXPECT_EQ(OwnOfficeProcessCount(), 0);
 }
 
 // The manager's session ends while the register cannot be stored: no box waits for an answer

@@ -100,9 +100,11 @@ QVector<QStringList> padded(QVector<QStringList> rows)
 
 }  // namespace
 
-void TOrder::CheckUnchanged(TRegister& Register) const
+void TOrder::CheckUnchanged(TRegister& Register) const { CheckUnchanged(Register.HoldOrder(Code, FormatWhole(Number))); }
+
+void TOrder::CheckUnchanged(const QVector<QStringList>& Held) const
 {
-    const QVector<QStringList> now = padded(Register.HoldOrder(Code, FormatWhole(Number)));
+    const QVector<QStringList> now = padded(Held);
     if (!StoredRows || now == padded(*StoredRows) || (MaybeStoredRows && now == padded(*MaybeStoredRows)))
         return;
     const TOrderSummary held = SummarizeOrders(now).value(0);
@@ -124,32 +126,24 @@ void TOrder::Save(TRegister& Register, const TBuyerRef& Buyer, const QDate& Orde
     const quint32 savedNumber = Number;
     const QString savedCode = Code;
     // The old rows deleted, the number given back and taken again, the new rows written: one
-    // action, so a failure or a death on the way leaves the order as it was saved last.
-    TRegisterAction action(Register);
+    // action of the register, so a failure or a death on the way leaves the order as it was
+    // saved last.
     try {
-        if (!Code.isEmpty())
-            CheckUnchanged(Register);
-        // Taught first: a register that learns its catalogue from the order rows would otherwise
-        // take this order's own prices for the catalogue's.
-        TeachCatalogue(Register);
-        // Given back, the counter's last number would go to this order; when another manager
-        // has taken a number since, that one is theirs. Such an order, like one read back from
-        // the register, keeps its own number and code.
-        if (!Code.isEmpty() && (KeepsNumber || ReadCounter(Register) != qint32(Number))) {
-            // A save whose outcome was unknown may not have taken its number: the counter is
-            // brought up to it, so that no later order gets the same number and code.
-            while (ReadCounter(Register) < qint32(Number))
-                Register.TakeOrderNumber();
-            DeleteFromDataBase(Register, Code);
-            Register.WriteOrderRows(Rows());
-        } else {
-            if (!Code.isEmpty()) {
-                DeleteFromDataBase(Register, Code);
-                ReturnNumber(Register);
-            }
-            SaveToDataBase(Register);
-        }
-        action.Commit();
+        TRegister::OrderSave save;
+        save.code = Code;
+        save.number = qint32(Number);
+        save.keepsNumber = KeepsNumber;
+        save.checkUnchanged = [this](const QVector<QStringList>& Now) { CheckUnchanged(Now); };
+        save.teach = Lesson();
+        // The order takes the number as it is given: when the save's outcome is unknown, it
+        // keeps the number and code its rows may be stored under.
+        save.rowsUnder = [this](qint32 Given, bool Taken) {
+            Number = quint32(Given);
+            if (Taken)
+                BuildCode();
+            return Rows();
+        };
+        Register.SaveOrder(save);
         StoredRows = Rows();
         MaybeStoredRows.reset();
         // What the catalogue knows of each line now is what it was saved with.
@@ -169,11 +163,11 @@ void TOrder::Save(TRegister& Register, const TBuyerRef& Buyer, const QDate& Orde
     }
 }
 
-void TOrder::TeachCatalogue(TRegister& Register) const
+TRegister::CatalogueChanges TOrder::Lesson() const
 {
-    const QString who = FormatWhole(ManagerNumber);
-    Register.ChangeCatalogue(
-        [&](const catalogue::TRows& Now) { return CatalogueChanges(Now, Products, CatalogueNow(), who); });
+    return [this, who = FormatWhole(ManagerNumber)](const catalogue::TRows& Now) {
+        return CatalogueChanges(Now, Products, CatalogueNow(), who);
+    };
 }
 
 double TOrder::Total() const

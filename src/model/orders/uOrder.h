@@ -1,6 +1,7 @@
 #pragma once
 
 #include "register/BuyerSearch.h"
+#include "register/Register.h"
 
 #include <QDate>
 #include <QString>
@@ -79,6 +80,8 @@ public:
     // Holds the order's rows in the register for this action and raises OrderChangedError when
     // they are no longer those it was read or saved with.
     void CheckUnchanged(TRegister& Register) const;
+    // The same, for the rows the register holds now.
+    void CheckUnchanged(const QVector<QStringList>& Held) const;
     // The order window's save: the buyer, the date and the manager's number go into the order;
     // the rows of an earlier save go and their number is given back; then the order is saved.
     void Save(TRegister& Register, const TBuyerRef& Buyer, const QDate& OrderDate, quint32 Manager);
@@ -94,9 +97,9 @@ public:
     // The last number handed out (0 when none). Raises AppError when the counter holds something
     // else, before anything is changed.
     static qint32 ReadCounter(TRegister& Register);
-    // The catalogue learns the order's lines: new products, the fields the manager changed, prices
-    // he asked for.
-    void TeachCatalogue(TRegister& Register) const;
+    // What the catalogue learns of the order's lines: new products, the fields the manager
+    // changed, prices he asked for.
+    TRegister::CatalogueChanges Lesson() const;
     // The texts of the orders sheet row of one line (order_row::kColumns).
     QStringList RowOf(const TProduct& product) const;
     // The rows of the live lines.

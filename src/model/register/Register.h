@@ -92,6 +92,28 @@ public:
     // they stand now (those whose code is exactly Code and whose number is Number, top to bottom).
     virtual QVector<QStringList> HoldOrder(const QString& Code, const QString& Number);
 
+    // One save of an order, carried by the register as one action: the check that the order is
+    // as it was opened, the catalogue taught, its old rows replaced, its number kept or taken.
+    struct OrderSave {
+        // The order as saved before; an empty code for one never saved.
+        QString code;
+        qint32 number = 0;
+        // It keeps its number and code whatever the counter says: one read back from the register,
+        // or one whose last save's outcome is unknown (the counter is brought up to its number).
+        bool keepsNumber = false;
+        // Raises when the order's rows, held against other saves, are not the ones it was opened with.
+        std::function<void(const QVector<QStringList>& Now)> checkUnchanged;
+        // What the save teaches the catalogue; taught first, so that a register that learns the
+        // catalogue from the order rows does not take this order's prices for the catalogue's.
+        CatalogueChanges teach;
+        // The order's rows under the number it is saved under: one Taken now has its code made
+        // from it; else the order keeps its code.
+        std::function<QVector<QStringList>(qint32 Number, bool Taken)> rowsUnder;
+    };
+    // Gives the number the order was saved under. Raises as every action does; OutcomeUnknownError
+    // when the rows under the number last given to rowsUnder may be stored or not.
+    virtual qint32 SaveOrder(const OrderSave& Save);
+
     // Who the register takes the manager to be. On a server where managers have accounts of
     // their own (perManager), the account's manager number (0: the account is not listed) and
     // whether he may change every manager's orders; elsewhere everyone may change everything.
