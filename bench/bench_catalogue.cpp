@@ -11,7 +11,7 @@
 #include "office/Office.h"
 #include "orders/OrderCatalogue.h"
 #include "platform/DataFolder.h"
-#include "register/Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "register/workbook/RegisterCopy.h"
 #include "register/workbook/WorkbookRegister.h"
 #include "session/Session.h"

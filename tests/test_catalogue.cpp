@@ -4,7 +4,7 @@
 #include "orders/OrderCatalogue.h"
 #include "orders/uOrder.h"
 #include "platform/Cp1251.h"
-#include "register/Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "register/workbook/RegisterCopy.h"
 #include "register/workbook/WorkbookRegister.h"
 #include "register/workbook/uDataBase.h"

@@ -1,6 +1,6 @@
 #include "office/Office.h"
 #include "orders/uOrder.h"
-#include "register/Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "register/workbook/Journal.h"
 #include "register/workbook/RegisterCopy.h"
 #include "register/workbook/WorkbookRegister.h"

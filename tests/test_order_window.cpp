@@ -6,7 +6,7 @@
 #include "windows/CatalogueSuggestions.h"
 #include "windows/Modal.h"
 #include "catalogue/PriceList.h"
-#include "register/Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "register/Register.h"

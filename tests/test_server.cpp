@@ -9,7 +9,7 @@
 #include "platform/AppError.h"
 #include "platform/IniFile.h"
 #include "orders/SalesReport.h"
-#include "register/Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "register/OrderRow.h"
 #include "register/workbook/RegisterCopy.h"
 #include "register/RegisterTransfer.h"

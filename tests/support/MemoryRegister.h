@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Formats.h"
-#include "register/Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "register/OrderCounter.h"
 #include "register/OrderRow.h"
 #include "register/Register.h"

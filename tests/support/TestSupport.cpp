@@ -14,7 +14,7 @@
 #include "platform/Cp1251.h"
 #include "platform/DataFolder.h"
 #include "office/OfficeProcess.h"
-#include "register/Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "register/workbook/WorkbookRegister.h"
 #include "register/workbook/uDataBase.h"
 #include "session/uParam.h"

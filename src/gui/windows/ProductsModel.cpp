@@ -2,7 +2,7 @@
 
 #include "platform/Formats.h"
 #include "register/BuyerSearch.h"
-#include "register/Catalogue.h"
+#include "catalogue/Catalogue.h"
 
 void TProductsModel::SetEntries(QVector<QStringList> Rows)
 {

@@ -2,7 +2,7 @@
 
 #include "orders/OrderCatalogue.h"
 #include "platform/Formats.h"
-#include "register/Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "windows/ErrorBoundary.h"
 #include "windows/FieldFocus.h"
 #include "windows/Modal.h"

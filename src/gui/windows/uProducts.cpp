@@ -1,7 +1,7 @@
 #include "windows/uProducts.h"
 
 #include "document_generation/TableFile.h"
-#include "register/Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "register/Register.h"
 #include "session/Session.h"
 #include "session/uParam.h"

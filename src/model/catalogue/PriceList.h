@@ -1,6 +1,6 @@
 #pragma once
 
-#include "register/Catalogue.h"
+#include "catalogue/Catalogue.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "orders/uOrder.h"
-#include "register/Catalogue.h"
+#include "catalogue/Catalogue.h"
 
 #include <QString>
 #include <QStringList>

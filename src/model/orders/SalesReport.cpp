@@ -1,7 +1,7 @@
 #include "orders/SalesReport.h"
 
 #include "platform/Formats.h"
-#include "register/Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "register/OrderRow.h"
 
 #include <QHash>

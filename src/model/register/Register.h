@@ -3,7 +3,7 @@
 #include "platform/AppError.h"
 
 #include "register/BuyerSearch.h"
-#include "register/Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "register/OrderRow.h"
 #include "register/OrderSummary.h"
 #include "register/uCompany.h"

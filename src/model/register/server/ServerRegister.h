@@ -1,6 +1,6 @@
 #pragma once
 
-#include "register/Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "register/Register.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/Formats.h"
-#include "register/Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "server/ServerConnection.h"
 #include "server/ServerWords.h"
 

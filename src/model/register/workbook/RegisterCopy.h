@@ -1,6 +1,6 @@
 #pragma once
 
-#include "register/Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "register/OrderRow.h"
 #include "platform/XlsSheets.h"
 #include "register/workbook/Journal.h"

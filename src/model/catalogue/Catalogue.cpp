@@ -1,4 +1,4 @@
-#include "register/Catalogue.h"
+#include "catalogue/Catalogue.h"
 
 #include "platform/Formats.h"
 #include "register/BuyerSearch.h"
