@@ -10,6 +10,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <optional>
 
 namespace server_schema {
 
@@ -45,32 +46,43 @@ QString textColumns(const QStringList& names)
     return parts.join(", ");
 }
 
-// The columns the server keeps as numbers and dates since version 8, with the function that
-// reads a text into the column's type (NULL for a text that does not read) and the form the
-// program writes such a value in: a value the program wrote reads back as the same text.
+// The kinds of value the server keeps typed since version 8: each has the function that reads a
+// text into its type (NULL for a text that does not read), the type, and the form the program
+// writes such a value in, so that a value the program wrote reads back as the same text.
+enum class Kind { Whole, Money, Date };
+
+const struct {
+    Kind kind;
+    const char* reader;
+    const char* type;
+    const char* text;  // %1: the typed column
+} kKinds[] = {
+    {Kind::Whole, "orderdesk_whole", "integer", "%1::text"},
+    {Kind::Money, "orderdesk_money", "numeric(15,2)", "replace(rtrim(rtrim(%1::text, '0'), '.'), '.', ',')"},
+    {Kind::Date, "orderdesk_date", "date", "to_char(%1, 'DD.MM.YYYY')"},
+};
+
+const auto& kindInfo(Kind kind) { return kKinds[int(kind)]; }
+
+// The columns the server keeps typed since version 8.
 const struct {
     const char* table;
     const char* column;
-    const char* reader;
-    const char* text;  // %1: the typed column
+    Kind kind;
 } kTyped[] = {
-    {"order_lines", "number", "orderdesk_whole", "%1::text"},
-    {"order_lines", "order_date", "orderdesk_date", "to_char(%1, 'DD.MM.YYYY')"},
-    {"order_lines", "amount", "orderdesk_whole", "%1::text"},
-    {"order_lines", "price", "orderdesk_money", "replace(rtrim(rtrim(%1::text, '0'), '.'), '.', ',')"},
-    {"order_lines", "first_ignition_cost", "orderdesk_money", "replace(rtrim(rtrim(%1::text, '0'), '.'), '.', ',')"},
-    {"products", "price", "orderdesk_money", "replace(rtrim(rtrim(%1::text, '0'), '.'), '.', ',')"},
-    {"products", "first_ignition_cost", "orderdesk_money", "replace(rtrim(rtrim(%1::text, '0'), '.'), '.', ',')"},
-    {"order_counter", "value", "orderdesk_whole", "%1::text"},
+    {"order_lines", "number", Kind::Whole},        {"order_lines", "order_date", Kind::Date},
+    {"order_lines", "amount", Kind::Whole},        {"order_lines", "price", Kind::Money},
+    {"order_lines", "first_ignition_cost", Kind::Money}, {"products", "price", Kind::Money},
+    {"products", "first_ignition_cost", Kind::Money},    {"order_counter", "value", Kind::Whole},
 };
 constexpr int kTypedSince = 8;
 
-const char* readerOf(const QString& table, const QString& column)
+std::optional<Kind> kindOf(const QString& table, const QString& column)
 {
     for (const auto& typed : kTyped)
         if (table == QLatin1String(typed.table) && column == QLatin1String(typed.column))
-            return typed.reader;
-    return nullptr;
+            return typed.kind;
+    return std::nullopt;
 }
 
 // The typed values of Columns written from the texts at Refs (SQL expressions), and last the
@@ -80,14 +92,14 @@ QStringList typedValues(const QString& table, const QStringList& columns, const 
     QStringList values;
     QStringList unread;
     for (int i = 0; i < columns.size(); ++i) {
-        const char* reader = readerOf(table, columns[i]);
-        if (!reader) {
+        const std::optional<Kind> kind = kindOf(table, columns[i]);
+        if (!kind) {
             values << refs[i];
             continue;
         }
-        values << QString("%1(%2)").arg(QLatin1String(reader), refs[i]);
-        unread << QString("'%1', CASE WHEN %2 <> '' AND %3(%2) IS NULL THEN %2 END")
-                      .arg(columns[i], refs[i], QLatin1String(reader));
+        const QLatin1String reader(kindInfo(*kind).reader);
+        values << QString("%1(%2)").arg(reader, refs[i]);
+        unread << QString("'%1', CASE WHEN %2 <> '' AND %3(%2) IS NULL THEN %2 END").arg(columns[i], refs[i], reader);
     }
     values << (unread.isEmpty() ? QString("NULL::jsonb")
                                 : "nullif(jsonb_strip_nulls(jsonb_build_object(" + unread.join(", ") + ")), '{}')");
@@ -104,12 +116,8 @@ QString typeColumns(const QString& table)
         if (table == QLatin1String(typed.table))
             columns << typed.column;
     const QStringList values = typedValues(table, columns, columns);
-    QStringList types;
     for (int i = 0; i < columns.size(); ++i) {
-        const QString type = QLatin1String(readerOf(table, columns[i])) == QLatin1String("orderdesk_whole") ? "integer"
-                             : QLatin1String(readerOf(table, columns[i])) == QLatin1String("orderdesk_date")
-                                 ? "date"
-                                 : "numeric(15,2)";
+        const QString type = QLatin1String(kindInfo(*kindOf(table, columns[i])).type);
         changes << QString("ALTER COLUMN %1 DROP DEFAULT, ALTER COLUMN %1 DROP NOT NULL, ALTER COLUMN %1 TYPE %2 USING %3")
                        .arg(columns[i], type, values[i]);
     }
@@ -363,7 +371,7 @@ void InsertRows(server::Connection& c, const QString& table, const QStringList& 
 {
     const int width = int(columns.size());
     const bool typed = version >= kTypedSince && std::any_of(columns.cbegin(), columns.cend(), [&](const QString& column) {
-                           return readerOf(table, column) != nullptr;
+                           return kindOf(table, column).has_value();
                        });
     // Typed columns take the texts through their readers, the side column what does not read;
     // the other parameters go straight into their columns, which give them their types.
@@ -446,10 +454,8 @@ const struct {
 
 QString TextOf(const QString& table, const QString& column, int version)
 {
-    if (version >= kTypedSince)
-        for (const auto& typed : kTyped)
-            if (table == QLatin1String(typed.table) && column == QLatin1String(typed.column))
-                return QString("coalesce(unread->>'%1', %2, '')").arg(column, QString(QLatin1String(typed.text)).arg(column));
+    if (const std::optional<Kind> kind = kindOf(table, column); kind && version >= kTypedSince)
+        return QString("coalesce(unread->>'%1', %2, '')").arg(column, QString(QLatin1String(kindInfo(*kind).text)).arg(column));
     for (const auto& added : kAddedColumns)
         if (column == QLatin1String(added.column) && version < added.version)
             return "''::text";
@@ -462,19 +468,16 @@ QStringList TextsOf(const QString& table, const QStringList& columns, const QJso
     QStringList texts;
     for (const QString& column : columns) {
         const QJsonValue value = row.value(column);
-        const char* reader = readerOf(table, column);
+        const std::optional<Kind> kind = kindOf(table, column);
+        const QDate date = QDate::fromString(value.toString(), Qt::ISODate);
         if (unread.contains(column))
             texts << unread.value(column).toString();
-        else if (!reader || !(value.isDouble() || value.isString()))
+        else if (kind == Kind::Date && date.isValid())
+            texts << FormatShortDate(date);
+        else if (kind && value.isDouble())
+            texts << (kind == Kind::Whole ? FormatWhole(qint64(value.toDouble())) : FormatGeneral(value.toDouble()));
+        else  // a text, or one kept before the columns were typed
             texts << value.toString();
-        else if (value.isString())  // a date, or a text kept before the columns were typed
-            texts << (QLatin1String(reader) == QLatin1String("orderdesk_date") &&
-                              QDate::fromString(value.toString(), Qt::ISODate).isValid()
-                          ? FormatShortDate(QDate::fromString(value.toString(), Qt::ISODate))
-                          : value.toString());
-        else
-            texts << (QLatin1String(reader) == QLatin1String("orderdesk_whole") ? FormatWhole(qint64(value.toDouble()))
-                                                                               : FormatGeneral(value.toDouble()));
     }
     return texts;
 }
@@ -486,29 +489,26 @@ server::Connection::Rows ReadRows(server::Connection& c, const QString& table, c
     // of the server changes) and take the program's as the answer is read: the server's own
     // formatting took a third more of the first read of 100,000 rows. A text kept in `unread`
     // comes marked, and as it is.
-    enum class Form { Text, Money, Date };
     QStringList select;
-    QVector<Form> forms;
+    QVector<std::optional<Kind>> kinds;
     for (const QString& column : columns) {
-        const char* reader = version >= kTypedSince ? readerOf(table, column) : nullptr;
-        const QString text = TextOf(table, column, version);
-        if (!reader) {
+        const std::optional<Kind> kind = version >= kTypedSince ? kindOf(table, column) : std::nullopt;
+        kinds << kind;
+        if (!kind) {
+            const QString text = TextOf(table, column, version);
             select << (text == column ? column : text + " AS " + column);
-            forms << Form::Text;
             continue;
         }
-        const bool date = QLatin1String(reader) == QLatin1String("orderdesk_date");
         select << QString("coalesce(chr(1) || (unread->>'%1'), (%2)::text)")
-                      .arg(column, date ? column + " - date '2000-01-01'" : column);
-        forms << (date ? Form::Date : QLatin1String(reader) == QLatin1String("orderdesk_money") ? Form::Money : Form::Text);
+                      .arg(column, kind == Kind::Date ? column + " - date '2000-01-01'" : column);
     }
-    const auto cell = [&forms](int column, QString text) {
+    const auto cell = [&kinds](int column, QString text) {
         if (text.startsWith(QChar(1)))
             return text.mid(1);
-        const Form form = column < forms.size() ? forms[column] : Form::Text;
-        if (text.isEmpty() || form == Form::Text)
+        const std::optional<Kind> kind = kinds.value(column);
+        if (text.isEmpty() || !kind || kind == Kind::Whole)
             return text;
-        if (form == Form::Date)
+        if (kind == Kind::Date)
             return FormatShortDate(QDate(2000, 1, 1).addDays(text.toLongLong()));
         // numeric(15,2): "1500.50" is the program's 1500,5.
         while (text.endsWith('0') && text.contains('.'))
