@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 #include "office/Office.h"
 #include "platform/Formats.h"
+#include "platform/ProcessSetup.h"
 #include "register/server/ServerRegister.h"
 #include "register/workbook/WorkbookRegister.h"
 #include "register/workbook/uDataBase.h"
@@ -111,6 +112,7 @@ Figures onWorkbook(const QString& root, int buyers, int orderRows, const std::sh
 
 int main(int argc, char** argv)
 {
+    GrowHeapInLargeSteps();  // as the program starts
     TApplication app(argc, argv);
     QTemporaryDir root;
     auto office = office::Office::start();

@@ -5,6 +5,7 @@
 // first time, then only what changed). The server is a private one on
 // this machine, reached through its Unix socket, as the tests start it.
 #include "BenchSupport.h"
+#include "platform/ProcessSetup.h"
 #include "register/server/ServerRegister.h"
 #include "register/workbook/WorkbookRegister.h"
 #include "support/LocalServer.h"
@@ -118,6 +119,7 @@ void line(const char* what, const Times& server, const Times& book)
 
 int main(int argc, char** argv)
 {
+    GrowHeapInLargeSteps();  // as the program starts
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));

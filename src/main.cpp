@@ -24,6 +24,7 @@ QStringList CommandArguments(int argc, char** argv)
 int main(int argc, char** argv)
 {
     IgnoreBrokenPipe();
+    GrowHeapInLargeSteps();
     // Moving the register to or from the server is a command without a window.
     if (IsRegisterCommand(CommandArguments(argc, argv))) {
         QCoreApplication core(argc, argv);

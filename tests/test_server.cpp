@@ -649,6 +649,43 @@ TEST_F(ServerTest, OrderRowsReadAgainMatchAFreshRead)
     EXPECT_EQ(mine.OrderRows().size(), 2);
 }
 
+// A long read shares the texts of cells met lately in a column and is made on two threads: every
+// cell still comes back as written, texts that collide in what it remembers, columns whose cells
+// never repeat, and texts kept as they were among typed ones included.
+TEST_F(ServerTest, ALongReadGivesBackEveryCellAsWritten)
+{
+    TRegisterSheets sheets;
+    constexpr int kRows = 25000;  // past the split between two threads
+    for (int r = 0; r < kRows; ++r) {
+        const int order = r / 3 + 1;
+        sheets.orders << QStringList{QString::number(order),
+                                     QString("%1.0%2.2026").arg(10 + r % 19).arg(1 + r % 9),
+                                     QString("ООО \"Покупатель %1\"").arg(order % 700),
+                                     QString("А-%1").arg(r % 300),  // more texts than it remembers per column
+                                     QString("Котёл %1").arg(r),    // never the same twice
+                                     r % 2 ? "25 кВт" : "",
+                                     "",
+                                     QString::number(1 + r % 4),
+                                     r % 5 ? "шт." : "компл.",
+                                     r % 97 ? QString("%1,5").arg(1000 + r % 400) : QString("договорная"),
+                                     r % 89 ? QString("300") : QString("по месту"),
+                                     "Россия",
+                                     QString("1%1").arg(order),
+                                     "7707083893",
+                                     ""};
+    }
+    sheets.counter = QString::number(kRows / 3 + 1);
+    {
+        TServerRegister reg(conninfo);
+        reg.Fill(sheets);
+    }
+    TServerRegister fresh(conninfo);
+    const QVector<QStringList> read = fresh.OrderRows();
+    ASSERT_EQ(read.size(), kRows);
+    for (int r = 0; r < kRows; ++r)
+        ASSERT_EQ(read[r], sheets.orders[r]) << "row " << r;
+}
+
 namespace {
 
 // The copies of the helper that save orders, started to begin at one moment.

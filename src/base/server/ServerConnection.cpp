@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <clocale>
 #include <locale.h>
@@ -360,12 +361,14 @@ Connection::Rows Connection::Query(const QString& Sql, const QStringList& Params
     return Answer(Sql, Params, LimitMs, {});
 }
 
-Connection::Rows Connection::QueryAs(const QString& Sql, const QStringList& Params, const CellText& Cell)
+Connection::Rows Connection::QueryAs(const QString& Sql, const QStringList& Params, const CellText& Cell,
+                                     QVector<qint64>* Keys)
 {
-    return Answer(Sql, Params, kAnswerLimitMs, Cell);
+    return Answer(Sql, Params, kAnswerLimitMs, Cell, Keys);
 }
 
-Connection::Rows Connection::Answer(const QString& Sql, const QStringList& Params, int LimitMs, const CellText& Cell)
+Connection::Rows Connection::Answer(const QString& Sql, const QStringList& Params, int LimitMs, const CellText& Cell,
+                                    QVector<qint64>* Keys)
 {
     // The wait below handles the window's events: a timer or a queued call that reaches the
     // register would send a second statement into the one under way.
@@ -429,26 +432,65 @@ Connection::Rows Connection::Answer(const QString& Sql, const QStringList& Param
         Fail(why.isEmpty() ? trimmed(PQerrorMessage(conn_)) : why, state, context);
     }
     const int n = PQntuples(result.get());
-    const int columns = PQnfields(result.get());
-    // A cell the same as the one above it (an order's date, buyer and code on each of its rows)
-    // shares that one's text: at 100,000 rows most of the reading was making the same texts again.
+    const int skip = Keys ? 1 : 0;
+    const int columns = PQnfields(result.get()) - skip;
+    if (Keys) {
+        Keys->reserve(Keys->size() + n);
+        for (int r = 0; r < n; ++r)
+            *Keys << std::strtoll(PQgetvalue(result.get(), r, 0), nullptr, 10);
+    }
+    // In a long answer, a cell whose bytes were met lately in its column (an order's date, buyer
+    // and code on each of its rows, the same unit, maker, price and product on many) shares that
+    // one's text: at 100,000 rows most of the reading was making, converting and freeing the same
+    // texts again. Each column keeps the last text per slot of a small table; a column whose cells
+    // hardly ever repeat (positions, codes) stops looking after a while.
+    constexpr int kRecallFrom = 500;  // rows; a short answer is read straight
     const auto read = [&](int first, int end, Rows& rows) {
         rows.reserve(end - first);
-        std::vector<QString> above(columns);
-        std::vector<const char*> aboveBytes(columns, nullptr);
-        std::vector<int> aboveLength(columns, -1);
+        struct Seen {
+            const char* bytes = nullptr;
+            int length = -1;
+            QString text;
+        };
+        constexpr int kSeen = 256;
+        constexpr int kTrial = 2000;  // cells looked up before a column may give up
+        struct Memo {
+            std::vector<Seen> recent;
+            int looked = 0, found = 0;
+        };
+        std::vector<Memo> memos(static_cast<size_t>(columns));
+        if (end - first >= kRecallFrom)
+            for (Memo& memo : memos)
+                memo.recent.resize(kSeen);
+        const auto text = [&](int c, const char* bytes, int length) {
+            return Cell ? Cell(c, QString::fromUtf8(bytes, length)) : QString::fromUtf8(bytes, length);
+        };
         for (int r = first; r < end; ++r) {
             QStringList row;
             row.reserve(columns);
             for (int c = 0; c < columns; ++c) {
-                const char* bytes = PQgetvalue(result.get(), r, c);
-                const int length = PQgetlength(result.get(), r, c);
-                if (length != aboveLength[c] || std::memcmp(bytes, aboveBytes[c], size_t(length)) != 0) {
-                    above[c] = Cell ? Cell(c, QString::fromUtf8(bytes, length)) : QString::fromUtf8(bytes, length);
-                    aboveBytes[c] = bytes;
-                    aboveLength[c] = length;
+                const char* bytes = PQgetvalue(result.get(), r, c + skip);
+                const int length = PQgetlength(result.get(), r, c + skip);
+                Memo& memo = memos[size_t(c)];
+                if (memo.recent.empty()) {
+                    row << text(c, bytes, length);
+                    continue;
                 }
-                row << above[c];
+                quint32 hash = 2166136261u;
+                for (int i = 0; i < length; ++i)
+                    hash = (hash ^ quint8(bytes[i])) * 16777619u;
+                Seen& seen = memo.recent[hash % kSeen];
+                ++memo.looked;
+                if (seen.length == length && std::memcmp(seen.bytes, bytes, size_t(length)) == 0) {
+                    ++memo.found;
+                } else {
+                    seen.text = text(c, bytes, length);
+                    seen.bytes = bytes;
+                    seen.length = length;
+                }
+                row << seen.text;
+                if (memo.looked == kTrial && memo.found < kTrial / 10)
+                    memo.recent = {};
             }
             rows << row;
         }

@@ -51,9 +51,11 @@ public:
     // answer is waited for before the connection is given up.
     Rows Query(const QString& Sql, const QStringList& Params = {}, int LimitMs = kAnswerLimitMs);
     // A query whose cells pass through Cell (the column, the text the server sent) as they are
-    // made, once for a run of equal cells down a column; Cell may run on two threads at once.
+    // made, once for cells met lately in their column; Cell may run on two threads at once.
+    // Keys given: the first column, a whole number, is added to Keys instead of to the rows (the
+    // rows' keys, read without a text made and dropped for each), Cell's columns counted after it.
     using CellText = std::function<QString(int Column, QString Text)>;
-    Rows QueryAs(const QString& Sql, const QStringList& Params, const CellText& Cell);
+    Rows QueryAs(const QString& Sql, const QStringList& Params, const CellText& Cell, QVector<qint64>* Keys = nullptr);
     void Execute(const QString& Sql, const QStringList& Params = {}) { Query(Sql, Params); }
     // Runs Body between BEGIN and COMMIT; whatever Body raises rolls the whole back first.
     void Transaction(const std::function<void()>& Body);
@@ -100,7 +102,8 @@ public:
     static constexpr int kIdleLimitMs = 10000;
 
 private:
-    Rows Answer(const QString& Sql, const QStringList& Params, int LimitMs, const CellText& Cell);
+    Rows Answer(const QString& Sql, const QStringList& Params, int LimitMs, const CellText& Cell,
+                QVector<qint64>* Keys = nullptr);
     void Open();
     // Waits until the server's socket is ready for Events, calling the hook (with FollowUpMs
     // counted into the bound it says); false when the limit passed first.

@@ -72,10 +72,11 @@ TServerRegister::TServerRegister(const QString& ConnInfo)
 
 TServerRegister::~TServerRegister() = default;
 
-QVector<QStringList> TServerRegister::ReadOrders(const QString& Rest, const QStringList& Params, bool Positions)
+QVector<QStringList> TServerRegister::ReadOrders(const QString& Rest, const QStringList& Params,
+                                                 QVector<qint64>* Positions)
 {
     return server_schema::ReadRows(*conn_, "order_lines", Positions ? QStringList{"position"} + kOrderColumns : kOrderColumns,
-                                   version_, Rest, Params);
+                                   version_, Rest, Params, Positions);
 }
 
 QString TServerRegister::CounterColumn() const
@@ -423,20 +424,10 @@ void TServerRegister::ReadOrderChanges()
     const qint64 revision = state.value(0).toLongLong();
     if (revision == orders_.revision && version_ >= 2)
         return;
-    // Splits rows read with their position in front.
-    auto take = [](server::Connection::Rows read, QVector<qint64>& positions, QVector<QStringList>& rows) {
-        positions.reserve(positions.size() + read.size());
-        rows.reserve(rows.size() + read.size());
-        for (QStringList& row : read) {
-            positions << row.front().toLongLong();
-            row.removeFirst();  // in place: a copy of each row was a tenth of the first read
-            rows << std::move(row);
-        }
-    };
     OrderRowsRead now;
     now.revision = revision;
     if (orders_.revision < 0 || state.value(1).toLongLong() > orders_.revision) {
-        take(ReadOrders("ORDER BY position", {}, true), now.positions, now.rows);
+        now.rows = ReadOrders("ORDER BY position", {}, &now.positions);
         orders_ = std::move(now);
         summaries_.Reset(orders_.rows);
         return;
@@ -456,11 +447,9 @@ void TServerRegister::ReadOrderChanges()
     // Changed rows still there (changed by hand; an order saved again leaves none), then the new
     // ones: two reads along the key, where one read with both conditions would scan the table.
     if (!changed.isEmpty())
-        take(ReadOrders("WHERE position = ANY($1::bigint[]) AND position <= $2 ORDER BY position",
-                        {"{" + changedText.join(',') + "}", QString::number(last)}, true),
-             freshPositions, freshRows);
-    take(ReadOrders("WHERE position > $1 ORDER BY position", {QString::number(last)}, true), freshPositions,
-         freshRows);
+        freshRows = ReadOrders("WHERE position = ANY($1::bigint[]) AND position <= $2 ORDER BY position",
+                               {"{" + changedText.join(',') + "}", QString::number(last)}, &freshPositions);
+    freshRows += ReadOrders("WHERE position > $1 ORDER BY position", {QString::number(last)}, &freshPositions);
     QVector<qint64>& positions = orders_.positions;
     QVector<QStringList>& rows = orders_.rows;
     // The orders' entries follow the usual change, orders deleted whole and rows put at the end

@@ -95,8 +95,9 @@ private:
     enum class Landing { Kept, Lost, Unknown };
     Landing Landed(const QString& Id, QString* Unknown);
     static constexpr int kCheckLimitMs = 10000;
-    // The order rows "FROM order_lines Rest", with their positions in front when asked.
-    QVector<QStringList> ReadOrders(const QString& Rest, const QStringList& Params = {}, bool Positions = false);
+    // The order rows "FROM order_lines Rest"; their positions added to Positions when given.
+    QVector<QStringList> ReadOrders(const QString& Rest, const QStringList& Params = {},
+                                    QVector<qint64>* Positions = nullptr);
     // The counter's value as its text, for a SELECT.
     QString CounterColumn() const;
     // The condition that a row is of the order with the code and number at those parameters.

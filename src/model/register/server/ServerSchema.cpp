@@ -483,7 +483,7 @@ QStringList TextsOf(const QString& table, const QStringList& columns, const QJso
 }
 
 server::Connection::Rows ReadRows(server::Connection& c, const QString& table, const QStringList& columns, int version,
-                                  const QString& rest, const QStringList& params)
+                                  const QString& rest, const QStringList& params, QVector<qint64>* keys)
 {
     // Typed values travel in their cheapest forms (a date as its day from 2000, which no DateStyle
     // of the server changes) and take the program's as the answer is read: the server's own
@@ -502,6 +502,8 @@ server::Connection::Rows ReadRows(server::Connection& c, const QString& table, c
         select << QString("coalesce(chr(1) || (unread->>'%1'), (%2)::text)")
                       .arg(column, kind == Kind::Date ? column + " - date '2000-01-01'" : column);
     }
+    if (keys)
+        kinds.removeFirst();
     const auto cell = [&kinds](int column, QString text) {
         if (text.startsWith(QChar(1)))
             return text.mid(1);
@@ -517,7 +519,7 @@ server::Connection::Rows ReadRows(server::Connection& c, const QString& table, c
             text.chop(1);
         return text.replace('.', ',');
     };
-    return c.QueryAs("SELECT " + select.join(',') + " FROM " + table + " " + rest, params, cell);
+    return c.QueryAs("SELECT " + select.join(',') + " FROM " + table + " " + rest, params, cell, keys);
 }
 
 TFound Look(server::Connection& c)

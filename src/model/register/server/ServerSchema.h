@@ -60,9 +60,11 @@ TFound Look(server::Connection& Connection);
 // reads.
 QStringList TextsOf(const QString& Table, const QStringList& Columns, const QJsonObject& Row);
 // "SELECT Columns FROM Table Rest" on tables of Version, every cell the text the program wrote
-// (TextOf's), what did not read as its type as it was kept.
+// (TextOf's), what did not read as its type as it was kept. Keys given: the first column (a
+// whole number) is added to Keys instead of to the rows.
 server::Connection::Rows ReadRows(server::Connection& Connection, const QString& Table, const QStringList& Columns,
-                                  int Version, const QString& Rest, const QStringList& Params = {});
+                                  int Version, const QString& Rest, const QStringList& Params = {},
+                                  QVector<qint64>* Keys = nullptr);
 
 // Creates the tables on first connection, or brings an older schema up to Version (kVersion
 // unless a test stops at an older one), in one transaction that two programs starting at once
