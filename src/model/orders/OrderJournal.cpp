@@ -35,20 +35,21 @@ struct Unreadable {
 // One line from its orders sheet row; the first field that does not read, if one does not.
 std::optional<Unreadable> readStoredLine(const QStringList& row, TProduct& line)
 {
+    using namespace order_row;
     qint32 amount = 0;
-    if (!ParseWhole(row.value(7), amount) || amount < 0)
-        return Unreadable{"количество", 7};
-    if (!ParseReal(row.value(9), line.Price))
-        return Unreadable{"цена", 9};
-    if (!ParseReal(row.value(10), line.FirstIgnitionCost))
-        return Unreadable{"стоимость первого розжига", 10};
-    line.Article = row.value(3);
-    line.Name = row.value(4);
-    line.Power = row.value(5);
-    line.HopperSize = row.value(6);
+    if (!ParseWhole(row.value(kAmount), amount) || amount < 0)
+        return Unreadable{"количество", kAmount};
+    if (!ParseReal(row.value(kPrice), line.Price))
+        return Unreadable{"цена", kPrice};
+    if (!ParseReal(row.value(kFirstIgnitionCost), line.FirstIgnitionCost))
+        return Unreadable{"стоимость первого розжига", kFirstIgnitionCost};
+    line.Article = row.value(kArticle);
+    line.Name = row.value(kName);
+    line.Power = row.value(kPower);
+    line.HopperSize = row.value(kHopperSize);
     line.Amount = quint32(amount);
-    line.Measure = row.value(8);
-    line.Maker = row.value(11);
+    line.Measure = row.value(kMeasure);
+    line.Maker = row.value(kMaker);
     return std::nullopt;
 }
 
@@ -62,9 +63,9 @@ TOrder OrderFromRows(const QVector<QStringList>& Rows, const QString& Code, cons
             continue;
         const int line = order.ProductCount() + 1;
         if (order.Code.isEmpty()) {
-            if (!ParseDate(row.value(1), order.Date))
-                unreadable(Code, line, "дата", row.value(1));
-            order.Number = wholeOf(row.value(0));
+            if (!ParseDate(row.value(order_row::kDate), order.Date))
+                unreadable(Code, line, "дата", row.value(order_row::kDate));
+            order.Number = wholeOf(row.value(order_row::kNumber));
             order.BuyerName = row.value(order_row::kBuyer);
             order.BuyerInn = row.value(order_row::kBuyerInn);
             order.BuyerKpp = row.value(order_row::kBuyerKpp);

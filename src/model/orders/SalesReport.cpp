@@ -12,9 +12,7 @@ namespace sales {
 
 namespace {
 
-// Order row: number, date, buyer, article, name, power, hopper, amount, unit, price, ignition,
-// maker, code.
-enum { kNumber = 0, kDate = 1, kBuyer = 2, kArticle = 3, kName = 4, kAmount = 7, kPrice = 9, kCode = 12 };
+using namespace order_row;
 
 template <class Key>
 qint32 intern(QHash<Key, qint32>& ids, const Key& key, const std::function<QString()>& label, QStringList& labels)

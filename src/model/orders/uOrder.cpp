@@ -44,10 +44,24 @@ void TOrder::BuildCode() { Code = FormatWhole(ManagerNumber) + FormatDdmm(Date) 
 
 QStringList TOrder::RowOf(const TProduct& p) const
 {
-    return {FormatWhole(Number), FormatShortDate(Date), BuyerName,           p.Article,
-            p.Name,              p.Power,                p.HopperSize,        FormatWhole(p.Amount),
-            p.Measure,           FormatGeneral(p.Price), FormatGeneral(p.FirstIgnitionCost),
-            p.Maker,             Code,                   BuyerInn,            BuyerKpp};
+    using namespace order_row;
+    QStringList row(kColumns);
+    row[kNumber] = FormatWhole(Number);
+    row[kDate] = FormatShortDate(Date);
+    row[kBuyer] = BuyerName;
+    row[kArticle] = p.Article;
+    row[kName] = p.Name;
+    row[kPower] = p.Power;
+    row[kHopperSize] = p.HopperSize;
+    row[kAmount] = FormatWhole(p.Amount);
+    row[kMeasure] = p.Measure;
+    row[kPrice] = FormatGeneral(p.Price);
+    row[kFirstIgnitionCost] = FormatGeneral(p.FirstIgnitionCost);
+    row[kMaker] = p.Maker;
+    row[kCode] = Code;
+    row[kBuyerInn] = BuyerInn;
+    row[kBuyerKpp] = BuyerKpp;
+    return row;
 }
 
 QVector<QStringList> TOrder::Rows() const

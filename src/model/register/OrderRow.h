@@ -12,16 +12,35 @@ namespace order_row {
 constexpr int kNumber = 0;
 constexpr int kDate = 1;
 constexpr int kBuyer = 2;
+constexpr int kArticle = 3;
+constexpr int kName = 4;
+constexpr int kPower = 5;
+constexpr int kHopperSize = 6;
 constexpr int kAmount = 7;
 constexpr int kMeasure = 8;
 constexpr int kPrice = 9;
 constexpr int kFirstIgnitionCost = 10;
+constexpr int kMaker = 11;
 constexpr int kCode = 12;
 constexpr int kBuyerInn = 13;
 constexpr int kBuyerKpp = 14;
 // The columns of a row written by this program; older rows have the first kFirstColumns.
 constexpr int kColumns = 15;
 constexpr int kFirstColumns = 13;
+
+// Each column's name where the register names its columns (a server's table), in their order.
+inline const char* const kNames[kColumns] = {"number", "order_date", "buyer_name", "article",
+                                              "name",   "power",      "hopper_size", "amount",
+                                              "measure", "price",     "first_ignition_cost",
+                                              "maker",  "code",       "buyer_inn",  "buyer_kpp"};
+
+inline QStringList Names(int Count = kColumns)
+{
+    QStringList names;
+    for (int c = 0; c < Count; ++c)
+        names << QLatin1String(kNames[c]);
+    return names;
+}
 
 // A row belongs to the order with exactly this code and number; rows of other orders never do,
 // whatever their cells contain.

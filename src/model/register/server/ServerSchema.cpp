@@ -3,6 +3,7 @@
 #include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "catalogue/Catalogue.h"
+#include "register/OrderRow.h"
 #include "server/ServerConnection.h"
 #include "server/ServerWords.h"
 
@@ -21,20 +22,17 @@ const QStringList kBuyerColumns = {
 
 namespace {
 // The catalogue's columns as the table was first made with them.
-const QStringList kFirstProductColumns = {"article", "name", "measure", "price", "power", "hopper_size", "maker",
-                                          "first_ignition_cost", "changed"};
+const QStringList kFirstProductColumns = catalogue::Names(catalogue::kChangedBy);
 }  // namespace
 
-const QStringList kProductColumns = kFirstProductColumns + QStringList{"changed_by"};
+const QStringList kProductColumns = catalogue::Names();
 
 namespace {
 // The orders sheet's first thirteen columns, as the first version made the table.
-const QStringList kFirstOrderColumns = {"number", "order_date", "buyer_name", "article", "name",
-                                        "power",  "hopper_size", "amount",    "measure", "price",
-                                        "first_ignition_cost", "maker", "code"};
+const QStringList kFirstOrderColumns = order_row::Names(order_row::kFirstColumns);
 }  // namespace
 
-const QStringList kOrderColumns = kFirstOrderColumns + QStringList{"buyer_inn", "buyer_kpp"};
+const QStringList kOrderColumns = order_row::Names();
 
 namespace {
 
