@@ -49,7 +49,14 @@ int main(int argc, char** argv)
     session.StartNotes = RefreshShippedTemplates(data, ShippedDataPath());
     TfMain main(session);
     // A logout, a kill or Ctrl+C closes the window as the manager would: the register is stored.
-    OnTerminationSignal([&main] { main.EndSession(); });
+    // A box still waiting for its answer (an error shown when the signal came) would keep the
+    // program running for nobody once its window is gone: every waiting loop is ended then, and
+    // no box waits again.
+    OnTerminationSignal([&main] {
+        main.EndSession();
+        if (!main.isVisible())
+            QCoreApplication::exit(0);
+    });
     main.show();
     return app.exec();
 }
