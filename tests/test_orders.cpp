@@ -594,6 +594,14 @@ TEST(Buyers, ToldApartCorrectedMergedAndRemovedInTheWorkbook)
     EXPECT_EQ(stored->DifferenceFrom(asHeld, "в памяти", "в файле"), QString());
 }
 
+// The same rules on the register held in memory, which the rules' own tests use: it must answer
+// as the engines do.
+TEST(Buyers, ToldApartCorrectedMergedAndRemovedInMemory)
+{
+    MemoryRegister reg;
+    buyer_scenario::Run(reg);
+}
+
 // A unit or a position may go from the settings only when nothing uses it; what uses it is named.
 TEST(Buyers, ListItemsInUseAreNamed)
 {
