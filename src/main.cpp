@@ -9,6 +9,7 @@
 #include "windows/Unit1.h"
 #include "windows/uError.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 namespace {
@@ -49,13 +50,14 @@ int main(int argc, char** argv)
     session.StartNotes = RefreshShippedTemplates(data, ShippedDataPath());
     TfMain main(session);
     // A logout, a kill or Ctrl+C closes the window as the manager would: the register is stored.
-    // A box still waiting for its answer (an error shown when the signal came) would keep the
-    // program running for nobody once its window is gone: every waiting loop is ended then, and
-    // no box waits again.
+    // With the session ended (the register stored, the offices gone), a box still waiting for its
+    // answer would keep the program running for nobody; ending the box's loop instead would take
+    // the unanswered question for a refusal (a draft of the last order deleted). The process ends
+    // where it stands.
     OnTerminationSignal([&main] {
         main.EndSession();
-        if (!main.isVisible())
-            QCoreApplication::exit(0);
+        if (!main.isVisible() && QApplication::activeModalWidget())
+            EndProcessNow();
     });
     main.show();
     return app.exec();

@@ -7,6 +7,10 @@
 // as an error of that call, not end the program by SIGPIPE without a word.
 void IgnoreBrokenPipe();
 
+// Ends the process at once, with nothing more run (no destructor, no waiting loop): for a program
+// whose work is all stored.
+[[noreturn]] void EndProcessNow();
+
 // The order rows read at the start (100,000 of them on a server) come as millions of small
 // pieces: the heap grows by large steps instead of 128 KiB at a time, which took a tenth of that
 // read.
