@@ -2,6 +2,7 @@
 
 #include "platform/Formats.h"
 #include "register/BuyerSearch.h"
+#include "register/OrderRow.h"
 
 namespace catalogue {
 
@@ -30,14 +31,22 @@ QString KeyOf(const QStringList& Row) { return KeyOf(Row.value(kArticle), Row.va
 
 QVector<QStringList> Learn(const QVector<QStringList>& OrderRows)
 {
-    // Order row: number, date, buyer, article, name, power, hopper, amount, unit, price,
-    // ignition, maker, code.
     TRows learned;
     for (const QStringList& row : OrderRows) {
-        if (row.value(4).isEmpty())
+        if (row.value(order_row::kName).isEmpty())
             continue;  // no product without a name
-        learned.Put({{row.value(3), row.value(4), row.value(8), row.value(9), row.value(5), row.value(6),
-                      row.value(11), row.value(10), row.value(1)}});
+        // An entry learned from an order row: its fields, and when as the order's date.
+        QStringList entry(kChangedBy);
+        entry[kArticle] = row.value(order_row::kArticle);
+        entry[kName] = row.value(order_row::kName);
+        entry[kMeasure] = row.value(order_row::kMeasure);
+        entry[kPrice] = row.value(order_row::kPrice);
+        entry[kPower] = row.value(order_row::kPower);
+        entry[kHopper] = row.value(order_row::kHopperSize);
+        entry[kMaker] = row.value(order_row::kMaker);
+        entry[kIgnition] = row.value(order_row::kFirstIgnitionCost);
+        entry[kChanged] = row.value(order_row::kDate);
+        learned.Put({entry});
     }
     return learned.Rows();
 }

@@ -41,20 +41,21 @@ void TOrderSummaries::Deleted(const QString& Code, const QString& Number)
 
 void TOrderSummaries::Add(const QStringList& row)
 {
-    const QString& code = row.value(order_row::kCode);
+    using namespace order_row;
+    const QString& code = row.value(kCode);
     if (code.isEmpty())
         return;
-    const Key key{code, row.value(0)};
+    const Key key{code, row.value(kNumber)};
     latestKnown_ = false;
     auto found = placeOf_.find(key);
     TOrderSummary* o = nullptr;
     if (found == placeOf_.end()) {
         placeOf_.insert(key, next_);
-        const QString inn = row.value(order_row::kBuyerInn) == kNoInn ? QString() : row.value(order_row::kBuyerInn);
+        const QString inn = row.value(kBuyerInn) == kNoInn ? QString() : row.value(kBuyerInn);
         o = &byPlace_
-                 .insert(next_++, {row.value(0), ShownDate(row.value(1)), row.value(2), code, 0, 0, {}, true,
-                                   SearchKey(row.value(2) + '\n' + inn + '\n' + row.value(order_row::kBuyerKpp)),
-                                   row.value(order_row::kBuyerInn), row.value(order_row::kBuyerKpp)})
+                 .insert(next_++, {row.value(kNumber), ShownDate(row.value(kDate)), row.value(kBuyer), code, 0, 0, {},
+                                   true, SearchKey(row.value(kBuyer) + '\n' + inn + '\n' + row.value(kBuyerKpp)),
+                                   row.value(kBuyerInn), row.value(kBuyerKpp)})
                  .value();
     } else if (found.value() == next_ - 1) {
         o = &byPlace_[found.value()];  // the order's rows follow one another: it stays last
@@ -68,7 +69,7 @@ void TOrderSummaries::Add(const QStringList& row)
     // Only what the total needs is read here: the list reads every row of the register.
     qint32 amount = 0;
     double price = 0;
-    if (ParseWhole(row.value(7), amount) && amount >= 0 && ParseReal(row.value(9), price)) {
+    if (ParseWhole(row.value(kAmount), amount) && amount >= 0 && ParseReal(row.value(kPrice), price)) {
         o->Total += double(amount) * price;
         o->LineSums << double(amount) * price;
     } else
