@@ -17,9 +17,6 @@
 #include "session/RegisterCheck.h"
 
 #include <QApplication>
-
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,6 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <algorithm>
 
 TfEditParam::TfEditParam(TSession& Session, std::function<TfAddCompany&()> CompanyDialog, QWidget* parent)
     : QDialog(parent), session_(Session), param_(Session.Settings()), companyDialog_(std::move(CompanyDialog)), ui(new Ui::TfEditParam)
@@ -185,7 +184,6 @@ void TfEditParam::SayChecked(const QString& Text)
 {
     QLabel* said = ui->RegisterChecked;
     said->setText(Text);
-    // The answer's lines make the dialog taller: a word-wrapped text does not by itself.
     // Room for the usual answer from the start; a longer one makes the dialog taller (a
     // word-wrapped text does not by itself).
     const int usual = said->fontMetrics().lineSpacing() * 6;

@@ -31,14 +31,6 @@ enum Column {
 inline const char* const kNames[kColumns] = {"article", "name",  "measure",             "price",   "power",
                                               "hopper_size", "maker", "first_ignition_cost", "changed", "changed_by"};
 
-inline QStringList Names(int Count = kColumns)
-{
-    QStringList names;
-    for (int c = 0; c < Count; ++c)
-        names << QLatin1String(kNames[c]);
-    return names;
-}
-
 // Row with empty texts added up to kColumns: an entry kept before a column was added.
 QStringList Whole(QStringList Row);
 

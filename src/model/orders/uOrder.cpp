@@ -114,8 +114,6 @@ QVector<QStringList> padded(QVector<QStringList> rows)
 
 }  // namespace
 
-void TOrder::CheckUnchanged(TRegister& Register) const { CheckUnchanged(Register.HoldOrder(Code, FormatWhole(Number))); }
-
 void TOrder::CheckUnchanged(const QVector<QStringList>& Held) const
 {
     const QVector<QStringList> now = padded(Held);

@@ -77,10 +77,8 @@ public:
     // order's. Rows of other orders stay, whatever their cells contain. Nothing is deleted when
     // the counter cannot be read.
     void DeleteFromDataBase(TRegister& Register, const QString& Code);
-    // Holds the order's rows in the register for this action and raises OrderChangedError when
-    // they are no longer those it was read or saved with.
-    void CheckUnchanged(TRegister& Register) const;
-    // The same, for the rows the register holds now.
+    // Raises OrderChangedError when the order's rows the register holds now (Held, held for the
+    // save's action) are no longer those it was read or saved with.
     void CheckUnchanged(const QVector<QStringList>& Held) const;
     // The order window's save: the buyer, the date and the manager's number go into the order;
     // the rows of an earlier save go and their number is given back; then the order is saved.

@@ -34,14 +34,6 @@ inline const char* const kNames[kColumns] = {"number", "order_date", "buyer_name
                                               "measure", "price",     "first_ignition_cost",
                                               "maker",  "code",       "buyer_inn",  "buyer_kpp"};
 
-inline QStringList Names(int Count = kColumns)
-{
-    QStringList names;
-    for (int c = 0; c < Count; ++c)
-        names << QLatin1String(kNames[c]);
-    return names;
-}
-
 // A row belongs to the order with exactly this code and number; rows of other orders never do,
 // whatever their cells contain.
 inline bool IsOf(const QStringList& Row, const QString& Code, const QString& Number)

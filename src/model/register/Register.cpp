@@ -41,7 +41,6 @@ qint32 TRegister::SaveOrder(const OrderSave& Save)
         WriteOrderRows(Save.rowsUnder(saved, false));
     } else {
         if (!Save.code.isEmpty()) {
-            LastOrderNumber();
             DeleteOrderRows(Save.code, number);
             GiveBackOrderNumber();
         }

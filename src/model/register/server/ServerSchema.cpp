@@ -21,18 +21,27 @@ const QStringList kBuyerColumns = {
     "action_basis", "maker"};
 
 namespace {
+// The first Count of a row's column names.
+QStringList namesOf(const char* const* names, int count)
+{
+    QStringList list;
+    for (int c = 0; c < count; ++c)
+        list << QLatin1String(names[c]);
+    return list;
+}
+
 // The catalogue's columns as the table was first made with them.
-const QStringList kFirstProductColumns = catalogue::Names(catalogue::kChangedBy);
+const QStringList kFirstProductColumns = namesOf(catalogue::kNames, catalogue::kChangedBy);
 }  // namespace
 
-const QStringList kProductColumns = catalogue::Names();
+const QStringList kProductColumns = namesOf(catalogue::kNames, catalogue::kColumns);
 
 namespace {
 // The orders sheet's first thirteen columns, as the first version made the table.
-const QStringList kFirstOrderColumns = order_row::Names(order_row::kFirstColumns);
+const QStringList kFirstOrderColumns = namesOf(order_row::kNames, order_row::kFirstColumns);
 }  // namespace
 
-const QStringList kOrderColumns = order_row::Names();
+const QStringList kOrderColumns = namesOf(order_row::kNames, order_row::kColumns);
 
 namespace {
 
