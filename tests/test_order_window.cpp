@@ -16,6 +16,7 @@
 #include "session/uWorker.h"
 #include "support/TestSupport.h"
 #include "orders/OrderDraft.h"
+#include "orders/OrderJournal.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -459,6 +460,58 @@ TEST_F(OrderWindowTest, ASessionsEndSavesTheOpenOrderOrKeepsItForTheNextStart)
     EXPECT_EQ(reg.db().FirstFreeRow(2), 3);
     EXPECT_EQ(reg.db().GetCell(5, 2, 2), "Горелка");
     EXPECT_FALSE(QFile::exists(draftPath));
+}
+
+// A saved order whose buyer or date is chosen anew holds a change as much as one whose lines
+// changed: a logout saves it, closing asks. Opened and closed untouched, it is not written again,
+// an order saved before orders kept the buyer's INN included.
+TEST_F(OrderWindowTest, ABuyerOrDateChosenAnewIsAChangeToKeep)
+{
+    const auto reopened = [&](const TOrder& o) {
+        return OrderFromRows(reg.reg().OrderRows(), o.Code, FormatWhole(o.Number));
+    };
+    TOrder order;
+    order.AddProduct("К-1", "Котёл", "", "", 1, "шт.", 1000, 0, "Россия");
+    order.Save(reg.reg(), RefOf(reg.reg().Buyers().At(0)), QDate(2026, 12, 1), 7);
+    TOrder old;  // saved by name alone
+    old.AddProduct("К-2", "Горелка", "", "", 2, "шт.", 500, 0, "Россия");
+    old.Save(reg.reg(), QString("ООО Тепло"), QDate(2026, 12, 2), 7);
+    const QVector<QStringList> before = reg.reg().OrderRows();
+    for (const TOrder& o : {order, old}) {
+        window->OpenSaved(reopened(o));
+        ModalScripts windows;
+        Answers none{};
+        open([](QDialog& w) { w.reject(); }, windows);
+        EXPECT_TRUE(none.asked.isEmpty()) << o.Code.toStdString();
+    }
+    EXPECT_EQ(reg.reg().OrderRows(), before);
+
+    window->OpenSaved(reopened(order));
+    {
+        ModalScripts windows;
+        Answers none{};
+        open([&](QDialog&) {
+            ChooseRow(buyers(), 1);
+            window->EndSession();
+        }, windows);
+    }
+    TOrder now = reopened(order);
+    EXPECT_EQ(now.Buyer(), (TBuyerRef{"ООО Тепло", "2222222222", ""}));
+    EXPECT_FALSE(QFile::exists(order_draft::PathIn(reg.param().ProgramFolder)));
+
+    window->OpenSaved(now);
+    {
+        ModalScripts windows;
+        Answers answers{TAnswer::Yes};
+        open([&](QDialog& w) {
+            child<QDateTimeEdit>(w, "date")->setDate(QDate(2026, 12, 20));
+            w.reject();
+            EXPECT_FALSE(w.isVisible());
+        }, windows);
+        EXPECT_EQ(answers.asked, QStringList{kUnsaved});
+    }
+    EXPECT_EQ(reopened(now).Date, QDate(2026, 12, 20));
+    EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
 TEST_F(OrderWindowTest, BuyerListUpAndDown)

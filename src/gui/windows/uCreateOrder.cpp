@@ -161,9 +161,10 @@ void TfCreateOrder::EndSession()
     productDialog_->done(QDialog::Rejected);
     if (!isVisible() || !CurrentOrder)
         return;
-    if (!Saved && SaveSilently()) {
+    const bool changed = HoldsChanges();
+    if (changed && SaveSilently()) {
         order_draft::Remove(DraftPath());
-    } else if (!Saved) {
+    } else if (changed) {
         // What cannot be saved (no buyer chosen, no line, a register that refuses) waits for the
         // next start, which offers it back.
         TOrder draft = *CurrentOrder;
@@ -285,16 +286,27 @@ void TfCreateOrder::ShowBuyers()
     ChooseBuyer(chosen);
 }
 
+bool TfCreateOrder::HoldsChanges() const
+{
+    if (!Saved)
+        return true;
+    if (!CurrentOrder || !readOnly_.isEmpty())
+        return false;
+    const int buyer = ChosenBuyer();
+    const std::optional<TBuyerRef> shown = buyer < 0 ? std::nullopt : std::optional(RefOf(buyers_.At(buyer)));
+    return CurrentOrder->DiffersFrom(shown, ui->date->date());
+}
+
 bool TfCreateOrder::FormClose()
 {
-    if (!Saved) {
+    if (HoldsChanges()) {
         switch (AskYesNoCancel(kUnsavedQuestion)) {
         case TAnswer::Cancel:
             return false;
         case TAnswer::Yes:
             Guarded([this] { addClick(); });
             // A save that did not go through must not cost the manager the lines.
-            if (!Saved && ui->ListView1->topLevelItemCount() > 0)
+            if (HoldsChanges() && ui->ListView1->topLevelItemCount() > 0)
                 return false;
             break;
         case TAnswer::No:

@@ -46,6 +46,9 @@ public:
     // False when the window stays open.
     bool FormClose();
     void SetSaved(bool value) override;
+    // Whether closing the window would lose something: lines changed, or a saved order's buyer
+    // or date chosen anew and not saved.
+    bool HoldsChanges() const;
     void MakeDocument(TPaper paper);
 
     void addClick();

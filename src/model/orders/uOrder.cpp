@@ -182,6 +182,20 @@ TRegister::CatalogueChanges TOrder::Lesson() const
     };
 }
 
+bool TOrder::DiffersFrom(const std::optional<TBuyerRef>& Shown, const QDate& ShownDate) const
+{
+    if (Code.isEmpty())
+        return false;  // never saved: its lines say whether it holds anything
+    if (Date.isValid() && ShownDate.isValid() && ShownDate != Date)
+        return true;
+    if (!Shown)
+        return false;
+    // The company is its INN and KPP; a name corrected in the register since is still the same
+    // buyer, and the register points the order's rows at the new name itself.
+    const bool named = BuyerInn.isEmpty() && BuyerKpp.isEmpty();
+    return named ? Shown->Name != BuyerName : Shown->Inn != BuyerInn || Shown->Kpp != BuyerKpp;
+}
+
 double TOrder::Total() const
 {
     double total = 0;

@@ -91,6 +91,11 @@ public:
     }
     // The buyer the order's rows name.
     TBuyerRef Buyer() const { return {BuyerName, BuyerInn, BuyerKpp}; }
+    // Whether a saved order shown with this buyer (none: none chosen) and date would be saved
+    // differently: a window that shows it so holds changes even with its lines untouched. An order
+    // saved before orders kept the buyer's INN and KPP is compared by the name, so that opening
+    // an old order and closing it does not rewrite it; others by INN and KPP.
+    bool DiffersFrom(const std::optional<TBuyerRef>& Shown, const QDate& ShownDate) const;
 
     // The last number handed out (0 when none). Raises AppError when the counter holds something
     // else, before anything is changed.
