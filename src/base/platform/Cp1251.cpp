@@ -41,3 +41,5 @@ QByteArray convert(const char* to, const char* from, const QByteArray& in)
 QByteArray toCp1251(const QString& text) { return convert("WINDOWS-1251//TRANSLIT", "UTF-8", text.toUtf8()); }
 
 QString fromCp1251(const QByteArray& bytes) { return QString::fromUtf8(convert("UTF-8", "WINDOWS-1251", bytes)); }
+
+QString fromCp866(const QByteArray& bytes) { return QString::fromUtf8(convert("UTF-8", "CP866", bytes)); }

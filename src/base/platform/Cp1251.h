@@ -7,3 +7,5 @@
 // becomes '?' (or its nearest Latin form), never a broken byte sequence.
 QByteArray toCp1251(const QString& text);
 QString fromCp1251(const QByteArray& bytes);
+// CP866, the DOS code page in which some banks still export their statements.
+QString fromCp866(const QByteArray& bytes);

@@ -1,0 +1,350 @@
+#include "payments/Balances.h"
+#include "payments/BankStatement.h"
+#include "payments/Payment.h"
+#include "payments/StatementMatch.h"
+#include "platform/AppError.h"
+#include "support/TestSupport.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+namespace {
+
+const QString kOwn = "40702810900000000001";
+
+// Money as the windows show it, with ordinary spaces in the test's text.
+QString money(const char* text)
+{
+    static const QRegularExpression grouping("(?<=\\d) (?=\\d{3})");
+    return QString::fromUtf8(text).replace(grouping, QString(QChar(0x00A0)));
+}
+
+QByteArray encoded(const QString& text, const char* codePage)
+{
+    const QByteArray utf8 = text.toUtf8();
+    iconv_t cd = ::iconv_open(codePage, "UTF-8");
+    QByteArray out(utf8.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(utf8.constData());
+    size_t inLeft = utf8.size(), outLeft = out.size();
+    char* o = out.data();
+    ::iconv(cd, &in, &inLeft, &o, &outLeft);
+    ::iconv_close(cd);
+    out.truncate(o - out.data());
+    return out;
+}
+
+struct Doc {
+    QString number = "101";
+    QString date = "15.12.2026";
+    QString sum = "148500.50";
+    QString payerInn = "7707083893";
+    QString payerAccount = "40702810100000000777";
+    QString recipientAccount = kOwn;
+    QString purpose = "Оплата по счёту № 1171242 от 17.12.2026, в т.ч. НДС";
+    QString received = "16.12.2026";
+};
+
+QStringList docLines(const Doc& d)
+{
+    return {"СекцияДокумент=Платежное поручение",
+            "Номер=" + d.number,
+            "Дата=" + d.date,
+            "Сумма=" + d.sum,
+            "ПлательщикСчет=" + d.payerAccount,
+            "Плательщик=ИНН " + d.payerInn + " ООО \"Ромашка\"",
+            "ПлательщикИНН=" + d.payerInn,
+            "ПолучательСчет=" + d.recipientAccount,
+            "Получатель1=ООО \"Тепло\"",
+            "ДатаПоступило=" + d.received,
+            "НазначениеПлатежа=" + d.purpose,
+            "КонецДокумента"};
+}
+
+// A statement of the seller's account as a bank's client writes it.
+QByteArray statementOf(const QVector<Doc>& docs, const char* codePage = "WINDOWS-1251", const QString& version = "1.03",
+                       const QString& eol = "\r\n", const QString& account = kOwn)
+{
+    QStringList lines{"1CClientBankExchange",
+                      "ВерсияФормата=" + version,
+                      QString("Кодировка=") + (QByteArray(codePage) == "CP866" ? "DOS" : "Windows"),
+                      "Отправитель=Бухгалтерия",
+                      "ДатаНачала=01.12.2026",
+                      "ДатаКонца=17.12.2026",
+                      "РасчСчет=" + account,
+                      "СекцияРасчСчет",
+                      "ДатаНачала=01.12.2026",
+                      "РасчСчет=" + account,
+                      "НачальныйОстаток=0.00",
+                      "КонецРасчСчет"};
+    for (const Doc& d : docs)
+        lines += docLines(d);
+    lines << "КонецФайла";
+    return encoded(lines.join(eol) + eol, codePage);
+}
+
+}  // namespace
+
+// Each code page, both versions and both line ends read to the same documents.
+TEST(BankStatement, ReadsEachEncodingVersionAndLineEnd)
+{
+    const struct {
+        const char* codePage;
+        const char* version;
+        const char* eol;
+    } cases[] = {{"WINDOWS-1251", "1.03", "\r\n"}, {"CP866", "1.02", "\n"}, {"CP866", "1.03", "\r\n"},
+                 {"WINDOWS-1251", "1.02", "\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.codePage) + " " + c.version);
+        const bank_statement::TStatement s = bank_statement::Read(statementOf({Doc{}}, c.codePage, c.version, c.eol));
+        EXPECT_EQ(s.accounts, QStringList{kOwn});
+        EXPECT_EQ(s.from, QDate(2026, 12, 1));
+        ASSERT_EQ(s.documents.size(), 1);
+        const bank_statement::TDocument& d = s.documents[0];
+        EXPECT_EQ(d.number, "101");
+        EXPECT_EQ(d.date, QDate(2026, 12, 15));
+        EXPECT_EQ(d.received, QDate(2026, 12, 16));
+        EXPECT_EQ(d.sum, 14850050);
+        EXPECT_EQ(d.payer, "ООО \"Ромашка\"");  // without the "ИНН …" before it
+        EXPECT_EQ(d.payerInn, "7707083893");
+        EXPECT_EQ(d.recipient, "ООО \"Тепло\"");
+        EXPECT_EQ(d.recipientAccount, kOwn);
+        EXPECT_EQ(d.purpose, "Оплата по счёту № 1171242 от 17.12.2026, в т.ч. НДС");
+        EXPECT_EQ(d.line, 13);
+    }
+}
+
+// What does not read is said with its line, and nothing of the file is given.
+TEST(BankStatement, RefusesWhatDoesNotReadNamingTheLine)
+{
+    const auto withLines = [](std::function<void(QStringList&)> spoil) {
+        QStringList lines = QString::fromUtf8(statementOf({Doc{}}, "UTF-8")).split("\r\n");
+        lines.removeLast();  // after the last line end
+        spoil(lines);
+        return encoded(lines.join("\r\n") + "\r\n", "WINDOWS-1251");
+    };
+    const struct {
+        const char* what;
+        QByteArray file;
+        const char* says;
+    } cases[] = {
+        {"not a statement", QByteArray("Date;Sum\n"), "первая строка должна быть «1CClientBankExchange»"},
+        {"a sum of two commas", statementOf({Doc{.sum = "12,3,4"}}), "строка 16: сумма «12,3,4» не читается"},
+        {"three decimals", statementOf({Doc{.sum = "12.345"}}), "строка 16: сумма «12.345»"},
+        {"a date", statementOf({Doc{.date = "2026-12-15"}}), "строка 15: дата «2026-12-15» не читается"},
+        {"a section without its end", withLines([](QStringList& l) { l.removeAt(l.indexOf("КонецДокумента")); }),
+         "строка 24: файл кончается внутри секции из строки 13"},
+        {"a second section inside the first",
+         withLines([](QStringList& l) { l.insert(l.indexOf("КонецДокумента"), "СекцияДокумент=Платежное поручение"); }),
+         "строка 24: новая секция начинается внутри секции из строки 13"},
+        {"a cut file", withLines([](QStringList& l) { l = l.mid(0, 18); }),
+         "строка 18: файл обрывается внутри секции из строки 13"},
+        {"no end of file", withLines([](QStringList& l) { l.removeLast(); }), "нет строки «КонецФайла»"},
+        {"an unknown version", statementOf({Doc{}}, "WINDOWS-1251", "1.01"), "версия формата «1.01» не поддерживается"},
+        {"a line that is no field", withLines([](QStringList& l) { l.insert(15, "Оплата по счёту"); }),
+         "строка 16: «Оплата по счёту» — не поле"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            bank_statement::Read(c.file);
+            ADD_FAILURE() << "read";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.says))) << e.text().toStdString();
+        }
+    }
+}
+
+TEST(BankStatement, FindsTheInvoicesAPurposeNames)
+{
+    const struct {
+        const char* purpose;
+        QStringList named;
+    } cases[] = {
+        {"Оплата по счёту № 1171242 от 17.12.2026, в т.ч. НДС 22%", {"1171242"}},
+        {"Оплата сч. 1171242 от 17.12.26г. за котёл", {"1171242"}},
+        {"Оплата по счет N1171242", {"1171242"}},
+        {"ОПЛАТА ПО СЧЕТУ №1171242", {"1171242"}},
+        {"Оплата по счетам №№ 11, 12 и 13 за оборудование", {"11", "12", "13"}},
+        {"Оплата по сч 11 от 01.12.2026, сч 12", {"11", "12"}},
+        {"Предоплата за котёл, без НДС", {}},
+        {"Возврат по расчету 15", {}},
+        {"Счетчик 5 шт.", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(statement_match::NamedInvoices(QString::fromUtf8(c.purpose)), c.named) << c.purpose;
+}
+
+TEST(Balances, SayWhatIsPaidOfEachInvoice)
+{
+    TInvoice invoice;
+    invoice.code = "1171242";
+    invoice.toPay = 14850050;
+    const auto paid = [&](QVector<qint64> parts) {
+        QVector<TPayment> payments;
+        for (qint64 sum : parts) {
+            TPayment p;
+            p.sum = sum;
+            p.orderCode = invoice.code;
+            payments << p;
+        }
+        TPayment other;
+        other.sum = 100000;
+        other.orderCode = "999";
+        payments << other;
+        return TBalances(payments).StatusOf(invoice);
+    };
+    EXPECT_EQ(paid({}), "не оплачен");
+    EXPECT_EQ(paid({4000000, 850000}), money("частично: 48 500,00 из 148 500,50"));
+    EXPECT_EQ(paid({14850050}), "оплачен");
+    EXPECT_EQ(paid({14850050, 100000}), money("переплата 1 000,00"));
+}
+
+TEST(Payment, RowsReadBackAndRefuseWhatDoesNotRead)
+{
+    TPayment p;
+    p.date = QDate(2026, 12, 16);
+    p.sum = -300;
+    p.payer = "ООО \"Ромашка\"";
+    p.document = "101";
+    p.documentDate = QDate(2026, 12, 15);
+    p.documentSum = 14850050;
+    p.orderCode = "1171242";
+    p.source = TPayment::Source::Hand;
+    p.recordedAt = QDateTime(QDate(2026, 12, 17), QTime(10, 5, 7));
+    p.recordedBy = 7;
+    const QStringList cells = payment_row::Cells(p);
+    EXPECT_EQ(cells[payment_row::kSum], "-3,00");
+    EXPECT_EQ(cells[payment_row::kDocumentSum], "148500,50");
+    EXPECT_EQ(payment_row::FromCells(cells, 1), p);
+    QStringList spoiled = cells;
+    spoiled[payment_row::kSum] = "много";
+    try {
+        payment_row::FromCells(spoiled, 4);
+        ADD_FAILURE() << "read";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.text(), "Оплата в строке 4 листа оплат не читается: сумма «много» (столбец «Сумма»). Исправьте "
+                            "ячейку в базе данных.");
+    }
+}
+
+namespace {
+
+TInvoice invoice(const char* code, const char* number, qint64 toPay, const char* inn = "7707083893")
+{
+    TInvoice i;
+    i.code = code;
+    i.number = number;
+    i.toPay = toPay;
+    i.buyer = "ООО \"Ромашка\"";
+    i.buyerInn = inn;
+    return i;
+}
+
+// Two buyers: Ромашка (three invoices, two of one sum), Лютик (one); one payment recorded before.
+statement_match::TBook book()
+{
+    statement_match::TBook b;
+    b.invoices = {invoice("1171242", "42", 14850050), invoice("1181243", "43", 100000), invoice("1181244", "44", 100000),
+                  invoice("2181245", "45", 500000, "5009876546")};
+    b.invoices[3].buyer = "ООО \"Лютик\"";
+    b.buyersByInn.insert("7707083893", "ООО \"Ромашка\"");
+    b.buyersByInn.insert("5009876546", "ООО \"Лютик\"");
+    TPayment before;
+    before.document = "90";
+    before.documentDate = QDate(2026, 12, 1);
+    before.documentSum = 500;
+    before.sum = 500;
+    before.payerAccount = "40702810100000000777";
+    before.orderCode = "2181245";
+    b.recorded << before;
+    return b;
+}
+
+struct Expected {
+    statement_match::TItem::State state = statement_match::TItem::State::New;
+    QVector<QPair<QString, qint64>> parts;
+    qint64 rest = 0;
+    const char* note = "";
+};
+
+}  // namespace
+
+// Each way a payment finds its invoice, or does not, in one statement: a later payment sees
+// what the earlier ones paid.
+TEST(StatementMatch, MatchesByPurposeThenBySumAndLeavesTheRest)
+{
+    using State = statement_match::TItem::State;
+    const QString lutik = "5009876546";
+    const QVector<QPair<Doc, Expected>> cases = {
+        {Doc{.number = "1"}, {State::New, {{"1171242", 14850050}}, 0, ""}},
+        {Doc{.number = "2", .sum = "1000", .purpose = "Оплата за горелку"}, {State::New, {}, 100000, "несколькими"}},
+        {Doc{.number = "3", .sum = "2500", .purpose = "Оплата по счетам № 1181243, 44 и 999"},
+         {State::New, {{"1181243", 100000}, {"1181244", 100000}}, 50000, "больше, чем осталось"}},
+        {Doc{.number = "4", .sum = "10", .purpose = "По счёту 1171242"}, {State::New, {}, 1000, "уже оплачен"}},
+        {Doc{.number = "5", .sum = "4995", .payerInn = lutik, .purpose = "Оплата"}, {State::New, {{"2181245", 499500}}, 0, ""}},
+        {Doc{.number = "6", .sum = "1", .payerInn = "7700000000"}, {State::New, {}, 100, "ИНН 7700000000 не найден"}},
+        {Doc{.number = "90", .date = "01.12.2026", .sum = "5", .payerInn = lutik}, {State::Recorded, {}, 500, ""}},
+        {Doc{.number = "1"}, {State::Recorded, {}, 14850050, ""}},  // the same document twice in the file
+        {Doc{.number = "7", .payerAccount = kOwn, .recipientAccount = "40702810000000000555"},
+         {State::Outgoing, {}, 14850050, ""}},
+    };
+    QVector<Doc> docs;
+    for (const auto& c : cases)
+        docs << c.first;
+    const statement_match::TPlan plan = statement_match::Match(bank_statement::Read(statementOf(docs)), kOwn, book());
+    ASSERT_EQ(plan.items.size(), cases.size());
+    for (int i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const statement_match::TItem& item = plan.items[i];
+        const Expected& e = cases[i].second;
+        EXPECT_EQ(item.state, e.state);
+        QVector<QPair<QString, qint64>> parts;
+        for (const statement_match::TPart& p : item.parts)
+            parts << qMakePair(p.code, p.sum);
+        EXPECT_EQ(parts, e.parts);
+        EXPECT_EQ(item.rest, e.rest);
+        EXPECT_TRUE(item.note.contains(QString::fromUtf8(e.note))) << item.note.toStdString();
+    }
+    EXPECT_EQ(plan.items[0].parts[0].why, "номер в назначении");
+    EXPECT_EQ(plan.items[4].parts[0].why, "сумма совпала");
+    EXPECT_EQ(statement_match::Summary(plan),
+              money("проведено 6 на 157 006,50 руб., не разнесено 4, уже были 2; списания и чужие документы не учтены: 1"));
+
+    // Recorded: one part per invoice, and the rest as a part of none.
+    const QVector<TPayment> parts = statement_match::ToRecord(plan, QDateTime(QDate(2026, 12, 17), QTime(9, 0)), 7);
+    ASSERT_EQ(parts.size(), 8);
+    EXPECT_EQ(parts[0].orderCode, "1171242");
+    EXPECT_EQ(parts[0].date, QDate(2026, 12, 16));  // when it came
+    EXPECT_EQ(parts[0].documentDate, QDate(2026, 12, 15));
+    EXPECT_EQ(parts[0].recordedBy, 7);
+    EXPECT_EQ(parts[2].Identity(), parts[4].Identity());
+    EXPECT_EQ((QVector<qint64>{parts[2].sum, parts[3].sum, parts[4].sum}), (QVector<qint64>{100000, 100000, 50000}));
+    EXPECT_TRUE(parts[4].orderCode.isEmpty());
+    EXPECT_EQ(parts[2].documentSum, 250000);
+
+    // The manager's own choice puts the whole sum on the invoice.
+    statement_match::TItem chosen = plan.items[1];
+    statement_match::Assign(chosen, "1181244");
+    EXPECT_EQ(chosen.rest, 0);
+    ASSERT_EQ(chosen.parts.size(), 1);
+    EXPECT_EQ(chosen.parts[0].why, "выбран вручную");
+}
+
+TEST(StatementMatch, RefusesAStatementOfAnotherAccount)
+{
+    const QByteArray other = statementOf({Doc{}}, "WINDOWS-1251", "1.03", "\r\n", "40702810000000000555");
+    for (const QString& own : {kOwn, QString()}) {
+        try {
+            statement_match::Match(bank_statement::Read(other), own, book());
+            ADD_FAILURE() << "matched";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(own.isEmpty() ? e.text().contains("не указан расчётный счёт")
+                                      : e.text().contains("Выписка по счёту 40702810000000000555, а расчётный счёт "
+                                                          "продавца в реквизитах — " + kOwn))
+                << e.text().toStdString();
+        }
+    }
+}
