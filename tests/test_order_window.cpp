@@ -720,6 +720,8 @@ public:
     QVector<QStringList> ProductRows() override { throw AppError(kWhy); }
     void PutProducts(const QVector<QStringList>&) override { throw AppError(kWhy); }
     void RemoveProducts(const QStringList&) override { throw AppError(kWhy); }
+    QVector<TPayment> Payments() override { throw AppError(kWhy); }
+    void PutPayments(const QVector<TPayment>&, const QString&) override { throw AppError(kWhy); }
     void Save() override {}
     void Close() override {}
 };

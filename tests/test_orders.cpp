@@ -11,6 +11,7 @@
 #include "session/ListItemUse.h"
 #include "session/uParam.h"
 #include "support/BuyerScenario.h"
+#include "support/PaymentScenario.h"
 #include "support/ForwardingRegister.h"
 #include "support/MemoryRegister.h"
 #include "support/TestSupport.h"
@@ -592,6 +593,33 @@ TEST(Buyers, ToldApartCorrectedMergedAndRemovedInTheWorkbook)
     asHeld.hasProducts = stored->hasProducts;
     asHeld.products = stored->products;
     EXPECT_EQ(stored->DifferenceFrom(asHeld, "в памяти", "в файле"), QString());
+}
+
+// The payments on the workbook: sheet 5 made after the catalogue's (learned from the orders) at the
+// first payment, and the workbook as stored reads back as held, by the program and by the office.
+TEST(Payments, RecordedOnceChangedInPlaceAndTakenBackInTheWorkbook)
+{
+    ScopedSession run;
+    const TOrder order = buyer_scenario::order(run.reg(), TBuyerRef{"ООО Тепло", "3301234569", ""}, "A-1");
+    payment_scenario::Run(run.reg());
+    auto& workbook = static_cast<TWorkbookRegister&>(run.reg());
+    const TRegisterSheets held = workbook.Sheets();
+    ASSERT_EQ(held.payments.size(), 2);
+    run.reg().Save();
+    const std::optional<TRegisterCopy> stored = TRegisterCopy::Read(run.copy.path);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->hasPayments);
+    ASSERT_EQ(stored->products.Size(), 1);  // what the order taught, on the sheet before
+    EXPECT_EQ(stored->products.Rows()[0].value(catalogue::kArticle), "A-1");
+    QVector<QStringList> rows;
+    for (const TPayment& p : held.payments)
+        rows << payment_row::Cells(p);
+    EXPECT_EQ(stored->payments, rows);
+    TDataBase& db = workbook.DataBase();
+    EXPECT_EQ(db.SheetName(5), "Оплаты");
+    EXPECT_EQ(db.GetCell(1, 1, 5), "Поступила");
+    EXPECT_EQ(db.GetCell(2, 2, 5), "1000,00");
+    EXPECT_EQ(db.GetCell(1, 4, 5), QString());  // the removed document's rows cleared below
 }
 
 // The same rules on the register held in memory, which the rules' own tests use: it must answer

@@ -3,6 +3,8 @@
 #include "payments/Payment.h"
 #include "payments/StatementMatch.h"
 #include "platform/AppError.h"
+#include "support/MemoryRegister.h"
+#include "support/PaymentScenario.h"
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>
@@ -219,6 +221,16 @@ TEST(Payment, RowsReadBackAndRefuseWhatDoesNotRead)
     EXPECT_EQ(cells[payment_row::kSum], "-3,00");
     EXPECT_EQ(cells[payment_row::kDocumentSum], "148500,50");
     EXPECT_EQ(payment_row::FromCells(cells, 1), p);
+    // Put twice (a journal applied again after a death) gives what putting it once gives.
+    QVector<QStringList> rows{cells, payment_row::Cells(TPayment{})}, once = rows;
+    TPayment moved = p;
+    moved.orderCode = "1181243";
+    payment_row::Put(once, {payment_row::Cells(moved)}, p.Identity());
+    QVector<QStringList> twice = once;
+    payment_row::Put(twice, {payment_row::Cells(moved)}, p.Identity());
+    EXPECT_EQ(twice, once);
+    EXPECT_EQ(once.front(), payment_row::Cells(moved));
+
     QStringList spoiled = cells;
     spoiled[payment_row::kSum] = "много";
     try {
@@ -347,4 +359,11 @@ TEST(StatementMatch, RefusesAStatementOfAnotherAccount)
                 << e.text().toStdString();
         }
     }
+}
+
+// The register held in memory answers as the engines do.
+TEST(PaymentsInTheRegister, RecordedOnceChangedInPlaceAndTakenBackInMemory)
+{
+    testing_support::MemoryRegister reg;
+    payment_scenario::Run(reg);
 }

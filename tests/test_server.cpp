@@ -26,6 +26,7 @@
 #include "support/MemoryRegister.h"
 #include "platform/DiskWait.h"
 #include "support/BuyerScenario.h"
+#include "support/PaymentScenario.h"
 #include "support/TestSupport.h"
 #include "windows/Unit1.h"
 
@@ -1758,4 +1759,29 @@ TEST_F(ServerTest, BuyersToldApartCorrectedMergedAndRemoved)
     changed.phone = "222";
     EXPECT_THROW(ChangeBuyer(other, 1, seen.Row(0), changed), AppError);
     EXPECT_EQ(TServerRegister(conninfo).Buyers().At(0).phone, "111");
+}
+
+// The payments as in the workbook; another program sees them at once and reads them again only
+// when they changed, and they travel to a workbook and back whole.
+TEST_F(ServerTest, PaymentsRecordedOnceChangedInPlaceAndTakenBack)
+{
+    TServerRegister reg(conninfo);
+    payment_scenario::Run(reg);
+    TServerRegister other(conninfo);
+    EXPECT_EQ(other.Payments(), reg.Payments());
+    reg.RecordPayments({payment_scenario::part("9", 100000, QString())});
+    EXPECT_EQ(other.Payments(), reg.Payments());
+    EXPECT_EQ(other.Payments().size(), 3);
+    // The server sums them as money.
+    EXPECT_EQ(query("SELECT sum(amount) FROM payments"), server::Connection::Rows({{"3000.00"}}));
+
+    // Exported to a workbook register and brought into an empty server, they are the same.
+    QTemporaryDir folder;
+    const QString exported = folder.filePath("с сервера.xls");
+    WriteWorkbookRegister(reg.Sheets(), exported, EmptyRegister());
+    const TRegisterSheets read = ReadWorkbookRegister(exported, "Тест");
+    EXPECT_EQ(read.payments, reg.Payments());
+    query("DELETE FROM payments");
+    reg.Fill(read);
+    EXPECT_EQ(TServerRegister(conninfo).Payments(), read.payments);
 }

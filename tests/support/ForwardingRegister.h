@@ -34,6 +34,9 @@ public:
     {
         return inner_.HoldOrder(Code, Number);
     }
+    QVector<TPayment> Payments() override { return inner_.Payments(); }
+    void PutPayments(const QVector<TPayment>& Parts, const QString& Removed) override { inner_.PutPayments(Parts, Removed); }
+    void HoldPayments() override { inner_.HoldPayments(); }
     void BeginAction() override { inner_.BeginAction(); }
     void CommitAction() override { inner_.CommitAction(); }
     void CancelAction() override { inner_.CancelAction(); }

@@ -85,10 +85,25 @@ public:
     void PutProducts(const QVector<QStringList>& Rows) override { products_.Put(Rows); }
     void RemoveProducts(const QStringList& Keys) override { products_.Remove(Keys); }
 
+    QVector<TPayment> Payments() override { return payments_; }
+    void PutPayments(const QVector<TPayment>& Parts, const QString& Removed) override
+    {
+        QVector<QStringList> rows;
+        for (const TPayment& p : payments_)
+            rows << payment_row::Cells(p);
+        QVector<QStringList> put;
+        for (const TPayment& p : Parts)
+            put << payment_row::Cells(p);
+        payment_row::Put(rows, put, Removed);
+        payments_.clear();
+        for (const QStringList& row : rows)
+            payments_ << payment_row::FromCells(row, int(payments_.size()) + 1);
+    }
+
     void BeginAction() override
     {
         if (depth_++ == 0)
-            before_ = State{buyers_, orders_, counter_, products_};
+            before_ = State{buyers_, orders_, counter_, products_, payments_};
     }
     void CommitAction() override
     {
@@ -103,6 +118,7 @@ public:
         orders_ = before_->orders;
         counter_ = before_->counter;
         products_ = before_->products;
+        payments_ = before_->payments;
         before_.reset();
     }
     void Save() override {}
@@ -116,10 +132,12 @@ private:
         QVector<QStringList> buyers, orders;
         QString counter;
         catalogue::TRows products;
+        QVector<TPayment> payments;
     };
     inline static const QString kPlace = QStringLiteral("счётчик заказов в памяти");
     QVector<QStringList> buyers_, orders_;
     catalogue::TRows products_;
+    QVector<TPayment> payments_;
     int depth_ = 0;
     std::optional<State> before_;
 };

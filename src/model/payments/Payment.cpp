@@ -4,6 +4,8 @@
 #include "platform/AppError.h"
 #include "platform/Formats.h"
 
+#include <QSet>
+
 #include <cstdlib>
 
 namespace {
@@ -14,10 +16,7 @@ const char* sourceText(TPayment::Source Source) { return Source == TPayment::Sou
 
 }  // namespace
 
-QString TPayment::Identity() const
-{
-    return document + '|' + FormatShortDate(documentDate) + '|' + FormatWhole(documentSum) + '|' + payerAccount;
-}
+QString TPayment::Identity() const { return payment_row::IdentityOf(payment_row::Cells(*this)); }
 
 bool TPayment::operator==(const TPayment& o) const { return payment_row::Cells(*this) == payment_row::Cells(o); }
 
@@ -41,6 +40,31 @@ const QStringList& Headings()
                                       "Назначение платежа", "Счёт (код заказа)", "Внесена", "Когда внесена",
                                       "Менеджер"};
     return headings;
+}
+
+QString IdentityOf(const QStringList& c)
+{
+    return c.value(kDocument) + '|' + c.value(kDocumentDate) + '|' + c.value(kDocumentSum) + '|' + c.value(kPayerAccount);
+}
+
+qsizetype Put(QVector<QStringList>& rows, const QVector<QStringList>& put, const QString& removed)
+{
+    QSet<QString> going;
+    if (!removed.isEmpty())
+        going.insert(removed);
+    for (const QStringList& row : put)
+        going.insert(IdentityOf(row));
+    qsizetype at = -1;
+    for (qsizetype i = rows.size() - 1; i >= 0; --i)
+        if (going.contains(IdentityOf(rows[i]))) {
+            rows.removeAt(i);
+            at = i;
+        }
+    if (at < 0)
+        at = rows.size();
+    for (qsizetype i = 0; i < put.size(); ++i)
+        rows.insert(at + i, put[i]);
+    return at;
 }
 
 QStringList Cells(const TPayment& p)

@@ -58,6 +58,12 @@ inline const char* const kNames[kColumns] = {"paid_on",      "amount",       "pa
                                               "recorded_at",  "recorded_by"};
 // The headings of the sheet's first row.
 const QStringList& Headings();
+// The bank document's identity as a row keeps it.
+QString IdentityOf(const QStringList& Cells);
+// Puts rows of payments' parts among Rows as a register does: the rows of the document Removed
+// and of the documents Put are of go, and Put takes the place of the first of them, or goes after
+// the last. Applied twice it gives what applying it once gives. Gives where Put went.
+qsizetype Put(QVector<QStringList>& Rows, const QVector<QStringList>& Put, const QString& Removed);
 
 // The texts of a payment's row, in the forms the register keeps: dates dd.MM.yyyy, money with
 // two decimals and a decimal comma, no grouping.

@@ -4,6 +4,8 @@
 #include "register/OrderRow.h"
 
 #include <QDate>
+#include <QHash>
+#include <QSet>
 
 void TRegister::ChangeCatalogue(const CatalogueChanges& Make)
 {
@@ -49,6 +51,63 @@ qint32 TRegister::SaveOrder(const OrderSave& Save)
     }
     action.Commit();
     return saved;
+}
+
+QVector<TPayment> TRegister::RecordPayments(const QVector<TPayment>& Parts)
+{
+    TRegisterAction action(*this);
+    HoldPayments();
+    QSet<QString> known;
+    for (const TPayment& p : Payments())
+        known.insert(p.Identity());
+    // A document's parts, in the order first met.
+    QStringList order;
+    QHash<QString, QVector<TPayment>> parts;
+    for (const TPayment& p : Parts) {
+        const QString identity = p.Identity();
+        if (known.contains(identity))
+            continue;
+        if (!parts.contains(identity))
+            order << identity;
+        parts[identity] << p;
+    }
+    QVector<TPayment> recorded;
+    for (const QString& identity : order)
+        recorded += parts[identity];
+    if (!recorded.isEmpty())
+        PutPayments(recorded);
+    action.Commit();
+    return recorded;
+}
+
+void TRegister::ChangePayment(const QVector<TPayment>& Before, const QVector<TPayment>& After)
+{
+    if (Before.isEmpty() && After.isEmpty())
+        return;
+    TRegisterAction action(*this);
+    HoldPayments();
+    const QString was = Before.isEmpty() ? QString() : Before.front().Identity();
+    const QString becomes = After.isEmpty() ? was : After.front().Identity();
+    QVector<TPayment> now, taken;
+    for (const TPayment& p : Payments()) {
+        if (!was.isEmpty() && p.Identity() == was)
+            now << p;
+        else if (p.Identity() == becomes)
+            taken << p;
+    }
+    const TPayment& named = Before.isEmpty() ? After.front() : Before.front();
+    if (now != Before)
+        throw PaymentChangedError(QString("Оплату по документу № %1 от %2 на %3 изменил или удалил другой менеджер, "
+                                          "пока вы её правили. Ничего не изменено: откройте оплаты заново.")
+                                      .arg(named.document, FormatShortDate(named.documentDate), KopecksMoney(named.documentSum)),
+                                  now);
+    if (!taken.isEmpty())
+        throw AppError(QString("Оплата по документу № %1 от %2 на %3 от этого плательщика уже есть в базе. Ничего не "
+                               "изменено.")
+                           .arg(After.front().document, FormatShortDate(After.front().documentDate),
+                                KopecksMoney(After.front().documentSum)));
+    PutPayments(After, was);
+    action.Commit();
 }
 
 QVector<QStringList> TRegister::HoldOrder(const QString& Code, const QString& Number)

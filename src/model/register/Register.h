@@ -4,6 +4,7 @@
 
 #include "register/BuyerSearch.h"
 #include "catalogue/Catalogue.h"
+#include "payments/Payment.h"
 #include "register/OrderRow.h"
 #include "register/OrderSummary.h"
 #include "register/uCompany.h"
@@ -88,6 +89,22 @@ public:
     using CatalogueChanges = std::function<QVector<catalogue::TChange>(const catalogue::TRows& Now)>;
     virtual void ChangeCatalogue(const CatalogueChanges& Make);
 
+    // Payments from buyers: the parts of bank documents, in the order recorded (a document's
+    // parts together). Raises AppError naming the row when a stored payment does not read.
+    virtual QVector<TPayment> Payments() = 0;
+    // Puts payments' parts in the register, all or none, and stores: the parts of the document
+    // Removed (its identity, TPayment::Identity; empty: none) and those of the documents Parts are
+    // of go, and Parts take the place of the first of them, or go after the last.
+    virtual void PutPayments(const QVector<TPayment>& Parts, const QString& Removed = QString()) = 0;
+    // Records the parts of bank documents, all or none, leaving out whole every document the
+    // register holds already: loading the same statement again adds nothing. Gives the parts
+    // recorded.
+    QVector<TPayment> RecordPayments(const QVector<TPayment>& Parts);
+    // One bank document's parts as the manager saw them (Before) replaced by After (empty: the
+    // payment removed). Raises PaymentChangedError when the register's parts of it are no longer
+    // Before, and AppError when After names another document the register holds; nothing changes.
+    void ChangePayment(const QVector<TPayment>& Before, const QVector<TPayment>& After);
+
     // Holds the order against other managers' saves until the action ends, and gives its rows as
     // they stand now (those whose code is exactly Code and whose number is Number, top to bottom).
     virtual QVector<QStringList> HoldOrder(const QString& Code, const QString& Number);
@@ -113,6 +130,10 @@ public:
     // Gives the number the order was saved under. Raises as every action does; OutcomeUnknownError
     // when the rows under the number last given to rowsUnder may be stored or not.
     virtual qint32 SaveOrder(const OrderSave& Save);
+
+    // Called first in every action on the payments: a register shared by several managers keeps
+    // the others' payments out until the action ends, so that one document is never recorded twice.
+    virtual void HoldPayments() {}
 
     // Who the register takes the manager to be. On a server where managers have accounts of
     // their own (perManager), the account's manager number (0: the account is not listed) and
@@ -179,6 +200,7 @@ struct TRegisterSheets {
     QVector<QStringList> orders;
     QString counter;
     QVector<QStringList> products;
+    QVector<TPayment> payments;
 };
 
 // One action on the register: committed by Commit, dropped when left otherwise.
@@ -197,6 +219,13 @@ public:
     {
     }
     catalogue::TConflict conflict;
+};
+
+// A payment changed over parts another hand changed or removed since the manager saw them.
+class PaymentChangedError : public AppError {
+public:
+    PaymentChangedError(const QString& Text, QVector<TPayment> Now) : AppError(Text), now(std::move(Now)) {}
+    QVector<TPayment> now;  // the document's parts as they stand now; empty: removed
 };
 
 // An order saved over rows another hand changed since the order was opened.

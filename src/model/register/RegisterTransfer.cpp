@@ -77,7 +77,8 @@ void WriteWorkbookRegister(const TRegisterSheets& Sheets, const QString& Path, c
         throw AppError(QString("Файл «%1» уже есть. Укажите имя нового файла: существующий не заменяется.").arg(Path));
     if (!office::Workbook::CanSaveAs(Path))
         throw AppError(QString("Укажите файл .xls, .xlsx или .ods, а не «%1».").arg(Path));
-    const qsizetype most = std::max({Sheets.buyers.size(), Sheets.orders.size(), Sheets.products.size() + 1});
+    const qsizetype most =
+        std::max({Sheets.buyers.size(), Sheets.orders.size(), Sheets.products.size() + 1, Sheets.payments.size() + 1});
     if (most > TDataBase::XlsRows && target.suffix().compare("xls", Qt::CaseInsensitive) == 0)
         throw AppError(QString("В базе %1 строк на одном листе, а лист файла .xls вмещает не больше %2. Укажите "
                                "файл .ods или .xlsx.")
@@ -112,6 +113,17 @@ void WriteWorkbookRegister(const TRegisterSheets& Sheets, const QString& Path, c
         if (!Sheets.products.isEmpty())
             book->setValues(TRegisterCopy::kProductsSheet - 1, 0, 1,
                             typedCells(Sheets.products, {{catalogue::kPrice, Kind::Real}, {catalogue::kIgnition, Kind::Real}}));
+        // The payments as the program writes them, texts: the sheet made only when there are any,
+        // as a workbook register makes it at its first payment.
+        if (!Sheets.payments.isEmpty()) {
+            const int sheet = TRegisterCopy::kPaymentsSheet - 1;
+            if (book->sheetName(sheet) != TRegisterCopy::PaymentsSheetName())
+                book->insertSheet(sheet, TRegisterCopy::PaymentsSheetName());
+            QVector<QStringList> rows{payment_row::Headings()};
+            for (const TPayment& p : Sheets.payments)
+                rows << payment_row::Cells(p);
+            book->setBlock(sheet, 0, 0, rows);
+        }
         book->saveCopyAs(part);
         book->close();
         office->shutdown();

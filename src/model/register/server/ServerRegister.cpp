@@ -669,6 +669,111 @@ QVector<QStringList> TServerRegister::HoldOrder(const QString& Code, const QStri
     });
 }
 
+namespace {
+
+// The payments' columns in the sheet's order, each read as the text the sheet keeps.
+const char* const kPaymentTexts =
+    "to_char(paid_on, 'DD.MM.YYYY'), replace(amount::text, '.', ','), payer, payer_inn, payer_account, document, "
+    "coalesce(to_char(document_date, 'DD.MM.YYYY'), ''), replace(document_sum::text, '.', ','), purpose, order_code, "
+    "source, coalesce(to_char(recorded_at, 'DD.MM.YYYY HH24:MI:SS'), ''), coalesce(recorded_by::text, '')";
+constexpr int kPaymentParams = 16;  // identity, place, part and the sheet's columns
+
+}  // namespace
+
+void TServerRegister::RequirePayments() const
+{
+    if (version_ < 9)
+        throw AppError(QString("Таблицы программы на сервере %1 устроены для её прежней версии, в которой ещё не было "
+                               "оплат (версия схемы %2). Запустите программу один раз под учётной записью владельца "
+                               "базы данных: она обновит таблицы.")
+                           .arg(Describe())
+                           .arg(version_));
+}
+
+QVector<TPayment> TServerRegister::Payments()
+{
+    if (version_ < 9)
+        return {};
+    const auto read = [&] {
+        const server::Connection::Rows rows =
+            conn_->Query(QString("SELECT %1 FROM payments ORDER BY place, part").arg(kPaymentTexts));
+        QVector<TPayment> payments;
+        payments.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            payments << payment_row::FromCells(rows[i], int(i) + 1);
+        return payments;
+    };
+    if (depth_ > 0)
+        return InAction(read);
+    return InSnapshot([&] {
+        const qint64 revision = conn_->Query("SELECT revision FROM payments_state").value(0).value(0).toLongLong();
+        if (revision != payments_.revision)
+            payments_ = {revision, read()};
+        return payments_.payments;
+    });
+}
+
+void TServerRegister::HoldPayments()
+{
+    RequirePayments();
+    // One manager at a time changes them: two loading the same statement at once would each
+    // find its documents missing and record them twice. Reading goes on meanwhile.
+    InAction([&] { conn_->Execute("LOCK TABLE payments IN EXCLUSIVE MODE"); });
+}
+
+void TServerRegister::PutPayments(const QVector<TPayment>& Parts, const QString& Removed)
+{
+    RequirePayments();
+    InAction([&] {
+        HoldPayments();
+        QStringList going;
+        if (!Removed.isEmpty())
+            going << Removed;
+        for (const TPayment& p : Parts)
+            if (!going.contains(p.Identity()))
+                going << p.Identity();
+        // The place of the first document that goes, as a sheet keeps its rows; new ones after the last.
+        const QString identities = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(going)).toJson(QJsonDocument::Compact));
+        const QString goes = "identity IN (SELECT jsonb_array_elements_text($1::jsonb))";
+        const QStringList places = conn_->Query("SELECT min(place), (SELECT coalesce(max(place), 0) + 1 FROM payments) "
+                                                "FROM payments WHERE " + goes,
+                                                {identities})
+                                       .value(0);
+        qint64 place = places.value(0).isEmpty() ? places.value(1).toLongLong() : places.value(0).toLongLong();
+        conn_->Execute("DELETE FROM payments WHERE " + goes, {identities});
+        // One place per document, its parts numbered within it.
+        QVector<QStringList> rows;
+        rows.reserve(Parts.size());
+        QString last;
+        int part = 0;
+        for (const TPayment& p : Parts) {
+            if (!rows.isEmpty() && p.Identity() != last) {
+                ++place;
+                part = 0;
+            }
+            last = p.Identity();
+            rows << (QStringList{last, QString::number(place), QString::number(part++)} + payment_row::Cells(p));
+        }
+        const int chunk = 60000 / kPaymentParams;
+        for (qsizetype first = 0; first < rows.size(); first += chunk) {
+            const int count = int(std::min<qsizetype>(chunk, rows.size() - first));
+            QStringList params;
+            params.reserve(count * kPaymentParams);
+            for (int r = 0; r < count; ++r)
+                params += rows[first + r];
+            conn_->Execute(
+                "INSERT INTO payments (identity, place, part, paid_on, amount, payer, payer_inn, payer_account, document, "
+                "document_date, document_sum, purpose, order_code, source, recorded_at, recorded_by) "
+                "SELECT v1, v2::bigint, v3::integer, to_date(v4, 'DD.MM.YYYY'), replace(v5, ',', '.')::numeric, v6, v7, "
+                "v8, v9, to_date(nullif(v10, ''), 'DD.MM.YYYY'), replace(v11, ',', '.')::numeric, v12, v13, v14, "
+                "to_timestamp(nullif(v15, ''), 'DD.MM.YYYY HH24:MI:SS')::timestamp, nullif(v16, '')::integer "
+                "FROM (VALUES " + ValueRows(count, kPaymentParams) + ") AS v(v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, "
+                "v11, v12, v13, v14, v15, v16)",
+                params);
+        }
+    });
+}
+
 void TServerRegister::SetManager(int Number)
 {
     if (version_ < 7 || !conn_)
@@ -712,7 +817,7 @@ QVector<TRegister::THistoryEntry> TServerRegister::OrderHistory(const QString& C
 
 TRegisterSheets TServerRegister::Sheets()
 {
-    return InSnapshot([&] { return TRegisterSheets{BuyerRows(), OrderRows(), CounterText(), ProductRows()}; });
+    return InSnapshot([&] { return TRegisterSheets{BuyerRows(), OrderRows(), CounterText(), ProductRows(), Payments()}; });
 }
 
 void TServerRegister::Fill(const TRegisterSheets& Sheets)
@@ -738,6 +843,8 @@ void TServerRegister::Fill(const TRegisterSheets& Sheets)
                        {Sheets.counter});
         conn_->Execute("DELETE FROM products");
         PutProducts(Sheets.products);
+        if (!Sheets.payments.isEmpty())
+            PutPayments(Sheets.payments, QString());
         // The server learns the tables' new size now rather than whenever it gets to it: until
         // then it plans reads of a few new rows as reads of the whole table.
         conn_->Execute("ANALYZE buyers, order_lines, products");

@@ -38,6 +38,9 @@ public:
     void RemoveProducts(const QStringList& Keys) override;
     void ChangeCatalogue(const CatalogueChanges& Make) override;
     QVector<QStringList> HoldOrder(const QString& Code, const QString& Number) override;
+    QVector<TPayment> Payments() override;
+    void PutPayments(const QVector<TPayment>& Parts, const QString& Removed) override;
+    void HoldPayments() override;
     TAccount Account() override { return account_; }
     void SetManager(int Number) override;
     bool KeepsHistory() const override { return version_ >= 7; }
@@ -134,6 +137,14 @@ private:
         QVector<QStringList> rows;
     };
     BuyersRead buyers_;
+    // The payments as read last, and the revision they stand at (-1: none read yet).
+    struct PaymentsRead {
+        qint64 revision = -1;
+        QVector<TPayment> payments;
+    };
+    PaymentsRead payments_;
+    // Raises AppError when the server's tables are older than the payments.
+    void RequirePayments() const;
     // The orders' entries of those rows, kept up to date with what changed.
     TOrderSummaries summaries_;
 };

@@ -329,6 +329,37 @@ QVector<QStringList> migrations()
             // Every program holding order rows reads them anew: their texts took the typed form.
             "UPDATE order_lines_state SET revision = revision + 1, reload_from = revision + 1",
         },
+        {
+            // Payments from buyers: one row per part of a bank document (a document split over
+            // several invoices has several, the parts of one document sharing its identity and its
+            // place). Typed from the start: only the program writes them. Any manager records them.
+            "CREATE TABLE payments (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+            "identity text NOT NULL, place bigint NOT NULL, part integer NOT NULL, "
+            "paid_on date NOT NULL, amount numeric(15,2) NOT NULL, payer text NOT NULL DEFAULT '', "
+            "payer_inn text NOT NULL DEFAULT '', payer_account text NOT NULL DEFAULT '', "
+            "document text NOT NULL DEFAULT '', document_date date, document_sum numeric(15,2) NOT NULL, "
+            "purpose text NOT NULL DEFAULT '', order_code text NOT NULL DEFAULT '', source text NOT NULL DEFAULT '', "
+            "recorded_at timestamp, recorded_by integer)",
+            "CREATE INDEX payments_identity ON payments (identity)",
+            "CREATE INDEX payments_order ON payments (order_code)",
+            // Counted up by every statement that changes them: a program reads them again only then.
+            "CREATE TABLE payments_state (single boolean PRIMARY KEY DEFAULT true CHECK (single), "
+            "revision bigint NOT NULL DEFAULT 0)",
+            "INSERT INTO payments_state DEFAULT VALUES",
+            "CREATE FUNCTION payments_count_revision() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+            "SET search_path FROM CURRENT AS $$ BEGIN UPDATE payments_state SET revision = revision + 1; "
+            "RETURN NULL; END $$",
+            "CREATE TRIGGER payments_count_revision AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON payments "
+            "FOR EACH STATEMENT EXECUTE FUNCTION payments_count_revision()",
+            "CREATE OR REPLACE FUNCTION orderdesk_trace_key(subject text, r jsonb) RETURNS text LANGUAGE sql "
+            "IMMUTABLE AS $$ SELECT CASE subject WHEN 'order' THEN (r->>'code') || ' ' || "
+            "coalesce(r->'unread'->>'number', r->>'number', '') "
+            "WHEN 'buyer' THEN r->>'row_number' WHEN 'payment' THEN r->>'identity' ELSE r->>'key' END $$",
+            "CREATE TRIGGER payments_trace_insert AFTER INSERT ON payments REFERENCING NEW TABLE AS new_rows "
+            "FOR EACH STATEMENT EXECUTE FUNCTION orderdesk_trace('payment')",
+            "CREATE TRIGGER payments_trace_delete AFTER DELETE ON payments REFERENCING OLD TABLE AS old_rows "
+            "FOR EACH STATEMENT EXECUTE FUNCTION orderdesk_trace('payment')",
+        },
     };
 }
 
@@ -450,7 +481,8 @@ namespace {
 // Every table the program makes, in the order it made them.
 const QStringList kTables = {"buyers",       "order_lines",  "order_counter", "order_lines_state",
                              "order_lines_changes", "actions_done", "products",   "products_state",
-                             "managers",     "trace",        "buyers_state"};
+                             "managers",     "trace",        "buyers_state",  "payments",
+                             "payments_state"};
 
 const struct {
     const char* column;

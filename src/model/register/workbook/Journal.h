@@ -26,6 +26,10 @@ public:
                                    // removed (Rows: what it held), the rows below moved up
             OrdersPointed = 8,     // Rows: the orders (code, number) whose rows name the buyer in
                                    // Cells (name, INN, KPP)
+            PaymentPut = 9,        // Rows: payment parts put in place of their documents' (and of
+                                   // those of the document whose identity is Code); Value 1: a
+                                   // workbook without the catalogue learns it first, as its sheet
+                                   // comes before the payments'
         };
         Kind kind = Kind::CounterSet;
         qint32 row = 0;

@@ -19,13 +19,20 @@ qint32 firstEmpty(const QVector<QStringList>& rows)
     return rows.size() + 1;
 }
 
-// Sheet 4's rows below its headings, blank ones at the end left out.
-QVector<QStringList> entriesOf(QVector<QStringList> rows)
+// A sheet's rows below its headings, blank ones at the end left out.
+QVector<QStringList> belowHeadings(QVector<QStringList> rows)
 {
     if (!rows.isEmpty())
         rows.removeFirst();
     while (!rows.isEmpty() && rows.back().join(QString()).isEmpty())
         rows.removeLast();
+    return rows;
+}
+
+// Sheet 4's entries.
+QVector<QStringList> entriesOf(QVector<QStringList> rows)
+{
+    rows = belowHeadings(std::move(rows));
     for (QStringList& row : rows)
         row = catalogue::Whole(std::move(row));
     return rows;
@@ -36,6 +43,12 @@ QVector<QStringList> entriesOf(QVector<QStringList> rows)
 const QString& TRegisterCopy::ProductsSheetName()
 {
     static const QString name = QStringLiteral("Товары");
+    return name;
+}
+
+const QString& TRegisterCopy::PaymentsSheetName()
+{
+    static const QString name = QStringLiteral("Оплаты");
     return name;
 }
 
@@ -51,6 +64,10 @@ TRegisterCopy TRegisterCopy::Load(TDataBase& db)
     if (copy.hasProducts)
         copy.products = catalogue::TRows(
             entriesOf(db.GetBlock(1, 1, kProductsSheet, catalogue::kColumns, db.UsedRows(kProductsSheet))));
+    copy.hasPayments = copy.hasProducts && db.SheetName(kPaymentsSheet) == PaymentsSheetName();
+    if (copy.hasPayments)
+        copy.payments =
+            belowHeadings(db.GetBlock(1, 1, kPaymentsSheet, payment_row::kColumns, db.UsedRows(kPaymentsSheet)));
     // Where the workbook was told the next rows go (once), else the first empty row, as the
     // sheets were always read.
     copy.nextBuyerRow = db.NextCompanyRow > 0 ? db.NextCompanyRow : firstEmpty(copy.buyers);
@@ -62,7 +79,8 @@ TRegisterCopy TRegisterCopy::Load(TDataBase& db)
 
 std::optional<TRegisterCopy> TRegisterCopy::Read(const QString& Path, xls::Reading* Refusal)
 {
-    xls::Reading reading = xls::ReadSheets(Path, {kBuyerColumns, kOrderColumns, 1, catalogue::kColumns}, 3);
+    xls::Reading reading =
+        xls::ReadSheets(Path, {kBuyerColumns, kOrderColumns, 1, catalogue::kColumns, payment_row::kColumns}, 3);
     if (!reading.refused.isEmpty()) {
         if (Refusal) {
             Refusal->refused = reading.refused;
@@ -81,6 +99,10 @@ std::optional<TRegisterCopy> TRegisterCopy::Read(const QString& Path, xls::Readi
     copy.hasProducts = reading.sheets.size() > 3 && reading.sheets[kProductsSheet - 1].name == ProductsSheetName();
     if (copy.hasProducts)
         copy.products = catalogue::TRows(entriesOf(reading.sheets[kProductsSheet - 1].rows));
+    copy.hasPayments = copy.hasProducts && reading.sheets.size() > 4 &&
+                       reading.sheets[kPaymentsSheet - 1].name == PaymentsSheetName();
+    if (copy.hasPayments)
+        copy.payments = belowHeadings(reading.sheets[kPaymentsSheet - 1].rows);
     return copy;
 }
 
@@ -183,24 +205,44 @@ TRegisterCopy::Change TRegisterCopy::Apply(const TJournal::Record& r, bool repla
     }
     case Kind::ProductsPut:
     case Kind::ProductsRemoved:
-        if (undo) {
-            undo->productsBefore = products;
-            undo->hadProducts = hasProducts;
-        }
-        // A register made before the catalogue learns it from its order rows first, as they
-        // stand when the record is applied: the copy and the office's mirror, or a replay after a
-        // death, learn the same.
-        change.productsSheetMade = !hasProducts;
-        if (!hasProducts && r.value == kLearnFirst)
-            products = learned ? *learned : catalogue::TRows(catalogue::Learn(orders));
-        hasProducts = true;
+        MakeProducts(r, change, undo, learned);
         if (r.kind == Kind::ProductsPut)
             change.productsWritten = products.Put(r.rows);
         else
             change.productsRemoved = products.Remove(r.cells);
         break;
+    case Kind::PaymentPut: {
+        // The catalogue's sheet stands before the payments': a register without one gets it first.
+        if (!hasProducts)
+            MakeProducts(r, change, undo, learned);
+        if (undo) {
+            undo->paymentsBefore = payments;
+            undo->hadPayments = hasPayments;
+        }
+        change.paymentsSheetMade = !hasPayments;
+        hasPayments = true;
+        change.paymentsBefore = payments.size();
+        const qsizetype at = payment_row::Put(payments, r.rows, r.code);
+        change.paymentsFrom = at;
+        break;
+    }
     }
     return change;
+}
+
+void TRegisterCopy::MakeProducts(const TJournal::Record& r, Change& change, Undo* undo, const catalogue::TRows* learned)
+{
+    if (undo) {
+        undo->productsBefore = products;
+        undo->hadProducts = hasProducts;
+    }
+    // A register made before the catalogue learns it from its order rows first, as they stand
+    // when the record is applied: the copy and the office's mirror, or a replay after a death,
+    // learn the same.
+    change.productsSheetMade = !hasProducts;
+    if (!hasProducts && r.value == kLearnFirst)
+        products = learned ? *learned : catalogue::TRows(catalogue::Learn(orders));
+    hasProducts = true;
 }
 
 void TRegisterCopy::Revert(const Undo& u)
@@ -229,6 +271,10 @@ void TRegisterCopy::Revert(const Undo& u)
     if (u.productsBefore) {
         products = *u.productsBefore;
         hasProducts = u.hadProducts;
+    }
+    if (u.paymentsBefore) {
+        payments = *u.paymentsBefore;
+        hasPayments = u.hadPayments;
     }
     counter = u.counter;
     nextBuyerRow = u.nextBuyerRow;
@@ -280,6 +326,10 @@ QString TRegisterCopy::DifferenceFrom(const TRegisterCopy& other, const QString&
         difference = QString("лист 4 «%1» есть только у %2").arg(ProductsSheetName(), hasProducts ? name : otherName);
     if (difference.isEmpty() && hasProducts)
         difference = sheetDifference("лист 4 (товары)", products.Rows(), other.products.Rows(), name, otherName);
+    if (difference.isEmpty() && hasPayments != other.hasPayments)
+        difference = QString("лист 5 «%1» есть только у %2").arg(PaymentsSheetName(), hasPayments ? name : otherName);
+    if (difference.isEmpty() && hasPayments)
+        difference = sheetDifference("лист 5 (оплаты)", payments, other.payments, name, otherName);
     return difference;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/Catalogue.h"
+#include "payments/Payment.h"
 #include "register/OrderRow.h"
 #include "platform/XlsSheets.h"
 #include "register/workbook/Journal.h"
@@ -35,6 +36,10 @@ public:
     // A catalogue record's value: a workbook without the sheet learns its entries from its order
     // rows before the record's change.
     static constexpr qint32 kLearnFirst = 1;
+    // The payments on sheet 5, "Оплаты": a heading row, then one payment part per row. Made at
+    // the first payment, after the catalogue's sheet (made then too when there is none).
+    static constexpr quint8 kPaymentsSheet = 5;
+    static const QString& PaymentsSheetName();
 
     // An orders sheet row belongs to the order with exactly this code and number; rows of other
     // orders never do, whatever their cells contain.
@@ -70,6 +75,11 @@ public:
         qint32 buyerRemoved = 0;
         // Orders: the rows whose buyer was written, top down.
         QVector<qint32> ordersPointed;
+        // Payments: the sheet was made; the rows from this place (0 the first below the headings)
+        // down are written anew, and how many there were before.
+        bool paymentsSheetMade = false;
+        int paymentsFrom = -1;
+        int paymentsBefore = 0;
     };
     // What applying one record changed, kept so that it can be taken back: an action that fails
     // puts the copy back by what it changed, not by keeping a copy of the whole register.
@@ -86,6 +96,8 @@ public:
         QVector<QStringList> overwritten;
         std::optional<catalogue::TRows> productsBefore;  // the catalogue, when the record changed it
         bool hadProducts = false;
+        std::optional<QVector<QStringList>> paymentsBefore;  // the payments, when the record changed them
+        bool hadPayments = false;
         // The sheets as they were, when the record changed rows here and there (shared, so cheap).
         std::optional<QVector<QStringList>> buyersBefore;
         std::optional<QVector<QStringList>> ordersBefore;
@@ -114,10 +126,16 @@ public:
     // The catalogue's entries on sheet 4, when the workbook has that sheet.
     bool hasProducts = false;
     catalogue::TRows products;
+    // The payments' rows on sheet 5 (payment_row::kColumns texts each), when the workbook has it.
+    bool hasPayments = false;
+    QVector<QStringList> payments;
     // The rows a sheet of the file can keep.
     qint32 rowLimit = 65536;
 
 private:
+    // The catalogue's sheet made for a record that needs it, learned from the order rows first
+    // when the record asks.
+    void MakeProducts(const TJournal::Record& Record, Change& Change, Undo* Undo, const catalogue::TRows* Learned);
     // Puts order rows at the next row; gives where (0 for none).
     qint32 Append(const QVector<QStringList>& Rows, Undo* Undo);
 };

@@ -351,7 +351,7 @@ QVector<TOrderSummary> TWorkbookRegister::OrderSummaries()
 TRegisterSheets TWorkbookRegister::Sheets()
 {
     const TRegisterCopy& copy = Copy();
-    return {copy.buyers, copy.orders, copy.counter, ProductRows()};
+    return {copy.buyers, copy.orders, copy.counter, ProductRows(), Payments()};
 }
 
 QVector<QStringList> TWorkbookRegister::ProductRows() { return Catalogue().Rows(); }
@@ -398,6 +398,32 @@ void TWorkbookRegister::RemoveProducts(const QStringList& Keys)
     r.kind = Kind::ProductsRemoved;
     r.cells = Keys;
     ChangeProducts(r);
+}
+
+QVector<TPayment> TWorkbookRegister::Payments()
+{
+    const TRegisterCopy& copy = Copy();
+    QVector<TPayment> payments;
+    payments.reserve(copy.payments.size());
+    for (int i = 0; i < copy.payments.size(); ++i)
+        payments << payment_row::FromCells(copy.payments[i], i + 1);
+    return payments;
+}
+
+void TWorkbookRegister::PutPayments(const QVector<TPayment>& Parts, const QString& Removed)
+{
+    TJournal::Record r;
+    r.kind = Kind::PaymentPut;
+    r.code = Removed;
+    for (const TPayment& p : Parts)
+        r.rows << payment_row::Cells(p);
+    QVector<QStringList> after = Copy().payments;
+    payment_row::Put(after, r.rows, Removed);
+    CheckRoom(1 + after.size(), "оплат");
+    // As for the catalogue's first change: a register without the catalogue's sheet gets it with
+    // what its orders teach, before the payments' sheet.
+    r.value = TRegisterCopy::kLearnFirst;
+    Record(r);
 }
 
 qint32 TWorkbookRegister::Counter(qint32 emptyValue) { return CounterValue(Copy().counter, emptyValue, kCounterPlace); }

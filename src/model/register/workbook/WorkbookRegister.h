@@ -63,6 +63,8 @@ public:
     catalogue::TRows Catalogue() override;
     void PutProducts(const QVector<QStringList>& Rows) override;
     void RemoveProducts(const QStringList& Keys) override;
+    QVector<TPayment> Payments() override;
+    void PutPayments(const QVector<TPayment>& Parts, const QString& Removed) override;
     void BeginAction() override;
     void CommitAction() override;
     void CancelAction() override;

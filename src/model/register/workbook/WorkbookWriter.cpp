@@ -100,6 +100,26 @@ void TWorkbookWriter::Apply(TDataBase& db, TRegisterCopy& mirror, const TJournal
         }
         break;
     }
+    case Kind::PaymentPut: {
+        constexpr qint32 first = 2;  // below the headings
+        if (change.productsSheetMade) {
+            db.MakeSheet(TRegisterCopy::kProductsSheet, TRegisterCopy::ProductsSheetName(), catalogue::Headings());
+            if (mirror.products.Size() > 0)
+                db.SetRows(1, first, TRegisterCopy::kProductsSheet, mirror.products.Rows());
+        }
+        constexpr quint8 sheet = TRegisterCopy::kPaymentsSheet;
+        if (change.paymentsSheetMade)
+            db.MakeSheet(sheet, TRegisterCopy::PaymentsSheetName(), payment_row::Headings());
+        // The document's parts stand together: the rows from the first of them down move.
+        const QVector<QStringList> moved = mirror.payments.mid(change.paymentsFrom);
+        if (!moved.isEmpty())
+            db.SetRows(1, first + change.paymentsFrom, sheet, moved);
+        const int gone = change.paymentsBefore - mirror.payments.size();
+        if (gone > 0)
+            db.SetRows(1, first + mirror.payments.size(), sheet,
+                       QVector<QStringList>(gone, QStringList(payment_row::kColumns)));
+        break;
+    }
     }
 }
 
