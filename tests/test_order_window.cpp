@@ -14,11 +14,13 @@
 #include "register/workbook/uDataBase.h"
 #include "windows/Unit1.h"
 #include "session/uWorker.h"
+#include "support/StatementFile.h"
 #include "support/TestSupport.h"
 #include "orders/OrderDraft.h"
 #include "orders/OrderJournal.h"
 
 #include <QAbstractItemView>
+#include <QInputDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -954,4 +956,87 @@ TEST_F(OrderWindowTest, AnEntryChangedWhileItIsEditedOpensAgainWithBothChanges)
     EXPECT_EQ(now.value(catalogue::kPrice), "1200");
     EXPECT_EQ(now.value(catalogue::kMaker), "Zota");
     EXPECT_EQ(now.value(catalogue::kChangedBy), QString::number(reg.session.Manager()->Number));
+}
+
+// A statement loaded from "Заказы": shown with what each payment found, one assigned by hand,
+// recorded, and the list shows what is paid; the same statement again records nothing.
+TEST_F(OrderWindowTest, AStatementIsShownAssignedAndRecordedAndTheOrdersShowWhatIsPaid)
+{
+    using statement_file::Doc;
+    reg.param().Vat.Rate.reset();
+    reg.param().Company->settlement_account = statement_file::kOwn;
+    TOrder plus;
+    plus.AddProduct("А-1", "Котёл", "", "", 1, "шт.", 1000, 0, "Россия");
+    plus.Save(reg.reg(), RefOf(reg.reg().Buyers().At(0)), QDate::currentDate().addDays(-10), 7);
+    TOrder teplo;
+    teplo.AddProduct("Б-2", "Горелка", "", "", 2, "шт.", 500, 0, "Россия");
+    teplo.Save(reg.reg(), RefOf(reg.reg().Buyers().At(1)), QDate::currentDate().addDays(-2), 7);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("выписка.txt");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(statement_file::statementOf(
+            {Doc{.number = "11", .sum = "1000.00", .payerInn = "1111111111", .purpose = "Оплата по счёту № " + plus.Code},
+             Doc{.number = "12", .sum = "400", .payerInn = "2222222222", .purpose = "Предоплата за горелки"},
+             Doc{.number = "13", .sum = "50", .payerInn = "3333333333", .purpose = "Оплата"}}));
+    }
+    QStringList chosen{path, path};
+    const TFileChooser previous = SetFileChooser([&](bool, const QString&) { return chosen.takeFirst(); });
+    const QString days10 = ", 10 дн.";
+    TfOrders orders(reg.session, window.get());
+    orders.Refresh();
+    auto* list = child<QTreeView>(orders, "List");
+    EXPECT_EQ(list->model()->headerData(6, Qt::Horizontal).toString(), "Оплата");
+    EXPECT_EQ(column(list, 6), (QStringList{"не оплачен, 2 дн.", "не оплачен" + days10}));
+    // Past the days a payment may take, in red.
+    EXPECT_EQ(list->model()->index(1, 6).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(list->model()->index(0, 6).data(Qt::ForegroundRole).isValid());
+
+    ModalScripts windows;
+    windows.then([&](QDialog& d) { click(d, "bStatement"); });
+    windows.then([&](QDialog& s) {
+        Screenshot(s, "statement-window");
+        auto* rows = child<QTreeWidget>(s, "Payments");
+        ASSERT_EQ(rows->topLevelItemCount(), 3);
+        EXPECT_EQ(rows->topLevelItem(0)->text(4), "№ " + plus.Code);
+        EXPECT_EQ(rows->topLevelItem(0)->text(5), "номер в назначении");
+        EXPECT_EQ(rows->topLevelItem(1)->text(4), "не разнесена");
+        EXPECT_TRUE(rows->topLevelItem(2)->text(5).contains("ИНН 3333333333 не найден")) << rows->topLevelItem(2)->text(5).toStdString();
+        EXPECT_TRUE(child<QLabel>(s, "Summary")->text().contains("К проведению: 3")) << child<QLabel>(s, "Summary")->text().toStdString();
+        rows->setCurrentItem(rows->topLevelItem(1));
+        click(s, "bAssign");
+        EXPECT_EQ(rows->topLevelItem(1)->text(4), "№ " + teplo.Code);
+        EXPECT_EQ(rows->topLevelItem(1)->text(5), "выбран вручную");
+        click(s, "bRecord");
+        EXPECT_FALSE(s.isVisible());
+    });
+    windows.then([&](QDialog& ask) {
+        auto& choice = dynamic_cast<QInputDialog&>(ask);
+        const QStringList items = choice.comboBoxItems();
+        ASSERT_EQ(items.size(), 2);
+        EXPECT_TRUE(items[1].startsWith("№ " + teplo.Code + " от ")) << items[1].toStdString();
+        choice.setTextValue(items[1]);
+        ask.accept();
+    });
+    ShowModal(orders);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].second, QString("Выписка проведена: проведено 3 на 1 450,00 руб., не разнесено 1, уже были 0.")
+                                         .replace("1 450", QString("1") + QChar(0x00A0) + "450"));
+    EXPECT_EQ(column(list, 6), (QStringList{QString("частично: 400,00 из 1 000,00, 2 дн.").replace("1 000", "1\u00A0000"), "оплачен"}));
+    child<QCheckBox>(orders, "UnpaidOnly")->setChecked(true);
+    EXPECT_EQ(column(list, 1), QStringList{teplo.Code});
+
+    // The same statement again adds nothing.
+    ModalScripts again;
+    again.then([&](QDialog& d) { click(d, "bStatement"); });
+    again.then([&](QDialog& s) {
+        EXPECT_TRUE(child<QLabel>(s, "Summary")->text().contains("уже есть в базе: 3"));
+        click(s, "bRecord");
+    });
+    ShowModal(orders);
+    ASSERT_EQ(boxes.boxes.size(), 2);
+    EXPECT_EQ(boxes.boxes[1].second, "Выписка проведена: проведено 0 на 0,00 руб., не разнесено 0, уже были 3.");
+    EXPECT_EQ(reg.reg().Payments().size(), 3);
+    SetFileChooser(previous);
 }

@@ -5,86 +5,23 @@
 #include "platform/AppError.h"
 #include "support/MemoryRegister.h"
 #include "support/PaymentScenario.h"
+#include "support/StatementFile.h"
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
-#include <iconv.h>
 
 namespace {
 
-const QString kOwn = "40702810900000000001";
+using namespace statement_file;
 
 // Money as the windows show it, with ordinary spaces in the test's text.
 QString money(const char* text)
 {
     static const QRegularExpression grouping("(?<=\\d) (?=\\d{3})");
     return QString::fromUtf8(text).replace(grouping, QString(QChar(0x00A0)));
-}
-
-QByteArray encoded(const QString& text, const char* codePage)
-{
-    const QByteArray utf8 = text.toUtf8();
-    iconv_t cd = ::iconv_open(codePage, "UTF-8");
-    QByteArray out(utf8.size() * 2 + 16, '\0');
-    char* in = const_cast<char*>(utf8.constData());
-    size_t inLeft = utf8.size(), outLeft = out.size();
-    char* o = out.data();
-    ::iconv(cd, &in, &inLeft, &o, &outLeft);
-    ::iconv_close(cd);
-    out.truncate(o - out.data());
-    return out;
-}
-
-struct Doc {
-    QString number = "101";
-    QString date = "15.12.2026";
-    QString sum = "148500.50";
-    QString payerInn = "7707083893";
-    QString payerAccount = "40702810100000000777";
-    QString recipientAccount = kOwn;
-    QString purpose = "Оплата по счёту № 1171242 от 17.12.2026, в т.ч. НДС";
-    QString received = "16.12.2026";
-};
-
-QStringList docLines(const Doc& d)
-{
-    return {"СекцияДокумент=Платежное поручение",
-            "Номер=" + d.number,
-            "Дата=" + d.date,
-            "Сумма=" + d.sum,
-            "ПлательщикСчет=" + d.payerAccount,
-            "Плательщик=ИНН " + d.payerInn + " ООО \"Ромашка\"",
-            "ПлательщикИНН=" + d.payerInn,
-            "ПолучательСчет=" + d.recipientAccount,
-            "Получатель1=ООО \"Тепло\"",
-            "ДатаПоступило=" + d.received,
-            "НазначениеПлатежа=" + d.purpose,
-            "КонецДокумента"};
-}
-
-// A statement of the seller's account as a bank's client writes it.
-QByteArray statementOf(const QVector<Doc>& docs, const char* codePage = "WINDOWS-1251", const QString& version = "1.03",
-                       const QString& eol = "\r\n", const QString& account = kOwn)
-{
-    QStringList lines{"1CClientBankExchange",
-                      "ВерсияФормата=" + version,
-                      QString("Кодировка=") + (QByteArray(codePage) == "CP866" ? "DOS" : "Windows"),
-                      "Отправитель=Бухгалтерия",
-                      "ДатаНачала=01.12.2026",
-                      "ДатаКонца=17.12.2026",
-                      "РасчСчет=" + account,
-                      "СекцияРасчСчет",
-                      "ДатаНачала=01.12.2026",
-                      "РасчСчет=" + account,
-                      "НачальныйОстаток=0.00",
-                      "КонецРасчСчет"};
-    for (const Doc& d : docs)
-        lines += docLines(d);
-    lines << "КонецФайла";
-    return encoded(lines.join(eol) + eol, codePage);
 }
 
 }  // namespace
@@ -322,11 +259,17 @@ TEST(StatementMatch, MatchesByPurposeThenBySumAndLeavesTheRest)
     }
     EXPECT_EQ(plan.items[0].parts[0].why, "номер в назначении");
     EXPECT_EQ(plan.items[4].parts[0].why, "сумма совпала");
-    EXPECT_EQ(statement_match::Summary(plan),
-              money("проведено 6 на 157 006,50 руб., не разнесено 4, уже были 2; списания и чужие документы не учтены: 1"));
-
     // Recorded: one part per invoice, and the rest as a part of none.
     const QVector<TPayment> parts = statement_match::ToRecord(plan, QDateTime(QDate(2026, 12, 17), QTime(9, 0)), 7);
+    QSet<QString> taken;
+    for (const TPayment& p : parts)
+        taken.insert(p.Identity());
+    EXPECT_EQ(statement_match::Summary(plan, taken),
+              money("проведено 6 на 157 006,50 руб., не разнесено 4, уже были 2; списания и чужие документы не учтены: 1"));
+    // One another manager recorded meanwhile counts as there already.
+    taken.remove(statement_match::IdentityOf(plan.items[5]));
+    EXPECT_EQ(statement_match::Summary(plan, taken),
+              money("проведено 5 на 157 005,50 руб., не разнесено 3, уже были 3; списания и чужие документы не учтены: 1"));
     ASSERT_EQ(parts.size(), 8);
     EXPECT_EQ(parts[0].orderCode, "1171242");
     EXPECT_EQ(parts[0].date, QDate(2026, 12, 16));  // when it came

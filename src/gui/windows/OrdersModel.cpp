@@ -3,8 +3,43 @@
 #include "platform/Formats.h"
 #include "register/BuyerSearch.h"
 
+#include <QColor>
+
 namespace {
-const char* const kHeaders[] = {"№", "Код", "Дата", "Покупатель", "Строк"};
+const char* const kHeaders[] = {"№", "Код", "Дата", "Покупатель", "Строк", "", "Оплата"};
+constexpr int kColumns = 7;
+constexpr int kPaidColumn = 6;
+
+TInvoice invoiceOf(const TOrderSummary& o, qint64 toPay)
+{
+    TInvoice i;
+    i.code = o.Code;
+    i.toPay = toPay;
+    return i;
+}
+}  // namespace
+
+qint64 TOrdersModel::ToPay(const TOrderSummary& o) const { return ReckonVat(o.LineSums, vat_).ToPay; }
+
+int TOrdersModel::DaysUnpaid(const TOrderSummary& o) const
+{
+    if (paid_.Paid(o.Code) >= ToPay(o))
+        return -1;
+    QDate date;
+    if (!ParseDate(o.Date, date) || !today_.isValid())
+        return -1;
+    return int(date.daysTo(today_));
+}
+
+void TOrdersModel::SetPayments(TBalances Paid, const QDate& Today, int DueDays)
+{
+    paid_ = std::move(Paid);
+    today_ = Today;
+    dueDays_ = DueDays;
+    if (unpaidOnly_)
+        Narrow();  // which entries show depends on what is paid
+    else if (!shown_.isEmpty())
+        emit dataChanged(index(0, kPaidColumn), index(int(shown_.size()) - 1, kPaidColumn));
 }
 
 bool TOrdersModel::SetOrders(QVector<TOrderSummary> Orders)
@@ -19,20 +54,30 @@ bool TOrdersModel::SetOrders(QVector<TOrderSummary> Orders)
     for (int i = 0; i < shown_.size(); ++i)
         shown_[i] = i;
     filter_.clear();
+    unpaidOnly_ = false;
     endResetModel();
     return true;
 }
 
-void TOrdersModel::SetFilter(const QString& Filter)
+void TOrdersModel::SetFilter(const QString& Filter, bool UnpaidOnly)
 {
     const QString wanted = SearchKey(Filter);
-    if (wanted == filter_)
+    if (wanted == filter_ && UnpaidOnly == unpaidOnly_)
         return;  // shown as asked already
     filter_ = wanted;
+    unpaidOnly_ = UnpaidOnly;
+    Narrow();
+}
+
+void TOrdersModel::Narrow()
+{
+    const QString& wanted = filter_;
     beginResetModel();
     shown_.clear();
     for (int i = 0; i < orders_.size(); ++i) {
         const TOrderSummary& o = orders_[i];
+        if (unpaidOnly_ && paid_.Paid(o.Code) >= ToPay(o))
+            continue;
         if (wanted.isEmpty() || o.BuyerKey.contains(wanted) || o.Code.contains(wanted) || o.Date.contains(wanted))
             shown_ << i;
     }
@@ -54,7 +99,7 @@ const TOrderSummary* TOrdersModel::At(int row) const
 
 int TOrdersModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(shown_.size()); }
 
-int TOrdersModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 6; }
+int TOrdersModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
 
 QVariant TOrdersModel::data(const QModelIndex& index, int role) const
 {
@@ -62,7 +107,10 @@ QVariant TOrdersModel::data(const QModelIndex& index, int role) const
     if (!o)
         return {};
     if (role == Qt::TextAlignmentRole)
-        return index.column() >= 4 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        return index.column() == 4 || index.column() == 5 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    // An invoice unpaid past its days stands out.
+    if (role == Qt::ForegroundRole && index.column() == kPaidColumn)
+        return DaysUnpaid(*o) > dueDays_ ? QVariant(QColor(Qt::red)) : QVariant();
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -77,8 +125,12 @@ QVariant TOrdersModel::data(const QModelIndex& index, int role) const
     case 4:
         return FormatWhole(o->Lines);
     case 5:
-        return o->TotalKnown ? FormatMoney(double(ReckonVat(o->LineSums, vat_).ToPay) / 100)
-                             : QStringLiteral("не читается");
+        return o->TotalKnown ? FormatMoney(double(ToPay(*o)) / 100) : QStringLiteral("не читается");
+    case kPaidColumn: {
+        const QString status = paid_.StatusOf(invoiceOf(*o, ToPay(*o)));
+        const int days = DaysUnpaid(*o);
+        return days >= 0 ? QString("%1, %2 дн.").arg(status).arg(days) : status;
+    }
     default:
         return {};
     }
@@ -86,7 +138,7 @@ QVariant TOrdersModel::data(const QModelIndex& index, int role) const
 
 QVariant TOrdersModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 6)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
         return {};
     if (section == 5)
         return vat_.Rate ? QString("Сумма с НДС %1 %").arg(*vat_.Rate) : QString("Сумма без НДС");

@@ -2,6 +2,9 @@
 
 #include "orders/OrderJournal.h"
 #include "orders/Vat.h"
+#include "payments/Balances.h"
+
+#include <QDate>
 
 #include <QAbstractTableModel>
 #include <QVector>
@@ -18,9 +21,12 @@ public:
     bool SetOrders(QVector<TOrderSummary> Orders);
     // The seller's VAT: the sum column shows what the buyer pays, and its heading says with which.
     void SetVat(const TVatSettings& Vat);
+    // What each order is paid; an unpaid one waits DueDays from its date before it shows
+    // overdue on Today.
+    void SetPayments(TBalances Paid, const QDate& Today, int DueDays);
     // Shows the entries whose buyer, code or date holds Filter (letter case and "ё"/"е" do not
-    // matter); all of them for an empty one.
-    void SetFilter(const QString& Filter);
+    // matter); all of them for an empty one. UnpaidOnly: only those not paid in full.
+    void SetFilter(const QString& Filter, bool UnpaidOnly = false);
     // The entry shown at `row`; null outside the rows shown.
     const TOrderSummary* At(int row) const;
 
@@ -34,5 +40,15 @@ private:
     QStringList buyers_;     // each entry's buyer, namesakes told apart
     QVector<int> shown_;     // entries shown, in order
     QString filter_;         // what they are narrowed by, as compared
+    bool unpaidOnly_ = false;
     TVatSettings vat_;
+    TBalances paid_{{}};
+    QDate today_;
+    int dueDays_ = 0;
+    // Shows the entries filter_ and unpaidOnly_ let through.
+    void Narrow();
+    // What the buyer pays for the entry, in kopecks.
+    qint64 ToPay(const TOrderSummary& Order) const;
+    // The days since an unpaid entry's date (-1: paid in full, or no date to count from).
+    int DaysUnpaid(const TOrderSummary& Order) const;
 };

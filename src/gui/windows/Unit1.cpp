@@ -315,7 +315,7 @@ void TfMain::OrdersClick()
     if (!RegisterOpen())
         return;
     if (!ordersWindow_)
-        ordersWindow_ = new TfOrders(session_, this);
+        ordersWindow_ = new TfOrders(session_, [this]() -> TfAddCompany& { return CompanyDialog(); }, this);
     // Read before it shows: a register that cannot be read is said, and no empty list opens.
     ordersWindow_->Refresh();
     ShowModal(*ordersWindow_);

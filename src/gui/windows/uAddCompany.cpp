@@ -75,6 +75,14 @@ int TfAddCompany::OpenForBuyer()
     return ShowModal(*this);
 }
 
+int TfAddCompany::OpenForBuyer(const TCompany& Start)
+{
+    start_ = Start;
+    const int result = OpenForBuyer();
+    start_.reset();
+    return result;
+}
+
 int TfAddCompany::OpenForSeller(const QString& caption)
 {
     mode_ = Mode::Seller;
@@ -133,6 +141,8 @@ void TfAddCompany::FormShow()
 {
     FillPositions();
     ClearFields();
+    if (start_)
+        ShowCompany(*start_, false);
 }
 
 void TfAddCompany::FillPositions()

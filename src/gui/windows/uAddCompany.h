@@ -1,12 +1,14 @@
 #pragma once
 
+#include "register/uCompany.h"
 #include "windows/ListEntryDialog.h"
 
-#include <memory>
 #include <QDialog>
 #include <QStringList>
 
-class TCompany;
+#include <memory>
+#include <optional>
+
 class TSession;
 class TfAddPostRepresentative;
 class QLineEdit;
@@ -22,8 +24,10 @@ public:
     explicit TfAddCompany(TSession& Session, QWidget* parent = nullptr);
     ~TfAddCompany() override;
 
-    // Opens the dialog modally for a new buyer.
+    // Opens the dialog modally for a new buyer; Start gives what is known of him already (a payer
+    // of the bank's statement: his name and INN).
     int OpenForBuyer();
+    int OpenForBuyer(const TCompany& Start);
     // Opens the dialog modally on the seller's record (the settings' company).
     int OpenForSeller(const QString& caption);
     // Opens the dialog modally on a buyer of the register, read as Before from row Row; the
@@ -81,4 +85,5 @@ private:
     Mode mode_ = Mode::Buyer;
     qint32 editRow_ = 0;
     QStringList editBefore_;
+    std::optional<TCompany> start_;  // what a new buyer's fields open with
 };

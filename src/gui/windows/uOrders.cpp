@@ -8,9 +8,15 @@
 #include "session/uParam.h"
 #include "windows/ErrorBoundary.h"
 #include "windows/OrdersModel.h"
+#include "windows/Modal.h"
 #include "windows/WindowStyle.h"
+#include "windows/uAddCompany.h"
+#include "windows/uStatement.h"
 #include "windows/uError.h"
 
+#include <QCheckBox>
+#include <QDate>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -20,11 +26,18 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-TfOrders::TfOrders(TSession& Session, QWidget* parent) : QDialog(parent), session_(Session)
+TfOrders::TfOrders(TSession& Session, std::function<TfAddCompany&()> CompanyDialog, QWidget* parent)
+    : QDialog(parent), session_(Session), companyDialog_(std::move(CompanyDialog))
 {
     setWindowTitle("Заказы");
     auto* layout = new QVBoxLayout(this);
-    filter_ = AddFilterField(this, layout, "Найти заказ: покупатель, код или дата");
+    auto* top = new QHBoxLayout;
+    layout->addLayout(top);
+    filter_ = AddFilterField(this, top, "Найти заказ: покупатель, код или дата");
+    // Beside the filter: only the invoices not paid in full.
+    unpaid_ = new QCheckBox("Только неоплаченные", this);
+    unpaid_->setObjectName("UnpaidOnly");
+    top->addWidget(unpaid_);
     model_ = new TOrdersModel(this);
     list_ = new QTreeView(this);
     list_->setObjectName("List");
@@ -44,11 +57,14 @@ TfOrders::TfOrders(TSession& Session, QWidget* parent) : QDialog(parent), sessio
     QPushButton* contract = button("bContract", "Создать договор");
     QPushButton* send = button("bSend", "Отправить покупателю");
     QPushButton* folder = button("bFolder", "Открыть папку");
+    QPushButton* statement = button("bStatement", "Загрузить выписку");
     buttons->addStretch();
     QPushButton* close = button("bClose", "Закрыть");
     layout->addLayout(buttons);
     SetupResizableWindow(this, QSize(720, 420));
     connect(filter_, &QLineEdit::textChanged, this, &TfOrders::ShowOrders);
+    connect(unpaid_, &QCheckBox::toggled, this, &TfOrders::ShowOrders);
+    ConnectGuarded(statement, this, &TfOrders::StatementClick);
     connect(list_, &QTreeView::doubleClicked, this, [this] { Guarded([this] { OpenClick(); }); });
     ConnectGuarded(open, this, &TfOrders::OpenClick);
     ConnectGuarded(score, this, &TfOrders::ScoreClick);
@@ -56,6 +72,18 @@ TfOrders::TfOrders(TSession& Session, QWidget* parent) : QDialog(parent), sessio
     ConnectGuarded(send, this, &TfOrders::SendClick);
     ConnectGuarded(folder, this, &TfOrders::FolderClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfOrders::TfOrders(TSession& Session, QWidget* parent)
+    : TfOrders(
+          Session,
+          [this]() -> TfAddCompany& {
+              if (!ownCompanyDialog_)
+                  ownCompanyDialog_ = new TfAddCompany(session_, this);
+              return *ownCompanyDialog_;
+          },
+          parent)
+{
 }
 
 TfOrders::~TfOrders() = default;
@@ -68,10 +96,11 @@ void TfOrders::Refresh()
     filter_->clear();
     model_->SetVat(session_.Settings().Vat);
     const bool changed = model_->SetOrders(session_.Register()->OrderSummaries());
+    ShowPayments();
     ShowOrders();
     // Sized once to what the whole list holds; a key typed narrows it without measuring again.
     if (changed)
-        for (int c : {0, 1, 2, 4, 5})
+        for (int c : {0, 1, 2, 4, 5, 6})
             list_->resizeColumnToContents(c);
 }
 
@@ -82,9 +111,28 @@ void TfOrders::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+void TfOrders::ShowPayments()
+{
+    model_->SetPayments(TBalances(session_.Register()->Payments()), QDate::currentDate(), session_.Settings().DueDays);
+}
+
+void TfOrders::StatementClick()
+{
+    const QString path = ChooseFile(this, false, "Выписка банка", QDir::homePath(),
+                                    "Выписки банка (*.txt *.TXT);;Все файлы (*)");
+    if (path.isEmpty())
+        return;
+    if (!statement_)
+        statement_ = new TfStatement(session_, companyDialog_, this);
+    statement_->Load(path);
+    ShowModal(*statement_);
+    if (!statement_->Done().isEmpty())
+        ShowPayments();
+}
+
 void TfOrders::ShowOrders()
 {
-    model_->SetFilter(filter_->text());
+    model_->SetFilter(filter_->text(), unpaid_->isChecked());
     if (model_->rowCount() > 0)
         list_->setCurrentIndex(model_->index(0, 0));
 }

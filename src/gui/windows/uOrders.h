@@ -5,9 +5,13 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
+class QCheckBox;
 class QLineEdit;
+class TfAddCompany;
+class TfStatement;
 class QTreeView;
 class TOrdersModel;
 class TSession;
@@ -21,6 +25,10 @@ class Workbook;
 class TfOrders : public QDialog {
     Q_OBJECT
 public:
+    // CompanyDialog gives the run's company dialog, in which a payer of a statement is added as a
+    // buyer.
+    TfOrders(TSession& Session, std::function<TfAddCompany&()> CompanyDialog, QWidget* parent = nullptr);
+    // The same with a company dialog of its own, made when first needed.
     explicit TfOrders(TSession& Session, QWidget* parent = nullptr);
     ~TfOrders() override;
 
@@ -50,8 +58,17 @@ private:
     // "Открыть папку": the folder of the order's PDF copies.
     void FolderClick();
     void MakePapers(TPaper paper);
+    // "Загрузить выписку": the bank's statement matched, shown and recorded; the list then shows
+    // what it paid.
+    void StatementClick();
+    // What each order is paid, read anew.
+    void ShowPayments();
 
     TSession& session_;
+    std::function<TfAddCompany&()> companyDialog_;
+    TfStatement* statement_ = nullptr;
+    TfAddCompany* ownCompanyDialog_ = nullptr;
+    QCheckBox* unpaid_;
     std::unique_ptr<TOrder> chosen_;
     QVector<QStringList> rows_;
     TOrdersModel* model_;

@@ -9,11 +9,11 @@
 
 namespace statement_match {
 
-namespace {
-
 const QString kByPurpose = QStringLiteral("номер в назначении");
 const QString kBySum = QStringLiteral("сумма совпала");
 const QString kByHand = QStringLiteral("выбран вручную");
+
+namespace {
 
 TPayment paymentOf(const bank_statement::TDocument& d)
 {
@@ -252,13 +252,19 @@ QVector<TPayment> ToRecord(const TPlan& plan, const QDateTime& at, int manager)
     return payments;
 }
 
-QString Summary(const TPlan& plan)
+QString IdentityOf(const TItem& item) { return paymentOf(item.document).Identity(); }
+
+QString Summary(const TPlan& plan, const QSet<QString>& taken)
 {
     int recorded = 0, unassigned = 0, already = 0, skipped = 0;
     qint64 total = 0;
     for (const TItem& item : plan.items) {
         switch (item.state) {
         case TItem::State::New:
+            if (!taken.contains(IdentityOf(item))) {
+                ++already;
+                break;
+            }
             ++recorded;
             total += item.document.sum;
             if (item.rest > 0)

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -15,6 +16,12 @@
 // (payer's INN) invoices, first by the invoices its purpose names, else by the one unpaid invoice
 // whose remaining sum it equals; what matches nothing is left for the manager.
 namespace statement_match {
+
+// Why a part goes where it does: named in the purpose, the sum equal to what the invoice owes, put
+// there by the manager.
+extern const QString kByPurpose;
+extern const QString kBySum;
+extern const QString kByHand;
 
 // One part of a payment and why it went there.
 struct TPart {
@@ -70,7 +77,10 @@ void Assign(TItem& Item, const QString& Code);
 QVector<TPayment> ToRecord(const TPlan& Plan, const QDateTime& At, int Manager);
 
 // What recording the plan did, as the manager reads it: "проведено 12 на 1 234 567,89 руб., не
-// разнесено 3, уже были 5".
-QString Summary(const TPlan& Plan);
+// разнесено 3, уже были 5". Recorded: the identities of the documents the register took; a new
+// one it did not take (another manager's was there first) counts as one that was there.
+QString Summary(const TPlan& Plan, const QSet<QString>& Recorded);
+// The identity of an item's document, as its payments carry it.
+QString IdentityOf(const TItem& Item);
 
 }  // namespace statement_match

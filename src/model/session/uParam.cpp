@@ -205,6 +205,11 @@ void TParam::LoadSettings()
     DataBasePath = Options->ReadString(kTemplate, "path_database", QString());
     RegisterConnection = Options->ReadString(kRegister, "connection", QString()).trimmed();
     ReadVat();
+    {
+        bool number = false;
+        const int days = Options->ReadString("payments", "due_days", QString()).trimmed().toInt(&number);
+        DueDays = number && days >= 0 ? days : kDefaultDueDays;
+    }
     ScorePath = Options->ReadString(kTemplate, "path_score", QString());
     ContractPath = Options->ReadString(kTemplate, "path_contract", QString());
     positions = ReadList(kPositions);

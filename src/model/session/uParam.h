@@ -93,6 +93,10 @@ public:
     void SaveAccountant(const QString& Name);
     // Writes the VAT settings to options.ini and keeps them.
     void SaveVat(const TVatSettings& Settings);
+    // Days an invoice waits for its payment before the orders' list shows it overdue, section
+    // [payments] due_days of options.ini.
+    int DueDays = kDefaultDueDays;
+    static constexpr int kDefaultDueDays = 5;
     QString LastError;
     QStringList LastOrders;
     TCompany* Company = nullptr;
