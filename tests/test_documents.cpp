@@ -1,3 +1,4 @@
+#include "document_generation/ReconciliationPaper.h"
 #include "document_generation/uDocuments.h"
 #include "office/Office.h"
 #include "orders/uOrder.h"
@@ -733,15 +734,6 @@ void withShippedTemplates(ScopedSession& run)
         QFile::copy(QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/" + name, run.copy.dir.filePath("documents/" + name));
 }
 
-// A stand-in for the mail program: a shell script of that body.
-void writeScript(const QString& path, const QString& body)
-{
-    QFile script(path);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(("#!/bin/sh\n" + body + "\n").toUtf8());
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
 }  // namespace
 
 // "Отправить покупателю": both papers are kept as PDF in the archive by year and the manager's
@@ -755,7 +747,7 @@ TEST(PapersMail, TheOrdersPapersGoAsPdfToTheBuyersMailProgram)
     run.session.SetMemo([&](const QString& text) { memo << text; });
     QTemporaryDir bin;
     const QString args = bin.filePath("args"), command = bin.filePath("mail");
-    writeScript(command, QString("printf '%s\\0' \"$@\" > '%1.part' && mv '%1.part' '%1'").arg(args));
+    WriteScript(command, QString("printf '%s\\0' \"$@\" > '%1.part' && mv '%1.part' '%1'").arg(args));
     qputenv("ORDERDESK_MAIL_COMMAND", QFile::encodeName(command));
 
     const struct {
@@ -797,7 +789,7 @@ TEST(PapersMail, TheOrdersPapersGoAsPdfToTheBuyersMailProgram)
     }
 
     // No mail program to hand the letter to: the launcher's own words, and the folder offered.
-    writeScript(command, "echo 'xdg-email: no method available for opening' >&2; exit 3");
+    WriteScript(command, "echo 'xdg-email: no method available for opening' >&2; exit 3");
     {
         TOrder order;
         order.AddProduct("КТ-25", "Котёл", "25", "", 1, "шт.", 148500, 0, "Россия");
@@ -908,7 +900,7 @@ TEST(PapersMail, ALetterAfterAChangeCarriesTheNewPapers)
     ScopedSession run;
     withShippedTemplates(run);
     QTemporaryDir bin;
-    writeScript(bin.filePath("mail"), "exit 0");
+    WriteScript(bin.filePath("mail"), "exit 0");
     qputenv("ORDERDESK_MAIL_COMMAND", QFile::encodeName(bin.filePath("mail")));
     TCompany buyer;
     buyer.name = "ООО \"Тепло\"";
@@ -1041,4 +1033,41 @@ TEST(PaperRequisites, LabelledByWhatEachPartyIs)
         EXPECT_EQ(got["!реквизиты_покупателя!"], c.buyerLine) << c.name;
         EXPECT_EQ(got["!продавец адрес для писем!"], c.postalLine) << c.name;
     }
+}
+
+// The reconciliation statement from the shipped template, read back from its PDF: both parties,
+// the period, the opening balance, one row per entry, the turnover, the closing balance on the
+// buyer's side and who owes whom in words.
+TEST_F(DocumentTest, TheReconciliationStatementReadsBackFromItsPdf)
+{
+    TReconciliation r;
+    r.from = QDate(2026, 12, 1);
+    r.to = QDate(2026, 12, 31);
+    r.opening = 60000;
+    r.rows = {{QDate(2026, 12, 10), "Счёт № 1101242 от 10.12.2026", 14850050, 0},
+              {QDate(2026, 12, 15), "Оплата (п/п № 2 от 15.12.2026)", 0, 10000000}};
+    r.debit = 14850050;
+    r.credit = 10000000;
+    buyer.name = "ООО \"Ромашка\"";
+    buyer.inn = "7707083893";
+    std::unique_ptr<office::Workbook> paper = MakeReconciliationPaper(
+        *SharedOffice(), QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/шаблон_акта_сверки.xls", false, r, seller, buyer);
+    const QString pdf = dir.filePath("акт.pdf");
+    paper->exportPdf(pdf);
+    paper->close();
+    QProcess read;
+    read.start("pdftotext", {"-layout", pdf, "-"});
+    read.waitForFinished(60000);
+    const QString text = QString::fromUtf8(read.readAllStandardOutput()).simplified();
+    for (const QString& expected :
+         {QString("Акт сверки взаимных расчётов"), QString("за период с 01.12.2026 по 31.12.2026"),
+          "между " + seller.name + " (ИНН " + seller.inn + ", КПП " + seller.kpp + ") и ООО \"Ромашка\" (ИНН 7707083893",
+          QString("Сальдо на 01.12.2026 600,00"), QString("1 10.12.2026 Счёт № 1101242 от 10.12.2026 148 500,50"),
+          QString("2 15.12.2026 Оплата (п/п № 2 от 15.12.2026) 100 000,00"),
+          QString("Обороты за период 148 500,50 100 000,00"), QString("Сальдо на 31.12.2026 49 100,50"),
+          "На 31.12.2026 задолженность в пользу " + seller.name + " составляет 49 100,50 руб. (Сорок девять тысяч сто "
+          "рублей 50 копеек).",
+          "От " + seller.name, QString("От ООО \"Ромашка\"")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\nin: " << text.toStdString();
+    EXPECT_FALSE(text.contains('!')) << text.toStdString();  // no placeholder left
 }

@@ -1,6 +1,7 @@
 #include "office/Office.h"
 #include "windows/uAddProduct.h"
 #include "windows/uCreateOrder.h"
+#include "windows/uDebts.h"
 #include "windows/uOrders.h"
 #include "windows/uProducts.h"
 #include "windows/CatalogueSuggestions.h"
@@ -18,6 +19,8 @@
 #include "support/TestSupport.h"
 #include "orders/OrderDraft.h"
 #include "orders/OrderJournal.h"
+#include "session/PaymentWork.h"
+#include "support/PaymentScenario.h"
 
 #include <QAbstractItemView>
 #include <QInputDialog>
@@ -1039,4 +1042,84 @@ TEST_F(OrderWindowTest, AStatementIsShownAssignedAndRecordedAndTheOrdersShowWhat
     EXPECT_EQ(boxes.boxes[1].second, "Выписка проведена: проведено 0 на 0,00 руб., не разнесено 0, уже были 3.");
     EXPECT_EQ(reg.reg().Payments().size(), 3);
     SetFileChooser(previous);
+}
+
+// "Долги": who owes what, the one who owes most first; his reconciliation statement for a period,
+// kept as PDF and sent in a letter; the table written to a file the office sums.
+TEST_F(OrderWindowTest, DebtsAreListedReconciledSentAndWrittenToATable)
+{
+    reg.param().Vat.Rate.reset();
+    TOrder plus;
+    plus.AddProduct("А-1", "Котёл", "", "", 1, "шт.", 1000, 0, "Россия");
+    plus.Save(reg.reg(), RefOf(reg.reg().Buyers().At(0)), QDate(2026, 12, 1), 7);
+    TOrder teplo;
+    teplo.AddProduct("Б-2", "Горелка", "", "", 2, "шт.", 500, 0, "Россия");
+    teplo.Save(reg.reg(), RefOf(reg.reg().Buyers().At(1)), QDate(2026, 12, 2), 7);
+    TPayment paid = payment_scenario::part("5", 30000, teplo.Code, 30000);
+    paid.payerInn = "2222222222";
+    paid.date = QDate(2026, 12, 16);
+    reg.reg().RecordPayments({paid});
+
+    TfDebts debts(reg.session, window.get());
+    debts.Refresh();
+    auto* list = child<QTableView>(debts, "List");
+    const auto rowTexts = [&](int row) {
+        QStringList texts;
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            texts << list->model()->index(row, c).data().toString();
+        return texts;
+    };
+    const QString thousand = QString("1") + QChar(0x00A0) + "000,00";
+    EXPECT_EQ(rowTexts(0), (QStringList{"ООО Тепло Плюс", "1111111111", thousand, "0,00", thousand, "1",
+                                       "№ " + plus.Code + " от 01.12.2026",
+                                       QString::number(QDate(2026, 12, 1).daysTo(QDate::currentDate()))}));
+    EXPECT_EQ(rowTexts(1).mid(0, 6), (QStringList{"ООО Тепло", "2222222222", thousand, "300,00", "700,00", "1"}));
+    EXPECT_EQ(child<QLabel>(debts, "Total")->text(), QString("Должны покупатели: 2, всего 1") + QChar(0x00A0) + "700,00 руб.");
+
+    QTemporaryDir bin;
+    const QString args = bin.filePath("args"), command = bin.filePath("mail"), table = bin.filePath("долги.ods");
+    WriteScript(command, QString("printf '%s\\0' \"$@\" > '%1.part' && mv '%1.part' '%1'").arg(args));
+    qputenv("ORDERDESK_MAIL_COMMAND", QFile::encodeName(command));
+    QStringList chosen{table};
+    const TFileChooser previous = SetFileChooser([&](bool, const QString&) { return chosen.takeFirst(); });
+    ModalScripts windows;
+    windows.then([&](QDialog& d) {
+        click(d, "bSend");  // nothing made yet: said
+        list->setCurrentIndex(list->model()->index(1, 0));
+        click(d, "bReconciliation");
+        ASSERT_TRUE(debts.LastReconciliation);
+        click(d, "bSend");
+        click(d, "bExport");
+        d.reject();
+    });
+    windows.then([&](QDialog& period) {
+        child<QDateEdit>(period, "from")->setDate(QDate(2026, 12, 1));
+        child<QDateEdit>(period, "to")->setDate(QDate(2026, 12, 31));
+        period.accept();
+    });
+    ShowModal(debts);
+    SetFileChooser(previous);
+    qunsetenv("ORDERDESK_MAIL_COMMAND");
+    ASSERT_TRUE(debts.LastReconciliation);
+    const payment_work::TMadeReconciliation& made = *debts.LastReconciliation;
+    EXPECT_EQ(made.buyer.name, "ООО Тепло");
+    ASSERT_EQ(made.statement.rows.size(), 2);
+    EXPECT_EQ(made.statement.Closing(), 70000);
+    EXPECT_TRUE(made.copy.endsWith("documents/Архив/2026/Акт сверки 2222222222 01.12.2026-31.12.2026.pdf"))
+        << made.copy.toStdString();
+    EXPECT_GT(QFileInfo(made.copy).size(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(args); }, 30000));
+    QFile said(args);
+    ASSERT_TRUE(said.open(QIODevice::ReadOnly));
+    const QStringList got = QString::fromUtf8(said.readAll()).split(QChar(0));
+    EXPECT_EQ(got.mid(0, 3), (QStringList{"--utf8", "--subject", "Акт сверки за период с 01.12.2026 по 31.12.2026"}));
+    EXPECT_TRUE(got.contains(made.copy));
+    ASSERT_GE(boxes.boxes.size(), 2);
+    EXPECT_TRUE(boxes.boxes[0].second.startsWith("Сначала сделайте акт сверки")) << boxes.boxes[0].second.toStdString();
+    auto book = SharedOffice()->openWorkbook(table);
+    EXPECT_EQ(book->cellInfo(0, 4, 2).number, 1000);  // the title, the headings, then the one owing most
+    EXPECT_TRUE(book->cellInfo(0, 4, 2).isNumber);
+    book->close();
+    if (made.paper)
+        made.paper->close();
 }

@@ -1,4 +1,6 @@
 #include "payments/Balances.h"
+#include "payments/Debts.h"
+#include "payments/Reconciliation.h"
 #include "payments/BankStatement.h"
 #include "payments/Payment.h"
 #include "payments/StatementMatch.h"
@@ -309,4 +311,98 @@ TEST(PaymentsInTheRegister, RecordedOnceChangedInPlaceAndTakenBackInMemory)
 {
     testing_support::MemoryRegister reg;
     payment_scenario::Run(reg);
+}
+
+// A small case worked out by hand: assigned and unassigned money, a payment ahead, an order saved
+// before orders kept the INN, a payer who is no buyer.
+TEST(Debts, EachBuyerOwesHisInvoicesLessHisPayments)
+{
+    const auto inv = [](const char* code, const char* inn, const char* buyer, qint64 toPay, QDate date) {
+        TInvoice i;
+        i.code = code;
+        i.buyerInn = inn;
+        i.buyer = buyer;
+        i.toPay = toPay;
+        i.date = date;
+        return i;
+    };
+    const auto paid = [](qint64 sum, const char* code, const char* inn, const char* payer = "") {
+        TPayment p;
+        p.sum = sum;
+        p.orderCode = code;
+        p.payerInn = inn;
+        p.payer = payer;
+        return p;
+    };
+    const QVector<TInvoice> invoices{inv("A1", "1", "А", 100000, QDate(2026, 12, 1)), inv("A2", "1", "А", 50000, QDate(2026, 12, 10)),
+                                     inv("B1", "2", "Б", 30000, QDate(2026, 12, 5)), inv("C1", "", "Старый", 20000, QDate(2026, 11, 1))};
+    const QVector<TPayment> payments{paid(100000, "A1", "1"), paid(20000, "A2", "1"), paid(10000, "", "1"),
+                                     paid(40000, "B1", "2"), paid(5000, "", "9", "ООО Незнакомый")};
+    const QVector<TDebt> debts = DebtsOf(invoices, payments, QDate(2026, 12, 17));
+    ASSERT_EQ(debts.size(), 4);
+    const struct {
+        const char* buyer;
+        qint64 invoiced, paid, owed;
+        const char* oldest;
+        int age;
+    } expected[] = {{"А", 150000, 130000, 20000, "A2", 7},
+                    {"Старый", 20000, 0, 20000, "C1", 46},
+                    {"ООО Незнакомый", 0, 5000, -5000, "", -1},
+                    {"Б", 30000, 40000, -10000, "", -1}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(debts[i].buyer, QString::fromUtf8(expected[i].buyer));
+        EXPECT_EQ(debts[i].invoiced, expected[i].invoiced);
+        EXPECT_EQ(debts[i].paid, expected[i].paid);
+        EXPECT_EQ(debts[i].Owed(), expected[i].owed);
+        EXPECT_EQ(debts[i].oldestCode, QString::fromUtf8(expected[i].oldest));
+        EXPECT_EQ(debts[i].oldestAge, expected[i].age);
+    }
+    EXPECT_EQ(OwedText(-10000), money("переплата 100,00"));
+    EXPECT_EQ(OwedText(0), "—");
+}
+
+// A buyer's period by hand: what stood before it, an invoice and a split payment in it (a day's
+// invoice before that day's payment), a payment ahead, who owes whom in words.
+TEST(Reconciliation, OpeningEntriesTurnoverAndClosingOfOneBuyer)
+{
+    const auto inv = [](const char* code, qint64 toPay, QDate date) {
+        TInvoice i;
+        i.code = code;
+        i.buyerInn = "7707083893";
+        i.buyer = "ООО \"Б\"";
+        i.toPay = toPay;
+        i.date = date;
+        return i;
+    };
+    const auto part = [](const char* number, qint64 sum, const char* code, QDate date) {
+        TPayment p = payment_scenario::part(number, sum, code);
+        p.payerInn = "7707083893";
+        p.date = date;
+        return p;
+    };
+    const QVector<TInvoice> invoices{inv("A1", 100000, QDate(2026, 11, 1)), inv("A2", 50000, QDate(2026, 12, 10))};
+    TPayment other = part("77", 999900, "", QDate(2026, 12, 10));
+    other.payerInn = "5009876546";  // another buyer's money
+    const QVector<TPayment> payments{part("1", 40000, "A1", QDate(2026, 11, 20)), part("2", 60000, "A1", QDate(2026, 12, 10)),
+                                     part("2", 50000, "A2", QDate(2026, 12, 10)), part("3", 20000, "", QDate(2026, 12, 15)),
+                                     other, part("4", 1000, "", QDate(2027, 1, 2))};
+    const TReconciliation r = Reconcile(invoices, payments, "7707083893", QDate(2026, 12, 1), QDate(2026, 12, 31));
+    EXPECT_EQ(r.opening, 60000);
+    ASSERT_EQ(r.rows.size(), 3);
+    EXPECT_EQ(r.rows[0].document, "Счёт № A2 от 10.12.2026");
+    EXPECT_EQ(r.rows[0].debit, 50000);
+    EXPECT_EQ(r.rows[1].document, "Оплата (п/п № 2 от 15.12.2026)");
+    EXPECT_EQ(r.rows[1].credit, 110000);  // the document's two parts in one row
+    EXPECT_EQ(r.rows[2].credit, 20000);
+    EXPECT_EQ(r.debit, 50000);
+    EXPECT_EQ(r.credit, 130000);
+    EXPECT_EQ(r.Closing(), -20000);
+    EXPECT_EQ(ClosingSentence(r, "ООО \"Тепло\"", "ООО \"Б\""),
+              money("На 31.12.2026 задолженность в пользу ООО \"Б\" составляет 200,00 руб. (Двести рублей 00 копеек)."));
+    const TReconciliation nothing = Reconcile(invoices, payments, "7707083893", QDate(2027, 1, 3), QDate(2027, 1, 31));
+    EXPECT_EQ(nothing.opening, -21000);
+    EXPECT_TRUE(nothing.rows.isEmpty());
+    EXPECT_EQ(ClosingSentence(Reconcile(invoices, {}, "7707083893", QDate(2026, 12, 1), QDate(2026, 12, 9)), "А", "Б"),
+              money("На 09.12.2026 задолженность в пользу А составляет 1 000,00 руб. (Одна тысяча рублей 00 копеек)."));
 }

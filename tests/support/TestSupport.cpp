@@ -468,4 +468,13 @@ QStringList CatalogueEntry(const QString& Article, const QString& Name, const QS
     return row;
 }
 
+void WriteScript(const QString& path, const QString& body)
+{
+    QFile script(path);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 }  // namespace testing_support

@@ -219,6 +219,9 @@ bool WaitStopped(pid_t Id, int TimeoutMs = 10000);
 // is a guard against a hang, never the moment the test waits for.
 bool WaitUntil(const std::function<bool()>& Done, int BoundMs, int StepMs = 20, bool Events = false);
 
+// A stand-in for a program the program starts (the mail program): a shell script of that body.
+void WriteScript(const QString& Path, const QString& Body);
+
 // Four orders saved as a manager saves them, one of them saved again, for the sales report; the
 // sums are worked out by hand where it is tested.
 void SaleDay(TRegister& Register);

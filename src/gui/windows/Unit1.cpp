@@ -14,6 +14,7 @@
 #include "windows/uAddCompany.h"
 #include "windows/uCreateOrder.h"
 #include "windows/uEditParam.h"
+#include "windows/uDebts.h"
 #include "windows/uOrders.h"
 #include "windows/uProducts.h"
 #include "windows/uSales.h"
@@ -35,7 +36,7 @@ const QString kStartNotice = QStringLiteral("Настройки программ
 TfMain::TfMain(TSession& Session, QWidget* parent) : QWidget(parent), session_(Session), ui(new Ui::TfMain)
 {
     ui->setupUi(this);
-    SetupFixedWindow(this, QSize(471, 284));
+    SetupFixedWindow(this, QSize(471, 316));
     // The memo is flat and takes the colour of the buttons.
     QPalette memo = ui->Memo1->palette();
     memo.setColor(QPalette::Base, memo.color(QPalette::Button));
@@ -48,6 +49,7 @@ TfMain::TfMain(TSession& Session, QWidget* parent) : QWidget(parent), session_(S
     ConnectGuarded(ui->bProducts, this, &TfMain::ProductsClick);
     ConnectGuarded(ui->bSales, this, &TfMain::SalesClick);
     ConnectGuarded(ui->bBuyers, this, &TfMain::BuyersClick);
+    ConnectGuarded(ui->bDebts, this, &TfMain::DebtsClick);
 
     Guarded([&] { FormCreate(); });
 }
@@ -324,6 +326,16 @@ void TfMain::OrdersClick()
         OrderWindow().OpenSaved(*order);
         ShowModal(OrderWindow());
     }
+}
+
+void TfMain::DebtsClick()
+{
+    if (!RegisterOpen())
+        return;
+    if (!debtsWindow_)
+        debtsWindow_ = new TfDebts(session_, this);
+    debtsWindow_->Refresh();
+    ShowModal(*debtsWindow_);
 }
 
 void TfMain::ProductsClick()

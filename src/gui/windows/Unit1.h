@@ -11,6 +11,7 @@ class TfEditParam;
 class TfProducts;
 class TfSales;
 class TfBuyers;
+class TfDebts;
 
 namespace Ui {
 class TfMain;
@@ -38,6 +39,8 @@ public:
     void SalesClick();
     // "Покупатели": the buyers, to correct, merge or remove.
     void BuyersClick();
+    // "Долги": what each buyer owes.
+    void DebtsClick();
 
     // Whether the register is still opening; tests wait for the end of the opening with
     // WaitForRegister (false when it did not end within the time).
@@ -83,4 +86,5 @@ private:
     TfProducts* productsWindow_ = nullptr;
     TfSales* salesWindow_ = nullptr;
     TfBuyers* buyersWindow_ = nullptr;
+    TfDebts* debtsWindow_ = nullptr;
 };

@@ -109,7 +109,11 @@ QString MailCommand() { return qEnvironmentVariable("ORDERDESK_MAIL_COMMAND", "x
 TLetter OpenLetter(const QString& Command, const TOrder& Order, const TCompany& Buyer, const QString& ManagerName,
                    const QStringList& Copies)
 {
-    const TPapersMail mail = MailOfPapers(Order, Buyer, ManagerName, Copies);
+    return OpenMail(Command, MailOfPapers(Order, Buyer, ManagerName, Copies));
+}
+
+TLetter OpenMail(const QString& Command, const TPapersMail& mail)
+{
     const TDetachedStart start = StartDetachedAndWatch(Command, mail.Arguments(), kMailWatchMs);
     TLetter letter;
     letter.opened = start.started;

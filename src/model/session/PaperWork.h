@@ -56,3 +56,6 @@ struct TLetter {
 };
 TLetter OpenLetter(const QString& Command, const TOrder& Order, const TCompany& Buyer, const QString& ManagerName,
                    const QStringList& Copies);
+// The same for any letter.
+struct TPapersMail;
+TLetter OpenMail(const QString& Command, const TPapersMail& Mail);

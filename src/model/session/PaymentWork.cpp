@@ -1,6 +1,11 @@
 #include "session/PaymentWork.h"
 
+#include "document_generation/PaperArchive.h"
+#include "document_generation/ReconciliationPaper.h"
+#include "document_generation/uDocuments.h"
+#include "office/Office.h"
 #include "payments/BankStatement.h"
+#include "session/PaperWork.h"
 #include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "register/Register.h"
@@ -10,6 +15,8 @@
 #include "session/uWorker.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSet>
 
@@ -77,6 +84,54 @@ QString Record(TSession& session, const statement_match::TPlan& plan)
     for (const TPayment& p : recorded)
         kept.insert(p.Identity());
     return statement_match::Summary(plan, kept);
+}
+
+TMadeReconciliation MakeReconciliation(TSession& session, const TDebt& debt, const QDate& from, const QDate& to)
+{
+    if (!from.isValid() || !to.isValid() || from > to)
+        throw AppError("Укажите период акта сверки: его начало не позже конца.");
+    TRegister& reg = *session.Register();
+    TParam& settings = session.Settings();
+    TMadeReconciliation made;
+    const QVector<TInvoice> invoices = InvoicesOfBuyer(InvoicesOf(reg.OrderSummaries(), settings.Vat), debt.inn, debt.buyer);
+    made.statement = Reconcile(invoices, reg.Payments(), debt.inn, from, to);
+    // His requisites from the register: the first buyer with his INN (or his name).
+    made.buyer.name = debt.buyer;
+    made.buyer.inn = debt.inn;
+    for (const QStringList& row : reg.BuyerRows()) {
+        TCompany c;
+        c.FromRegisterRow(row);
+        if (debt.inn.isEmpty() ? c.name == debt.buyer : c.inn.trimmed() == debt.inn) {
+            made.buyer = c;
+            break;
+        }
+    }
+    const TPaperSources sources = session.Papers();
+    made.paper = MakeReconciliationPaper(*sources.Office(), settings.ReconciliationTemplatePath(), sources.Visible,
+                                         made.statement, *settings.Company, made.buyer);
+    const QString pdf = ArchivedReconciliation(settings.ProgramFolder, made.statement, made.buyer);
+    try {
+        if (!QDir().mkpath(QFileInfo(pdf).path()))
+            throw AppError(QString("папку «%1» не удалось создать").arg(QFileInfo(pdf).path()));
+        made.paper->exportPdf(pdf);
+        made.copy = pdf;
+    } catch (const AppError& e) {
+        made.notes << QString("PDF-копия «%1» не сохранена: %2").arg(pdf, e.text());
+    }
+    return made;
+}
+
+TLetter SendReconciliation(const TMadeReconciliation& made, const QString& manager)
+{
+    TPapersMail mail;
+    mail.To = made.buyer.email.trimmed();
+    const QString period = QString("с %1 по %2").arg(FormatShortDate(made.statement.from), FormatShortDate(made.statement.to));
+    mail.Subject = QString("Акт сверки за период %1").arg(period);
+    mail.Body = QString("Здравствуйте!\n\nНаправляем акт сверки взаимных расчётов за период %1: он во вложении. "
+                        "Просим подписать его и вернуть нам экземпляр.\n\nС уважением,\n%2")
+                    .arg(period, manager);
+    mail.Attachments = QStringList{made.copy};
+    return OpenMail(MailCommand(), mail);
 }
 
 }  // namespace payment_work

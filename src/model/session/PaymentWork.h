@@ -1,12 +1,22 @@
 #pragma once
 
 #include "payments/Balances.h"
+#include "payments/Debts.h"
+#include "payments/Reconciliation.h"
 #include "payments/StatementMatch.h"
+#include "register/uCompany.h"
+#include "session/PaperWork.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 class TRegister;
 class TSession;
+namespace office {
+class Workbook;
+}
 
 // The day's payments as the windows use them: a statement loaded, matched and recorded; what
 // each order is paid.
@@ -38,5 +48,20 @@ QVector<TChoice> InvoicesFor(const TPrepared& Prepared, int Item);
 // "проведено 12 на 1 234 567,89 руб., не разнесено 3, уже были 5". A document another manager
 // recorded meanwhile counts as one that was there.
 QString Record(TSession& Session, const statement_match::TPlan& Plan);
+
+// The reconciliation statement of the buyer a debt is of, for a period: made in the papers' office
+// as the settings show papers, its PDF copy kept in the archive. Notes: a copy that could not be
+// kept. Raises AppError when the paper cannot be made.
+struct TMadeReconciliation {
+    TReconciliation statement;
+    TCompany buyer;  // as the register has him (his name alone for a payer who is no buyer)
+    std::unique_ptr<office::Workbook> paper;
+    QString copy;  // the PDF copy; empty when it could not be kept
+    QStringList notes;
+};
+TMadeReconciliation MakeReconciliation(TSession& Session, const TDebt& Debt, const QDate& From, const QDate& To);
+
+// A new letter to the buyer with the statement's PDF copy.
+TLetter SendReconciliation(const TMadeReconciliation& Made, const QString& ManagerName);
 
 }  // namespace payment_work

@@ -1,5 +1,7 @@
 #include "session/uParam.h"
 
+#include "platform/DataFolder.h"
+
 #include "session/RegisterCheck.h"
 
 #include "register/Requisites.h"
@@ -18,6 +20,7 @@ namespace {
 
 const QString kManager = QStringLiteral("manager");
 const QString kTemplate = QStringLiteral("template");
+const QString kReconciliationTemplate = QStringLiteral("\\documents\\шаблон_акта_сверки.xls");
 const QString kPositions = QStringLiteral("post_representative");
 const QString kMeasures = QStringLiteral("measure");
 const QString kLastOrder = QStringLiteral("last_order");
@@ -212,6 +215,7 @@ void TParam::LoadSettings()
     }
     ScorePath = Options->ReadString(kTemplate, "path_score", QString());
     ContractPath = Options->ReadString(kTemplate, "path_contract", QString());
+    ReconciliationPath = Options->ReadString(kTemplate, "path_reconciliation", QString());
     positions = ReadList(kPositions);
     measures = ReadList(kMeasures);
     LastOrders = ReadList(kLastOrder);
@@ -335,3 +339,12 @@ void TParam::DropUnsavedChanges()
 QString TParam::ContractTemplatePath() const { return FullPath(ContractPath); }
 
 QString TParam::ScoreTemplatePath() const { return FullPath(ScorePath); }
+
+QString TParam::ReconciliationTemplatePath() const
+{
+    const QString own = FullPath(ReconciliationPath.isEmpty() ? kReconciliationTemplate : ReconciliationPath);
+    if (QFileInfo::exists(own) || !ReconciliationPath.isEmpty())
+        return own;
+    const QString shipped = ShippedDataPath() + "/documents/" + QFileInfo(own).fileName();
+    return QFileInfo::exists(shipped) ? shipped : own;
+}

@@ -69,6 +69,10 @@ public:
     void SetLastError(const QString& Text) { LastError = Text; }
     QString ContractTemplatePath() const;
     QString ScoreTemplatePath() const;
+    // The reconciliation statement's template ([template] path_reconciliation, else
+    // \documents\шаблон_акта_сверки.xls); a data folder laid out before the program had one uses
+    // the shipped template until the manager puts his own there.
+    QString ReconciliationTemplatePath() const;
     const QStringList& Positions() const { return positions; }
     const QStringList& Measures() const { return measures; }
 
@@ -82,6 +86,7 @@ public:
     quint32 ManagerNumber = 0;
     QString ScorePath;
     QString ContractPath;
+    QString ReconciliationPath;
     QString DataBasePath;
     // A libpq connection string or "service=…"; empty: the workbook register.
     QString RegisterConnection;
