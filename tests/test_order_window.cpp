@@ -3,6 +3,7 @@
 #include "windows/uCreateOrder.h"
 #include "windows/uDebts.h"
 #include "windows/uOrders.h"
+#include "windows/uPayments.h"
 #include "windows/uProducts.h"
 #include "windows/CatalogueSuggestions.h"
 #include "windows/Modal.h"
@@ -1122,4 +1123,80 @@ TEST_F(OrderWindowTest, DebtsAreListedReconciledSentAndWrittenToATable)
     book->close();
     if (made.paper)
         made.paper->close();
+}
+
+// "Оплаты": an unassigned payment assigned to the payer's invoice, one typed in by hand, corrected
+// and removed; the order's window says what is paid of it.
+TEST_F(OrderWindowTest, PaymentsAreAssignedAddedCorrectedAndRemovedByHand)
+{
+    reg.param().Vat.Rate.reset();
+    TOrder teplo;
+    teplo.AddProduct("Б-2", "Горелка", "", "", 2, "шт.", 500, 0, "Россия");
+    teplo.Save(reg.reg(), RefOf(reg.reg().Buyers().At(1)), QDate(2026, 12, 2), 7);
+    TPayment came = payment_scenario::part("5", 40000, QString(), 40000);
+    came.payerInn = "2222222222";
+    reg.reg().RecordPayments({came});
+
+    TfPayments payments(reg.session, window.get());
+    payments.Refresh();
+    auto* rows = child<QTreeWidget>(payments, "Payments");
+    const auto shown = [&](int column) {
+        QStringList texts;
+        for (int i = 0; i < rows->topLevelItemCount(); ++i)
+            texts << rows->topLevelItem(i)->text(column);
+        return texts;
+    };
+    ModalScripts windows;
+    Answers yes{TAnswer::Yes};
+    windows.then([&](QDialog& d) {
+        EXPECT_EQ(shown(4), QStringList{"не разнесена"});
+        rows->setCurrentItem(rows->topLevelItem(0));
+        click(d, "bAssign");
+        EXPECT_EQ(shown(4), QStringList{"№ " + teplo.Code});
+        click(d, "bAdd");
+        ASSERT_EQ(rows->topLevelItemCount(), 2);
+        EXPECT_EQ(shown(5), (QStringList{"из выписки", "вручную"}));
+        EXPECT_EQ(child<QLabel>(d, "Total")->text(), QString("Оплат: 2 на 1") + QChar(0x00A0) + "000,00 руб.");
+        rows->setCurrentItem(rows->topLevelItem(1));
+        click(d, "bEdit");
+        EXPECT_EQ(shown(3).value(1), "550,00");
+        click(d, "bRemove");
+        EXPECT_EQ(rows->topLevelItemCount(), 1);
+        d.reject();
+    });
+    windows.then([&](QDialog& ask) {
+        auto& choice = dynamic_cast<QInputDialog&>(ask);
+        choice.setTextValue(choice.comboBoxItems().value(1));
+        ask.accept();
+    });
+    windows.then([&](QDialog& typed) {
+        type(typed, "sum", "много");
+        click(typed, "bOk");  // refused in words, the dialog stays
+        EXPECT_TRUE(typed.isVisible());
+        type(typed, "sum", "600");
+        type(typed, "payer", "ООО Тепло");
+        type(typed, "inn", "2222222222");
+        type(typed, "invoice", teplo.Code);
+        click(typed, "bOk");
+    });
+    windows.then([&](QDialog& typed) {
+        type(typed, "sum", "550");
+        click(typed, "bOk");
+    });
+    ShowModal(payments);
+    EXPECT_EQ(yes.asked.size(), 1);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_TRUE(boxes.boxes[0].second.contains("«много» не читается")) << boxes.boxes[0].second.toStdString();
+    const QVector<TPayment> now = reg.reg().Payments();
+    ASSERT_EQ(now.size(), 1);
+    EXPECT_EQ(now[0].orderCode, teplo.Code);
+
+    window->OpenSaved(teplo);
+    ModalScripts order;
+    open([&](QDialog& w) {
+        EXPECT_TRUE(child<QLabel>(w, "LabelSaved")->text().endsWith(
+            QString("оплата: частично: 400,00 из 1") + QChar(0x00A0) + "000,00"))
+            << child<QLabel>(w, "LabelSaved")->text().toStdString();
+        w.reject();
+    }, order);
 }

@@ -3,6 +3,7 @@
 #include "payments/Reconciliation.h"
 #include "payments/BankStatement.h"
 #include "payments/Payment.h"
+#include "payments/PaymentEdit.h"
 #include "payments/StatementMatch.h"
 #include "platform/AppError.h"
 #include "support/MemoryRegister.h"
@@ -405,4 +406,34 @@ TEST(Reconciliation, OpeningEntriesTurnoverAndClosingOfOneBuyer)
     EXPECT_TRUE(nothing.rows.isEmpty());
     EXPECT_EQ(ClosingSentence(Reconcile(invoices, {}, "7707083893", QDate(2026, 12, 1), QDate(2026, 12, 9)), "А", "Б"),
               money("На 09.12.2026 задолженность в пользу А составляет 1 000,00 руб. (Одна тысяча рублей 00 копеек)."));
+}
+
+// Part of a payment assigned by hand splits it; the whole of it moves it; a payment typed in
+// without a number gets one of its moment, never that of another.
+TEST(PaymentEdit, AssigningSplitsOrMovesAPartAndAHandPaymentHasItsOwnNumber)
+{
+    const QVector<TPayment> parts{payment_scenario::part("1", 60000, "A1"), payment_scenario::part("1", 40000, "")};
+    const QVector<TPayment> split = payment_edit::Assign(parts, 1, "A2", 15000);
+    ASSERT_EQ(split.size(), 3);
+    EXPECT_EQ(split[1].orderCode, "A2");
+    EXPECT_EQ(split[1].sum, 15000);
+    EXPECT_EQ(split[2].orderCode, "");
+    EXPECT_EQ(split[2].sum, 25000);
+    const QVector<TPayment> moved = payment_edit::Assign(parts, 1, "A2", 40000);
+    ASSERT_EQ(moved.size(), 2);
+    EXPECT_EQ(moved[1].orderCode, "A2");
+    EXPECT_THROW(payment_edit::Assign(parts, 1, "A2", 0), AppError);
+
+    TPayment typed;
+    typed.date = QDate(2026, 12, 16);
+    typed.sum = 5000;
+    typed.payer = "ООО Тепло";
+    const TPayment a = payment_edit::ByHand(typed, QDateTime(QDate(2026, 12, 17), QTime(9, 0, 1)), 7);
+    const TPayment b = payment_edit::ByHand(typed, QDateTime(QDate(2026, 12, 17), QTime(9, 0, 2)), 7);
+    EXPECT_NE(a.Identity(), b.Identity());
+    EXPECT_EQ(a.documentSum, 5000);
+    EXPECT_EQ(a.source, TPayment::Source::Hand);
+    EXPECT_EQ(payment_edit::Refusal(a), QString());
+    typed.payer.clear();
+    EXPECT_EQ(payment_edit::Refusal(typed), "Укажите плательщика.");
 }

@@ -11,6 +11,9 @@
 #include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "windows/uAddCompany.h"
+#include "windows/uPayments.h"
+#include "payments/Balances.h"
+#include "windows/Modal.h"
 #include "register/Register.h"
 #include "session/Session.h"
 #include "windows/BuyersModel.h"
@@ -98,6 +101,9 @@ TfCreateOrder::TfCreateOrder(TSession& Session, std::function<TfAddCompany&()> C
     folder->setObjectName("bFolder");
     QAction* history = menu->addAction("История");
     history->setObjectName("bHistory");
+    QAction* payments = menu->addAction("Оплаты");
+    payments->setObjectName("bPayments");
+    connect(payments, &QAction::triggered, this, [this] { Guarded([this] { PaymentsClick(); }); });
     connect(history, &QAction::triggered, this, [this] { Guarded([this] { HistoryClick(); }); });
     more->setMenu(menu);
     if (auto* row = qobject_cast<QBoxLayout*>(ui->Button1->parentWidget()->layout()))
@@ -242,13 +248,32 @@ void TfCreateOrder::FormShow()
         ui->LabelSaved->setText(readOnly_);
         return;
     }
-    QString opened = QString("Заказ № %1 открыт, сумма %2").arg(order.Code, ToPay(order));
+    QString opened = QString("Заказ № %1 открыт, сумма %2, оплата: %3").arg(order.Code, ToPay(order), PaidText(order));
     // An order saved before orders kept the buyer's INN, under a name several buyers share: the
     // manager says whose it is, and saving writes it into the order.
     if (buyer.Ambiguous())
         opened += QString(". Покупателей с именем «%1» несколько: выберите, для кого заказ, и сохраните его")
                       .arg(order.BuyerName);
     ui->LabelSaved->setText(opened);
+}
+
+QString TfCreateOrder::PaidText(const TOrder& order) const
+{
+    TInvoice invoice;
+    invoice.code = order.Code;
+    invoice.toPay = ReckonVat(order.LineSums(), session_.Settings().Vat).ToPay;
+    return TBalances(session_.Register()->Payments()).StatusOf(invoice);
+}
+
+void TfCreateOrder::PaymentsClick()
+{
+    if (!CurrentOrder || CurrentOrder->Code.isEmpty()) {
+        ShowInfo("Оплаты есть только у сохранённого заказа: сохраните его.");
+        return;
+    }
+    TfPayments payments(session_, this);
+    payments.Refresh(CurrentOrder->Code);
+    ShowModal(payments);
 }
 
 void TfCreateOrder::FillCompanies()

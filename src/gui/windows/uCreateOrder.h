@@ -105,9 +105,13 @@ private:
     void SetEditable(bool Editable);
     // "История": the order's changes as the register's trace keeps them.
     void HistoryClick();
+    // "Оплаты": the order's payments, to add, assign, correct or remove one.
+    void PaymentsClick();
     QString DraftPath() const;
     // What the buyer pays for it, with the seller's VAT or without.
     QString ToPay(const TOrder& order) const;
+    // What is paid of it: "не оплачен", "частично: …", "оплачен", "переплата …".
+    QString PaidText(const TOrder& order) const;
     // Saves the window's order when it has lines and a buyer; a refusal goes to the memo.
     bool SaveSilently();
     // The buyers whose names hold what the filter box holds; the chosen one stays chosen.

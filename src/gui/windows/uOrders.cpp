@@ -11,6 +11,7 @@
 #include "windows/Modal.h"
 #include "windows/WindowStyle.h"
 #include "windows/uAddCompany.h"
+#include "windows/uPayments.h"
 #include "windows/uStatement.h"
 #include "windows/uError.h"
 
@@ -58,6 +59,7 @@ TfOrders::TfOrders(TSession& Session, std::function<TfAddCompany&()> CompanyDial
     QPushButton* send = button("bSend", "Отправить покупателю");
     QPushButton* folder = button("bFolder", "Открыть папку");
     QPushButton* statement = button("bStatement", "Загрузить выписку");
+    QPushButton* paymentsButton = button("bPayments", "Оплаты");
     buttons->addStretch();
     QPushButton* close = button("bClose", "Закрыть");
     layout->addLayout(buttons);
@@ -65,6 +67,7 @@ TfOrders::TfOrders(TSession& Session, std::function<TfAddCompany&()> CompanyDial
     connect(filter_, &QLineEdit::textChanged, this, &TfOrders::ShowOrders);
     connect(unpaid_, &QCheckBox::toggled, this, &TfOrders::ShowOrders);
     ConnectGuarded(statement, this, &TfOrders::StatementClick);
+    ConnectGuarded(paymentsButton, this, &TfOrders::PaymentsClick);
     connect(list_, &QTreeView::doubleClicked, this, [this] { Guarded([this] { OpenClick(); }); });
     ConnectGuarded(open, this, &TfOrders::OpenClick);
     ConnectGuarded(score, this, &TfOrders::ScoreClick);
@@ -128,6 +131,15 @@ void TfOrders::StatementClick()
     ShowModal(*statement_);
     if (!statement_->Done().isEmpty())
         ShowPayments();
+}
+
+void TfOrders::PaymentsClick()
+{
+    if (!payments_)
+        payments_ = new TfPayments(session_, this);
+    payments_->Refresh();
+    ShowModal(*payments_);
+    ShowPayments();
 }
 
 void TfOrders::ShowOrders()

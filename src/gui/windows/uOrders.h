@@ -11,6 +11,7 @@
 class QCheckBox;
 class QLineEdit;
 class TfAddCompany;
+class TfPayments;
 class TfStatement;
 class QTreeView;
 class TOrdersModel;
@@ -61,12 +62,15 @@ private:
     // "Загрузить выписку": the bank's statement matched, shown and recorded; the list then shows
     // what it paid.
     void StatementClick();
+    // "Оплаты": every payment recorded, to add, assign, correct or remove one.
+    void PaymentsClick();
     // What each order is paid, read anew.
     void ShowPayments();
 
     TSession& session_;
     std::function<TfAddCompany&()> companyDialog_;
     TfStatement* statement_ = nullptr;
+    TfPayments* payments_ = nullptr;
     TfAddCompany* ownCompanyDialog_ = nullptr;
     QCheckBox* unpaid_;
     std::unique_ptr<TOrder> chosen_;

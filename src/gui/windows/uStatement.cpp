@@ -7,6 +7,7 @@
 #include "session/PaymentWork.h"
 #include "session/Session.h"
 #include "windows/ErrorBoundary.h"
+#include "windows/InvoiceChoice.h"
 #include "windows/Modal.h"
 #include "windows/WindowStyle.h"
 #include "windows/uAddCompany.h"
@@ -23,8 +24,6 @@
 namespace {
 
 using statement_match::TItem;
-
-const QString kNotAssigned = QStringLiteral("— не разносить —");
 
 enum Column { kDate, kDocument, kPayer, kSum, kInvoice, kWhy, kPurpose, kColumns };
 
@@ -190,21 +189,15 @@ void TfStatement::AssignClick()
                      : QString("У покупателя «%1» нет сохранённых заказов.").arg(item.buyers.value(0)));
         return;
     }
-    QStringList texts{kNotAssigned};
-    for (const payment_work::TChoice& c : choices)
-        texts << c.text;
-    QInputDialog ask(this);
-    ask.setObjectName("InvoiceChoice");
-    ask.setWindowTitle("Счёт для оплаты");
-    ask.setLabelText(QString("Оплата № %1 от %2 на %3, %4:")
-                         .arg(item.document.number, FormatShortDate(item.document.date), KopecksMoney(item.document.sum),
-                              item.document.payer));
-    ask.setComboBoxItems(texts);
-    ask.setComboBoxEditable(false);
-    if (ShowModal(ask) != QDialog::Accepted)
+    const std::optional<QString> code =
+        ChooseInvoice(this, "Счёт для оплаты",
+                      QString("Оплата № %1 от %2 на %3, %4:")
+                          .arg(item.document.number, FormatShortDate(item.document.date),
+                               KopecksMoney(item.document.sum), item.document.payer),
+                      choices);
+    if (!code)
         return;
-    const int chosen = int(texts.indexOf(ask.textValue())) - 1;
-    statement_match::Assign(item, chosen < 0 ? QString() : choices[chosen].code);
+    statement_match::Assign(item, *code);
     ShowItem(index);
 }
 

@@ -60,11 +60,18 @@ QVector<TChoice> InvoicesFor(const TPrepared& prepared, int item)
         if (i != item)
             for (const statement_match::TPart& part : prepared.plan.items[i].parts)
                 balances.Add(part.code, part.sum);
+    return InvoicesOfPayer(prepared.book, it.document.payerInn, it.buyers, balances);
+}
+
+QVector<TChoice> InvoicesOfPayer(const statement_match::TBook& book, const QString& inn, const QStringList& names,
+                                 const TBalances& balances)
+{
     QVector<TChoice> owing, paid;
-    for (const TInvoice& invoice : prepared.book.invoices) {
-        const bool payers = invoice.buyerInn.isEmpty() ? it.buyers.contains(invoice.buyer)
-                                                       : invoice.buyerInn == it.document.payerInn;
-        if (!payers || it.document.payerInn.isEmpty())
+    if (inn.isEmpty())
+        return {};
+    for (const TInvoice& invoice : book.invoices) {
+        const bool payers = invoice.buyerInn.isEmpty() ? names.contains(invoice.buyer) : invoice.buyerInn == inn;
+        if (!payers)
             continue;
         const qint64 owed = balances.Owed(invoice);
         TChoice choice{invoice.code, QString("№ %1 от %2: к оплате %3, осталось %4")

@@ -43,6 +43,9 @@ struct TChoice {
     QString text;  // "№ 1171242 от 17.12.2026: к оплате 148 500,50, осталось 48 500,50"
 };
 QVector<TChoice> InvoicesFor(const TPrepared& Prepared, int Item);
+// The same for a payer (his INN, and the names of the buyers with it) against Balances.
+QVector<TChoice> InvoicesOfPayer(const statement_match::TBook& Book, const QString& PayerInn,
+                                 const QStringList& BuyerNames, const TBalances& Balances);
 
 // Records what the plan (as the manager left it) pays, all or none, and says what was done:
 // "проведено 12 на 1 234 567,89 руб., не разнесено 3, уже были 5". A document another manager
