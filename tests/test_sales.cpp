@@ -8,6 +8,7 @@
 #include "session/Session.h"
 #include "session/uParam.h"
 #include "support/MemoryRegister.h"
+#include "support/PaymentScenario.h"
 #include "support/TestSupport.h"
 #include "windows/Modal.h"
 #include "windows/uSales.h"
@@ -178,6 +179,11 @@ TEST(SalesWindow, FollowsThePeriodAndGroupingAndWritesTableAndPicture)
     QTemporaryDir files;
     QStringList chosen{files.filePath("продажи.xlsx"), files.filePath("продажи.png")};
     const TFileChooser previous = SetFileChooser([&](bool, const QString&) { return chosen.takeFirst(); });
+    // What came in: one payment in the period, one after it.
+    TPayment inPeriod = payment_scenario::part("1", 150000, QString());
+    TPayment after = payment_scenario::part("2", 99900, QString());
+    after.date = QDate(2027, 1, 2);
+    run.reg().RecordPayments({inPeriod, after});
     TfSales window(run.session);
     window.Refresh();
     ModalScripts windows;
@@ -196,6 +202,7 @@ TEST(SalesWindow, FollowsThePeriodAndGroupingAndWritesTableAndPicture)
         QCoreApplication::processEvents();
         Screenshot(w, "sales-window-products");
         EXPECT_EQ(child<QLabel>(w, "Total")->text(), "За период: заказов 3, сумма " + FormatMoney(224000) +
+                                                         " руб.; поступило оплат " + FormatMoney(1500) +
                                                          " руб. Строк заказов, в которых не прочитать дату, количество "
                                                          "или цену: 1 (не учтены).");
         child<QComboBox>(w, "Grouping")->setCurrentText("по месяцам");

@@ -1,6 +1,7 @@
 #include "windows/uSales.h"
 
 #include "document_generation/TableFile.h"
+#include "payments/Balances.h"
 #include "platform/AppError.h"
 #include "platform/Formats.h"
 #include "register/Register.h"
@@ -136,6 +137,7 @@ void TfSales::Refresh()
     const QVector<QStringList> rows = session_.Register()->OrderRows();
     const bool sameManager = own == readFor_.first && ownName == readFor_.second;
     if (follower_ && sameManager && follower_->Follows(rows)) {
+        payments_ = session_.Register()->Payments();
         PeriodChosen();
         return;
     }
@@ -148,6 +150,7 @@ void TfSales::Refresh()
         buyersRead_ = buyers;
     }
     facts_ = follower_->Follow(rows);
+    payments_ = session_.Register()->Payments();
     PeriodChosen();
 }
 
@@ -194,8 +197,10 @@ void TfSales::Show()
         model_->appendRow({new QStandardItem(row.label), number(FormatWhole(row.orders)),
                            number(FormatGeneral(row.quantity)), number(FormatMoney(row.sum))});
     table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    QString total = QString("За период: заказов %1, сумма %2 руб.")
-                        .arg(FormatWhole(report_.orders), FormatMoney(report_.sum));
+    // Beside what was invoiced, what came in: the money of the period, whatever invoice it paid.
+    QString total = QString("За период: заказов %1, сумма %2 руб.; поступило оплат %3 руб.")
+                        .arg(FormatWhole(report_.orders), FormatMoney(report_.sum),
+                             KopecksMoney(PaidBetween(payments_, from_->date(), to_->date())));
     if (facts_.unreadable > 0)
         total += QString(" Строк заказов, в которых не прочитать дату, количество или цену: %1 (не учтены).")
                      .arg(facts_.unreadable);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "payments/Payment.h"
+
 #include "orders/SalesReport.h"
 
 #include <QDialog>
@@ -45,6 +47,7 @@ private:
     QPair<int, QString> readFor_{-1, {}};
     TBuyerList buyersRead_;  // and the buyers it tells orders apart by
     sales::TReport report_;
+    QVector<TPayment> payments_;  // what came in, read with the rows
     QComboBox* period_;
     QDateEdit* from_;
     QDateEdit* to_;

@@ -21,6 +21,15 @@ QVector<TInvoice> InvoicesOf(const QVector<TOrderSummary>& orders, const TVatSet
     return invoices;
 }
 
+qint64 PaidBetween(const QVector<TPayment>& payments, const QDate& from, const QDate& to)
+{
+    qint64 paid = 0;
+    for (const TPayment& p : payments)
+        if (p.date >= from && p.date <= to)
+            paid += p.sum;
+    return paid;
+}
+
 TBalances::TBalances(const QVector<TPayment>& payments)
 {
     for (const TPayment& p : payments)

@@ -23,6 +23,9 @@ struct TInvoice {
 };
 QVector<TInvoice> InvoicesOf(const QVector<TOrderSummary>& Orders, const TVatSettings& Vat);
 
+// The money that came in from buyers between From and To (both included), in kopecks.
+qint64 PaidBetween(const QVector<TPayment>& Payments, const QDate& From, const QDate& To);
+
 // What each invoice has been paid, from the payments' parts assigned to it.
 class TBalances {
 public:
