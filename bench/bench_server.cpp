@@ -15,6 +15,7 @@
 #include "session/Session.h"
 #include "windows/uAddCompany.h"
 #include "windows/uCreateOrder.h"
+#include "windows/uDebts.h"
 #include "windows/uOrders.h"
 
 #include <QApplication>
@@ -70,6 +71,23 @@ void windows(TRegister& changes, const QString& conninfo)
     QTemporaryDir settings;
     PrepareDataFolder(settings.path(), ShippedDataPath());
     TIniFile(settings.filePath("options.ini")).WriteString("register", "connection", conninfo);
+    // The day's payments: 5,000 of them, most paying an order, before the windows open.
+    QVector<TPayment> paid;
+    for (int i = 0; i < 5000; ++i) {
+        TPayment p;
+        p.date = QDate(2026, 12, 16);
+        p.sum = 100000 + i;
+        p.documentSum = p.sum;
+        p.payer = companyName(i % 5000 + 1);
+        p.payerInn = QString("поле %1-9").arg(i % 5000 + 1);
+        p.payerAccount = "40702810000000000777";
+        p.document = QString::number(i + 1);
+        p.documentDate = QDate(2026, 12, 15);
+        p.orderCode = i % 5 == 0 ? QString() : QString("1%1").arg(i * 7 % 30000 + 1);
+        p.recordedAt = QDateTime(QDate(2026, 12, 17), QTime(9, 0));
+        paid << p;
+    }
+    const double recorded = millis([&] { changes.RecordPayments(paid); });
     TSession session(settings.path());
     const double start = millis([&] { session.Load(); });
     TfOrders orders(session);
@@ -103,9 +121,23 @@ void windows(TRegister& changes, const QString& conninfo)
         order.show();
         QCoreApplication::processEvents();
     });
-    std::printf("opened in %.0f ms (behind the window); \"Заказы\" window: first %.1f ms, after another manager's save %.1f ms, again %.1f ms, a key in "
+    order.hide();
+    TfDebts debts(session);
+    const auto debtsOpen = [&] {
+        return millis([&] {
+            debts.Refresh();
+            debts.show();
+            QCoreApplication::processEvents();
+        });
+    };
+    const double debtsFirst = debtsOpen();
+    debts.hide();
+    const double debtsAgain = debtsOpen();
+    std::printf("opened in %.0f ms (behind the window); \"Заказы\" window (with 5,000 payments): first %.1f ms, after another manager's save %.1f ms, again %.1f ms, a key in "
                 "its filter %.1f ms; the order window %.1f ms, again %.1f ms\n",
                 start, first, changed, again, key, orderWindow, orderAgain);
+    std::printf("5,000 payments recorded in %.0f ms; \"Долги\" first %.1f ms, again %.1f ms\n", recorded, debtsFirst,
+                debtsAgain);
     session.End();
 }
 

@@ -161,6 +161,7 @@ TEST(Payment, RowsReadBackAndRefuseWhatDoesNotRead)
     EXPECT_EQ(cells[payment_row::kSum], "-3,00");
     EXPECT_EQ(cells[payment_row::kDocumentSum], "148500,50");
     EXPECT_EQ(payment_row::FromCells(cells, 1), p);
+    EXPECT_EQ(p.Identity(), payment_row::IdentityOf(cells));
     // Put twice (a journal applied again after a death) gives what putting it once gives.
     QVector<QStringList> rows{cells, payment_row::Cells(TPayment{})}, once = rows;
     TPayment moved = p;
@@ -171,6 +172,13 @@ TEST(Payment, RowsReadBackAndRefuseWhatDoesNotRead)
     EXPECT_EQ(twice, once);
     EXPECT_EQ(once.front(), payment_row::Cells(moved));
 
+    // Money as the program writes it, and as a hand may have typed it into the sheet.
+    for (const auto& [text, kopecks] : QVector<QPair<QString, qint64>>{
+             {"148500,50", 14850050}, {"-3,00", -300}, {"1500.5", 150050}, {"7", 700}, {"1 500,50", 150050}}) {
+        QStringList typed = cells;
+        typed[payment_row::kSum] = text;
+        EXPECT_EQ(payment_row::FromCells(typed, 1).sum, kopecks) << text.toStdString();
+    }
     QStringList spoiled = cells;
     spoiled[payment_row::kSum] = "много";
     try {

@@ -369,7 +369,8 @@ TEST(ShippedTemplates, TodaysTemplatesAreListed)
     QFile listed(documents + "/shipped-templates.sha256");
     ASSERT_TRUE(listed.open(QIODevice::ReadOnly));
     const QString list = QString::fromUtf8(listed.readAll());
-    for (const QString& name : {QString("шаблон_счёта.xls"), QString("шаблон_договора.doc")}) {
+    for (const QString& name :
+         {QString("шаблон_счёта.xls"), QString("шаблон_договора.doc"), QString("шаблон_акта_сверки.xls")}) {
         QFile f(documents + "/" + name);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString sum = QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());

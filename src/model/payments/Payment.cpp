@@ -12,11 +12,57 @@ namespace {
 
 const QString kRecordedForm = QStringLiteral("dd.MM.yyyy hh:mm:ss");
 
+// "dd.MM.yyyy hh:mm:ss", read by hand: QDateTime's own reading of a format costs more than the rest
+// of a row, and a register reads thousands of them.
+QDateTime recordedAtOf(const QString& text)
+{
+    if (text.size() != 19 || text[2] != '.' || text[5] != '.' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+        return QDateTime::fromString(text, kRecordedForm);
+    const auto number = [&](int at, int length) { return QStringView(text).mid(at, length).toInt(); };
+    const QDate date(number(6, 4), number(3, 2), number(0, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+}
+
+// Money in the form the register writes it ("-148500,50"; a point or one decimal too), read without
+// the general reader, which costs twenty times as much: thousands of payments are read at a time.
+bool plainKopecks(const QString& text, qint64& kopecks)
+{
+    qsizetype i = 0;
+    const bool negative = text.startsWith('-');
+    i += negative;
+    qint64 whole = 0;
+    const qsizetype digitsFrom = i;
+    while (i < text.size() && text[i].isDigit() && i - digitsFrom < 13)
+        whole = whole * 10 + text[i++].digitValue();
+    if (i == digitsFrom)
+        return false;
+    qint64 cents = 0;
+    if (i < text.size() && (text[i] == ',' || text[i] == '.')) {
+        const qsizetype from = ++i;
+        while (i < text.size() && text[i].isDigit() && i - from < 2)
+            cents = cents * 10 + text[i++].digitValue();
+        if (i - from == 0)
+            return false;
+        if (i - from == 1)
+            cents *= 10;
+    }
+    if (i != text.size())
+        return false;
+    kopecks = (whole * 100 + cents) * (negative ? -1 : 1);
+    return true;
+}
+
 const char* sourceText(TPayment::Source Source) { return Source == TPayment::Source::Hand ? "вручную" : "выписка"; }
 
 }  // namespace
 
-QString TPayment::Identity() const { return payment_row::IdentityOf(payment_row::Cells(*this)); }
+// The same texts as the row's (IdentityOf), made without the rest of the row: a statement's
+// thousands of payments are compared by it.
+QString TPayment::Identity() const
+{
+    return document + '|' + FormatShortDate(documentDate) + '|' + KopecksText(documentSum) + '|' + payerAccount;
+}
 
 bool TPayment::operator==(const TPayment& o) const { return payment_row::Cells(*this) == payment_row::Cells(o); }
 
@@ -102,6 +148,9 @@ TPayment FromCells(const QStringList& cells, int row)
         return d;
     };
     const auto money = [&](Column c) {
+        qint64 kopecks = 0;
+        if (plainKopecks(cells.value(c), kopecks))
+            return kopecks;
         double value = 0;
         if (ParseMoney(cells.value(c), value) != TMoneyRead::Ok)
             throw unreadable(c, "сумма");
@@ -120,7 +169,7 @@ TPayment FromCells(const QStringList& cells, int row)
     p.orderCode = cells.value(kOrderCode).trimmed();
     p.source = cells.value(kSource) == QString::fromUtf8(sourceText(TPayment::Source::Hand)) ? TPayment::Source::Hand
                                                                                             : TPayment::Source::Statement;
-    p.recordedAt = QDateTime::fromString(cells.value(kRecordedAt), kRecordedForm);
+    p.recordedAt = recordedAtOf(cells.value(kRecordedAt));
     qint32 manager = 0;
     if (!cells.value(kRecordedBy).trimmed().isEmpty() && !ParseWhole(cells.value(kRecordedBy), manager))
         throw unreadable(kRecordedBy, "номер менеджера");

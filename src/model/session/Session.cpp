@@ -63,6 +63,8 @@ Opened openRegister(const RegisterPlace& place, std::function<bool(const QString
         // the list is opened.
         try {
             result.reg->OrderSummaries();
+            // And the payments, which "Заказы" shows beside the orders (5,000 from a server: 35 ms).
+            result.reg->Payments();
             // So are the buyers' list and what its filter looks in: the first key typed in the
             // order window's filter made them, 60 ms at 20,000 buyers.
             result.reg->Buyers().PrepareSearch();

@@ -403,10 +403,14 @@ void TWorkbookRegister::RemoveProducts(const QStringList& Keys)
 QVector<TPayment> TWorkbookRegister::Payments()
 {
     const TRegisterCopy& copy = Copy();
+    // Read once while the sheet's rows are the ones read: "Заказы" and "Долги" ask at every showing.
+    if (copy.payments.isSharedWith(paymentsRead_.rows) && !copy.payments.isEmpty())
+        return paymentsRead_.payments;
     QVector<TPayment> payments;
     payments.reserve(copy.payments.size());
     for (int i = 0; i < copy.payments.size(); ++i)
         payments << payment_row::FromCells(copy.payments[i], i + 1);
+    paymentsRead_ = {copy.payments, payments};
     return payments;
 }
 

@@ -115,6 +115,12 @@ private:
     // the copy was put back or read anew.
     TOrderSummaries summaries_;
     bool summariesValid_ = false;
+    // The payments as read last from the copy's rows (shared with them while they are unchanged).
+    struct PaymentsRead {
+        QVector<QStringList> rows;
+        QVector<TPayment> payments;
+    };
+    PaymentsRead paymentsRead_;
     // The catalogue the order rows teach, while the workbook has none of its own.
     std::optional<catalogue::TRows> learned_;
     QVector<TJournal::Record> action_;
