@@ -118,6 +118,19 @@ inline TOrder benchOrder(int lines)
     return o;
 }
 
+// The middle of a few runs' figures (0 for none).
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A register's size as the benchmarks fill it.
+struct Size {
+    int buyers;
+    int orderRows;
+};
+
 // Times of one action repeated.
 struct Times {
     std::vector<double> ms;

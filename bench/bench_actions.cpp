@@ -209,10 +209,6 @@ struct Run {
 
 // ---- The runs, and the table ----
 
-struct Size {
-    int buyers;
-    int orderRows;
-};
 
 // A data folder whose register holds the size's rows; the register as filled is kept beside it,
 // so that every run starts from the same rows.
@@ -258,12 +254,6 @@ std::map<QString, double> runOnce(const QString& self, const QString& data, bool
             figures[parts[0]] = parts[1].toDouble();
     }
     return figures;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace

@@ -32,9 +32,6 @@ namespace {
 constexpr int kRuns = 3;
 constexpr int kPayments = 5000;
 
-struct Size {
-    int buyers, orderRows;
-};
 
 // The statement of the seller's account: payments from the register's buyers (their INN as the
 // benchmark's sheets have it), most naming an order's code, some only its sum, some naming
@@ -141,12 +138,6 @@ QString prepare(const QString& root, const Size& size)
     file.close();
     keepFilled(data);
     return data;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace

@@ -28,12 +28,6 @@ namespace {
 
 constexpr int kTries = 7;
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 struct Figures {
     std::map<std::string, std::vector<double>> ms;
 };
