@@ -1085,6 +1085,7 @@ TEST_F(OrderWindowTest, DebtsAreListedReconciledSentAndWrittenToATable)
     const TFileChooser previous = SetFileChooser([&](bool, const QString&) { return chosen.takeFirst(); });
     ModalScripts windows;
     windows.then([&](QDialog& d) {
+        Screenshot(d, "debts-window");
         click(d, "bSend");  // nothing made yet: said
         list->setCurrentIndex(list->model()->index(1, 0));
         click(d, "bReconciliation");
