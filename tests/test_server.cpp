@@ -1785,3 +1785,33 @@ TEST_F(ServerTest, PaymentsRecordedOnceChangedInPlaceAndTakenBack)
     reg.Fill(read);
     EXPECT_EQ(TServerRegister(conninfo).Payments(), read.payments);
 }
+
+// Two managers loading the same statement at once: the second waits for the first's action (the
+// server shows it waiting on the lock before the first commits) and then finds every document
+// recorded, so none is recorded twice.
+TEST_F(ServerTest, TheSameStatementLoadedAtOnceByTwoManagersIsRecordedOnce)
+{
+    TServerRegister first(conninfo);
+    TServerRegister second(conninfo);
+    const QVector<TPayment> statement{payment_scenario::part("1", 100000, QString()),
+                                      payment_scenario::part("2", 50000, QString())};
+    QVector<TPayment> secondRecorded{payment_scenario::part("x", 1, QString())};
+    {
+        TRegisterAction action(first);
+        EXPECT_EQ(first.RecordPayments(statement), statement);
+        std::thread other([&] { secondRecorded = second.RecordPayments(statement); });
+        const bool waiting = WaitUntil(
+            [&] {
+                return query("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                             "wait_event_type = 'Lock'")
+                           .value(0)
+                           .value(0) == "1";
+            },
+            30000);
+        action.Commit();
+        other.join();
+        ASSERT_TRUE(waiting);
+    }
+    EXPECT_TRUE(secondRecorded.isEmpty());
+    EXPECT_EQ(query("SELECT count(*) FROM payments"), server::Connection::Rows({{"2"}}));
+}
