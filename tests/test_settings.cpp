@@ -362,6 +362,35 @@ TEST(ShippedTemplates, AnUntouchedOldTemplateIsRenewedAndAChangedOneKept)
     EXPECT_FALSE(QFile::exists(folder.filePath("documents/шаблон_договора.doc.bak")));
 }
 
+// A template a newer version brings is laid into a data folder made before it, once: removed by
+// the manager, it is not brought back; a folder laid out now has it, and it is not laid again.
+TEST(ShippedTemplates, ANewTemplateIsLaidIntoAnOlderFolderOnce)
+{
+    QTemporaryDir shipped, older, fresh;
+    QDir(shipped.path()).mkpath("documents");
+    QDir(older.path()).mkpath("documents");
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    put(shipped.filePath("documents/шаблон_акта_сверки.xls"), "акт, версия 1");
+    put(shipped.filePath("documents/shipped-templates.sha256"),
+        QCryptographicHash::hash("акт, версия 1", QCryptographicHash::Sha256).toHex() + "  шаблон_акта_сверки.xls\n");
+    const QString laid = older.filePath("documents/шаблон_акта_сверки.xls");
+    const QStringList said = RefreshShippedTemplates(older.path(), shipped.path());
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains("положен в папку данных")) << said[0].toStdString();
+    EXPECT_TRUE(QFile::exists(laid));
+    QFile::remove(laid);
+    EXPECT_TRUE(RefreshShippedTemplates(older.path(), shipped.path()).isEmpty());
+    EXPECT_FALSE(QFile::exists(laid));
+
+    PrepareDataFolder(fresh.filePath("данные"), shipped.path());
+    QFile::remove(fresh.filePath("данные/documents/шаблон_акта_сверки.xls"));
+    EXPECT_TRUE(RefreshShippedTemplates(fresh.filePath("данные"), shipped.path()).isEmpty());
+}
+
 // Today's templates are in the list of those shipped, so that the next version renews them.
 TEST(ShippedTemplates, TodaysTemplatesAreListed)
 {

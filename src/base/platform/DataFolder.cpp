@@ -56,6 +56,9 @@ namespace {
 const QString kShippedList = QStringLiteral("shipped-templates.sha256");
 // Hidden in the data folder's documents: the templates of the manager's own the start has told of.
 const QString kToldList = QStringLiteral(".kept-templates-told");
+// Hidden in the data folder's documents: the templates laid into it, so that one a later version
+// brings is laid once and one the manager removed since is not brought back.
+const QString kLaidList = QStringLiteral(".laid-templates");
 
 QByteArray sha256Of(const QString& path)
 {
@@ -87,10 +90,27 @@ QStringList RefreshShippedTemplates(const QString& folder, const QString& shippe
         told = toldFile.readAll().split('\n');
     toldFile.close();
     const qsizetype toldBefore = told.size();
+    QFile laidFile(folder + "/documents/" + kLaidList);
+    QStringList laid;
+    if (laidFile.open(QIODevice::ReadOnly))
+        laid = QString::fromUtf8(laidFile.readAll()).split('\n', Qt::SkipEmptyParts);
+    laidFile.close();
+    const qsizetype laidBefore = laid.size();
     for (const QString& name : earlier.uniqueKeys()) {
         const QString mine = folder + "/documents/" + name, now = shipped + "/documents/" + name;
-        if (!QFileInfo::exists(mine) || !QFileInfo::exists(now))
+        if (!QFileInfo::exists(now))
             continue;
+        if (!QFileInfo::exists(mine)) {
+            // A template this folder never had (a newer version brought it): laid once.
+            if (laid.contains(name) || !QDir(folder + "/documents").exists())
+                continue;
+            laid << name;
+            if (QFile::copy(now, mine)) {
+                QFile::setPermissions(mine, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+                said << QString("Шаблон «%1» этой версии программы положен в папку данных.").arg(mine);
+            }
+            continue;
+        }
         const QByteArray sum = sha256Of(mine);
         if (sum.isEmpty() || sum == sha256Of(now))
             continue;
@@ -118,6 +138,13 @@ QStringList RefreshShippedTemplates(const QString& folder, const QString& shippe
         QFile::setPermissions(mine, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         said << QString("Шаблон «%1» заменён шаблоном этой версии программы; прежний сохранён как «%2».")
                     .arg(mine, QFileInfo(kept).fileName());
+    }
+    if (laid.size() > laidBefore) {
+        QSaveFile out(laidFile.fileName());
+        if (out.open(QIODevice::WriteOnly)) {
+            out.write(laid.join('\n').toUtf8());
+            out.commit();
+        }
     }
     if (told.size() > toldBefore) {
         QSaveFile out(toldFile.fileName());
@@ -150,5 +177,20 @@ void PrepareDataFolder(const QString& folder, const QString& shipped)
                        QFileInfo(target).absolutePath());
         // Installed files are read-only; the manager's copies are his to change.
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    // Every template laid now: none of them is laid again when the manager removes it.
+    QFile list(shipped + "/documents/" + kShippedList);
+    if (list.open(QIODevice::ReadOnly)) {
+        QStringList names;
+        for (const QByteArray& line : list.readAll().split('\n')) {
+            const QString name = QString::fromUtf8(line.simplified().split(' ').value(1));
+            if (!name.isEmpty() && !names.contains(name) && QFileInfo::exists(folder + "/documents/" + name))
+                names << name;
+        }
+        QSaveFile out(folder + "/documents/" + kLaidList);
+        if (out.open(QIODevice::WriteOnly)) {
+            out.write(names.join('\n').toUtf8());
+            out.commit();
+        }
     }
 }

@@ -18,5 +18,6 @@ void PrepareDataFolder(const QString& folder, const QString& shipped);
 // The templates a data folder holds that are, byte for byte, ones an earlier version of the
 // program shipped (documents/shipped-templates.sha256 lists every version) are replaced by the ones
 // shipped now, the old kept beside as ".bak"; a template the manager changed is kept. Gives a line
-// for the manager's memo about each template that is not the one shipped now.
+// for the manager's memo about each template that is not the one shipped now. A template the folder
+// never had (one a newer version brings) is laid into it once, and said.
 QStringList RefreshShippedTemplates(const QString& folder, const QString& shipped);
