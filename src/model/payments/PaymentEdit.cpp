@@ -37,7 +37,7 @@ TPayment ByHand(TPayment p, const QDateTime& at, int manager)
     p.recordedBy = manager;
     p.documentSum = p.sum;
     if (p.document.trimmed().isEmpty())
-        p.document = "б/н " + at.toString("ddMMyyyy-hhmmss");
+        p.document = "б/н " + at.toString("ddMMyyyy-hhmmsszzz");
     if (!p.documentDate.isValid())
         p.documentDate = p.date;
     return p;
