@@ -728,6 +728,8 @@ public:
     void RemoveProducts(const QStringList&) override { throw AppError(kWhy); }
     QVector<TPayment> Payments() override { throw AppError(kWhy); }
     void PutPayments(const QVector<TPayment>&, const QString&) override { throw AppError(kWhy); }
+    QVector<TShipment> Shipments() override { throw AppError(kWhy); }
+    void PutShipment(const TShipment&) override { throw AppError(kWhy); }
     void Save() override {}
     void Close() override {}
 };

@@ -12,6 +12,7 @@
 #include "session/uParam.h"
 #include "support/BuyerScenario.h"
 #include "support/PaymentScenario.h"
+#include "support/ShipmentScenario.h"
 #include "support/ForwardingRegister.h"
 #include "support/MemoryRegister.h"
 #include "support/TestSupport.h"
@@ -620,6 +621,24 @@ TEST(Payments, RecordedOnceChangedInPlaceAndTakenBackInTheWorkbook)
     EXPECT_EQ(db.GetCell(1, 1, 5), "Поступила");
     EXPECT_EQ(db.GetCell(2, 2, 5), "1000,00");
     EXPECT_EQ(db.GetCell(1, 4, 5), QString());  // the removed document's rows cleared below
+}
+
+// The shipments on the workbook: sheet 6 made after the catalogue's and the payments' (made empty),
+// read back from the stored file as held.
+TEST(Shipments, PartThenTheRestNumberedWithinTheYearInTheWorkbook)
+{
+    ScopedSession run;
+    shipment_scenario::Run(run.reg());
+    auto& workbook = static_cast<TWorkbookRegister&>(run.reg());
+    const QVector<TShipment> held = workbook.Shipments();
+    ASSERT_EQ(held.size(), 4);
+    run.reg().Save();
+    const std::optional<TRegisterCopy> stored = TRegisterCopy::Read(run.copy.path);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->hasPayments);
+    EXPECT_TRUE(stored->payments.isEmpty());
+    EXPECT_EQ(shipment_row::FromRows(stored->shipments), held);
+    EXPECT_EQ(workbook.DataBase().SheetName(6), "Отгрузки");
 }
 
 // The same rules on the register held in memory, which the rules' own tests use: it must answer

@@ -8,6 +8,7 @@
 #include "platform/AppError.h"
 #include "support/MemoryRegister.h"
 #include "support/PaymentScenario.h"
+#include "support/ShipmentScenario.h"
 #include "support/StatementFile.h"
 #include "support/TestSupport.h"
 
@@ -444,4 +445,10 @@ TEST(PaymentEdit, AssigningSplitsOrMovesAPartAndAHandPaymentHasItsOwnNumber)
     EXPECT_EQ(payment_edit::Refusal(a), QString());
     typed.payer.clear();
     EXPECT_EQ(payment_edit::Refusal(typed), "Укажите плательщика.");
+}
+
+TEST(ShipmentsInTheRegister, PartThenTheRestNumberedWithinTheYearInMemory)
+{
+    testing_support::MemoryRegister reg;
+    shipment_scenario::Run(reg);
 }

@@ -27,6 +27,7 @@
 #include "platform/DiskWait.h"
 #include "support/BuyerScenario.h"
 #include "support/PaymentScenario.h"
+#include "support/ShipmentScenario.h"
 #include "support/TestSupport.h"
 #include "windows/Unit1.h"
 
@@ -1814,4 +1815,27 @@ TEST_F(ServerTest, TheSameStatementLoadedAtOnceByTwoManagersIsRecordedOnce)
     }
     EXPECT_TRUE(secondRecorded.isEmpty());
     EXPECT_EQ(query("SELECT count(*) FROM payments"), server::Connection::Rows({{"2"}}));
+}
+
+// The shipments as in the workbook; two programs numbering at once never take the same number.
+TEST_F(ServerTest, ShipmentsNumberedWithinTheYearAndNeverTwice)
+{
+    TServerRegister reg(conninfo);
+    shipment_scenario::Run(reg);
+    EXPECT_EQ(TServerRegister(conninfo).Shipments(), reg.Shipments());
+    TOrder big;
+    big.AddProduct("К-3", "Котёл", "", "", 100, "шт.", 1000, 0, "Россия");
+    big.Save(reg, QString("ООО Тепло"), QDate(2026, 12, 21), 7);
+    TServerRegister other(conninfo);
+    std::vector<std::thread> both;
+    for (TServerRegister* r : {&reg, &other})
+        both.emplace_back([r, &big] {
+            for (int i = 0; i < 10; ++i)
+                r->RecordShipment(shipment_scenario::of(big, {{1, 1}}));
+        });
+    for (auto& t : both)
+        t.join();
+    EXPECT_EQ(query("SELECT count(DISTINCT number), max(number) FROM shipments WHERE extract(year FROM shipped_on) = "
+                    "2026"),
+              server::Connection::Rows({{"23", "23"}}));
 }

@@ -37,6 +37,9 @@ public:
     QVector<TPayment> Payments() override { return inner_.Payments(); }
     void PutPayments(const QVector<TPayment>& Parts, const QString& Removed) override { inner_.PutPayments(Parts, Removed); }
     void HoldPayments() override { inner_.HoldPayments(); }
+    QVector<TShipment> Shipments() override { return inner_.Shipments(); }
+    void PutShipment(const TShipment& Shipment) override { inner_.PutShipment(Shipment); }
+    void HoldShipments() override { inner_.HoldShipments(); }
     void BeginAction() override { inner_.BeginAction(); }
     void CommitAction() override { inner_.CommitAction(); }
     void CancelAction() override { inner_.CancelAction(); }

@@ -5,6 +5,7 @@
 #include "register/OrderCounter.h"
 #include "register/OrderRow.h"
 #include "register/Register.h"
+#include "register/RowsByIdentity.h"
 #include "register/uCompany.h"
 
 #include <optional>
@@ -100,10 +101,16 @@ public:
             payments_ << payment_row::FromCells(row, int(payments_.size()) + 1);
     }
 
+    QVector<TShipment> Shipments() override { return shipment_row::FromRows(shipments_); }
+    void PutShipment(const TShipment& Shipment) override
+    {
+        PutByIdentity(shipments_, shipment_row::Rows(Shipment), Shipment.Identity(), shipment_row::IdentityOf);
+    }
+
     void BeginAction() override
     {
         if (depth_++ == 0)
-            before_ = State{buyers_, orders_, counter_, products_, payments_};
+            before_ = State{buyers_, orders_, counter_, products_, payments_, shipments_};
     }
     void CommitAction() override
     {
@@ -119,6 +126,7 @@ public:
         counter_ = before_->counter;
         products_ = before_->products;
         payments_ = before_->payments;
+        shipments_ = before_->shipments;
         before_.reset();
     }
     void Save() override {}
@@ -133,11 +141,13 @@ private:
         QString counter;
         catalogue::TRows products;
         QVector<TPayment> payments;
+        QVector<QStringList> shipments;
     };
     inline static const QString kPlace = QStringLiteral("счётчик заказов в памяти");
     QVector<QStringList> buyers_, orders_;
     catalogue::TRows products_;
     QVector<TPayment> payments_;
+    QVector<QStringList> shipments_;
     int depth_ = 0;
     std::optional<State> before_;
 };

@@ -3,6 +3,7 @@
 #include "orders/Vat.h"
 #include "platform/AppError.h"
 #include "platform/Formats.h"
+#include "register/RowsByIdentity.h"
 
 #include <QSet>
 
@@ -95,22 +96,7 @@ QString IdentityOf(const QStringList& c)
 
 qsizetype Put(QVector<QStringList>& rows, const QVector<QStringList>& put, const QString& removed)
 {
-    QSet<QString> going;
-    if (!removed.isEmpty())
-        going.insert(removed);
-    for (const QStringList& row : put)
-        going.insert(IdentityOf(row));
-    qsizetype at = -1;
-    for (qsizetype i = rows.size() - 1; i >= 0; --i)
-        if (going.contains(IdentityOf(rows[i]))) {
-            rows.removeAt(i);
-            at = i;
-        }
-    if (at < 0)
-        at = rows.size();
-    for (qsizetype i = 0; i < put.size(); ++i)
-        rows.insert(at + i, put[i]);
-    return at;
+    return PutByIdentity(rows, put, removed, IdentityOf);
 }
 
 QStringList Cells(const TPayment& p)

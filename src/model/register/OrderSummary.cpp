@@ -54,7 +54,7 @@ void TOrderSummaries::Add(const QStringList& row)
         const QString inn = row.value(kBuyerInn) == kNoInn ? QString() : row.value(kBuyerInn);
         o = &byPlace_
                  .insert(next_++, {row.value(kNumber), ShownDate(row.value(kDate)), row.value(kBuyer), code, 0, 0, {},
-                                   true, SearchKey(row.value(kBuyer) + '\n' + inn + '\n' + row.value(kBuyerKpp)),
+                                   {}, true, SearchKey(row.value(kBuyer) + '\n' + inn + '\n' + row.value(kBuyerKpp)),
                                    row.value(kBuyerInn), row.value(kBuyerKpp)})
                  .value();
     } else if (found.value() == next_ - 1) {
@@ -69,7 +69,9 @@ void TOrderSummaries::Add(const QStringList& row)
     // Only what the total needs is read here: the list reads every row of the register.
     qint32 amount = 0;
     double price = 0;
-    if (ParseWhole(row.value(kAmount), amount) && amount >= 0 && ParseReal(row.value(kPrice), price)) {
+    const bool counted = ParseWhole(row.value(kAmount), amount) && amount >= 0;
+    o->LineAmounts << (counted ? quint32(amount) : 0u);
+    if (counted && ParseReal(row.value(kPrice), price)) {
         o->Total += double(amount) * price;
         o->LineSums << double(amount) * price;
     } else

@@ -19,6 +19,8 @@ struct TOrderSummary {
     double Total = 0;
     // Each line's quantity times price, which the VAT on top is reckoned from.
     QVector<double> LineSums;
+    // Each line's quantity (0 where it does not read), which its shipments are counted against.
+    QVector<quint32> LineAmounts;
     // False when a line's quantity or price cannot be read: Total then leaves it out.
     bool TotalKnown = true;
     // The buyer as the list's filter compares it (letter case and "ё" do not count), with the

@@ -1,7 +1,10 @@
 #include "register/Register.h"
 
 #include "platform/Formats.h"
+#include "platform/AppError.h"
 #include "register/OrderRow.h"
+
+#include <algorithm>
 
 #include <QDate>
 #include <QHash>
@@ -108,6 +111,47 @@ void TRegister::ChangePayment(const QVector<TPayment>& Before, const QVector<TPa
                                 KopecksMoney(After.front().documentSum)));
     PutPayments(After, was);
     action.Commit();
+}
+
+TShipment TRegister::RecordShipment(TShipment Shipment)
+{
+    TRegisterAction action(*this);
+    HoldShipments();
+    const QVector<QStringList> rows = HoldOrder(Shipment.orderCode, Shipment.orderNumber);
+    if (rows.isEmpty())
+        throw AppError(QString("Заказа № %1 в базе нет: отгружать нечего.").arg(Shipment.orderCode));
+    if (Shipment.lines.isEmpty())
+        throw AppError("Укажите, что отгружается: количество хотя бы одной строки заказа.");
+    QHash<int, qint64> shipped;
+    int last = 0;
+    for (const TShipment& earlier : Shipments()) {
+        if (earlier.date.year() == Shipment.date.year())
+            last = std::max(last, earlier.number);
+        if (earlier.orderCode == Shipment.orderCode && earlier.orderNumber == Shipment.orderNumber)
+            for (const TShipment::Line& l : earlier.lines)
+                shipped[l.line] += l.amount;
+    }
+    for (const TShipment::Line& l : Shipment.lines) {
+        qint32 ordered = 0;
+        if (l.line < 1 || l.line > rows.size() || !ParseWhole(rows[l.line - 1].value(order_row::kAmount), ordered))
+            throw AppError(QString("В заказе № %1 нет строки %2 с количеством, которое читается: отгрузка не записана.")
+                               .arg(Shipment.orderCode)
+                               .arg(l.line));
+        const qint64 left = ordered - shipped.value(l.line);
+        if (l.amount == 0 || qint64(l.amount) > left)
+            throw AppError(QString("«%1»: заказано %2, отгружено %3 — отгрузить можно не больше %4, а указано %5. "
+                                   "Отгрузка не записана.")
+                               .arg(rows[l.line - 1].value(order_row::kName))
+                               .arg(ordered)
+                               .arg(shipped.value(l.line))
+                               .arg(std::max<qint64>(0, left))
+                               .arg(l.amount));
+    }
+    // Numbered within its year: the highest given, shipments are never taken back once recorded.
+    Shipment.number = last + 1;
+    PutShipment(Shipment);
+    action.Commit();
+    return Shipment;
 }
 
 QVector<QStringList> TRegister::HoldOrder(const QString& Code, const QString& Number)

@@ -5,6 +5,7 @@
 #include "register/BuyerSearch.h"
 #include "catalogue/Catalogue.h"
 #include "payments/Payment.h"
+#include "shipments/Shipment.h"
 #include "register/OrderRow.h"
 #include "register/OrderSummary.h"
 #include "register/uCompany.h"
@@ -131,6 +132,18 @@ public:
     // when the rows under the number last given to rowsUnder may be stored or not.
     virtual qint32 SaveOrder(const OrderSave& Save);
 
+    // Shipments: the goods that left against orders, in the order recorded. Raises AppError naming
+    // the row when a stored shipment does not read.
+    virtual QVector<TShipment> Shipments() = 0;
+    // Puts a shipment in place of the one with its identity, or after the last, and stores.
+    virtual void PutShipment(const TShipment& Shipment) = 0;
+    // Records a shipment of an order, all or nothing: no line ships more than the order's rows, as
+    // they stand now, ordered and earlier shipments did not take (AppError naming the line), and it
+    // takes the next number of its date's year, never one given before. Gives it with its number.
+    TShipment RecordShipment(TShipment Shipment);
+    // Called first in every action on the shipments, as HoldPayments for the payments.
+    virtual void HoldShipments() {}
+
     // Called first in every action on the payments: a register shared by several managers keeps
     // the others' payments out until the action ends, so that one document is never recorded twice.
     virtual void HoldPayments() {}
@@ -201,6 +214,7 @@ struct TRegisterSheets {
     QString counter;
     QVector<QStringList> products;
     QVector<TPayment> payments;
+    QVector<TShipment> shipments;
 };
 
 // One action on the register: committed by Commit, dropped when left otherwise.

@@ -124,6 +124,20 @@ void WriteWorkbookRegister(const TRegisterSheets& Sheets, const QString& Path, c
                 rows << payment_row::Cells(p);
             book->setBlock(sheet, 0, 0, rows);
         }
+        if (!Sheets.shipments.isEmpty()) {
+            // The sheets before the shipments' stand, as a workbook register makes them.
+            if (book->sheetName(TRegisterCopy::kPaymentsSheet - 1) != TRegisterCopy::PaymentsSheetName()) {
+                book->insertSheet(TRegisterCopy::kPaymentsSheet - 1, TRegisterCopy::PaymentsSheetName());
+                book->setBlock(TRegisterCopy::kPaymentsSheet - 1, 0, 0, QVector<QStringList>{payment_row::Headings()});
+            }
+            const int sheet = TRegisterCopy::kShipmentsSheet - 1;
+            if (book->sheetName(sheet) != TRegisterCopy::ShipmentsSheetName())
+                book->insertSheet(sheet, TRegisterCopy::ShipmentsSheetName());
+            QVector<QStringList> rows{shipment_row::Headings()};
+            for (const TShipment& s : Sheets.shipments)
+                rows += shipment_row::Rows(s);
+            book->setBlock(sheet, 0, 0, rows);
+        }
         book->saveCopyAs(part);
         book->close();
         office->shutdown();

@@ -293,6 +293,21 @@ auto TServerRegister::InSnapshot(Body body) -> decltype(body())
     return Finish(body);
 }
 
+template <class T, class Read>
+T TServerRegister::ReadByRevision(const char* State, Revised<T>& Kept, Read read)
+{
+    // Inside an action its transaction is under way: what it sees now, whole.
+    if (depth_ > 0)
+        return InAction(read);
+    return InSnapshot([&] {
+        const qint64 revision =
+            conn_->Query(QString("SELECT revision FROM %1").arg(State)).value(0).value(0).toLongLong();
+        if (revision != Kept.revision)
+            Kept = {revision, read()};
+        return Kept.value;
+    });
+}
+
 qint32 TServerRegister::AppendBuyer(const TCompany& Buyer)
 {
     return InAction([&] {
@@ -703,14 +718,7 @@ QVector<TPayment> TServerRegister::Payments()
             payments << payment_row::FromCells(rows[i], int(i) + 1);
         return payments;
     };
-    if (depth_ > 0)
-        return InAction(read);
-    return InSnapshot([&] {
-        const qint64 revision = conn_->Query("SELECT revision FROM payments_state").value(0).value(0).toLongLong();
-        if (revision != payments_.revision)
-            payments_ = {revision, read()};
-        return payments_.payments;
-    });
+    return ReadByRevision("payments_state", payments_, read);
 }
 
 void TServerRegister::HoldPayments()
@@ -774,6 +782,73 @@ void TServerRegister::PutPayments(const QVector<TPayment>& Parts, const QString&
     });
 }
 
+namespace {
+
+const char* const kShipmentTexts =
+    "number::text, to_char(shipped_on, 'DD.MM.YYYY'), order_code, order_number, line::text, article, name, "
+    "amount::text, measure, consignee, basis, coalesce(to_char(recorded_at, 'DD.MM.YYYY HH24:MI:SS'), ''), "
+    "coalesce(recorded_by::text, '')";
+
+}  // namespace
+
+void TServerRegister::RequireShipments() const
+{
+    if (version_ < 10)
+        throw AppError(QString("Таблицы программы на сервере %1 устроены для её прежней версии, в которой ещё не было "
+                               "отгрузок (версия схемы %2). Запустите программу один раз под учётной записью владельца "
+                               "базы данных: она обновит таблицы.")
+                           .arg(Describe())
+                           .arg(version_));
+}
+
+QVector<TShipment> TServerRegister::Shipments()
+{
+    if (version_ < 10)
+        return {};
+    const auto read = [&] {
+        return shipment_row::FromRows(
+            conn_->Query(QString("SELECT %1 FROM shipments ORDER BY place, part").arg(kShipmentTexts)));
+    };
+    return ReadByRevision("shipments_state", shipments_, read);
+}
+
+void TServerRegister::HoldShipments()
+{
+    RequireShipments();
+    // One manager at a time numbers a shipment: two at once would take the same number.
+    InAction([&] { conn_->Execute("LOCK TABLE shipments IN EXCLUSIVE MODE"); });
+}
+
+void TServerRegister::PutShipment(const TShipment& Shipment)
+{
+    RequireShipments();
+    InAction([&] {
+        HoldShipments();
+        const QString identity = Shipment.Identity();
+        const QString place = conn_->Query("SELECT coalesce((SELECT min(place) FROM shipments WHERE identity = $1), "
+                                           "(SELECT coalesce(max(place), 0) + 1 FROM shipments))",
+                                           {identity})
+                                  .value(0)
+                                  .value(0);
+        conn_->Execute("DELETE FROM shipments WHERE identity = $1", {identity});
+        const QVector<QStringList> rows = shipment_row::Rows(Shipment);
+        constexpr int width = 3 + shipment_row::kColumns;
+        QStringList params;
+        for (int i = 0; i < rows.size(); ++i)
+            params += QStringList{identity, place, QString::number(i)} + rows[i];
+        if (rows.isEmpty())
+            return;
+        conn_->Execute(
+            "INSERT INTO shipments (identity, place, part, number, shipped_on, order_code, order_number, line, article, "
+            "name, amount, measure, consignee, basis, recorded_at, recorded_by) "
+            "SELECT v1, v2::bigint, v3::integer, v4::integer, to_date(v5, 'DD.MM.YYYY'), v6, v7, v8::integer, v9, v10, "
+            "v11::integer, v12, v13, v14, to_timestamp(nullif(v15, ''), 'DD.MM.YYYY HH24:MI:SS')::timestamp, "
+            "nullif(v16, '')::integer FROM (VALUES " + ValueRows(int(rows.size()), width) +
+                ") AS v(v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12, v13, v14, v15, v16)",
+            params);
+    });
+}
+
 void TServerRegister::SetManager(int Number)
 {
     if (version_ < 7 || !conn_)
@@ -817,7 +892,9 @@ QVector<TRegister::THistoryEntry> TServerRegister::OrderHistory(const QString& C
 
 TRegisterSheets TServerRegister::Sheets()
 {
-    return InSnapshot([&] { return TRegisterSheets{BuyerRows(), OrderRows(), CounterText(), ProductRows(), Payments()}; });
+    return InSnapshot([&] {
+        return TRegisterSheets{BuyerRows(), OrderRows(), CounterText(), ProductRows(), Payments(), Shipments()};
+    });
 }
 
 void TServerRegister::Fill(const TRegisterSheets& Sheets)
@@ -845,6 +922,8 @@ void TServerRegister::Fill(const TRegisterSheets& Sheets)
         PutProducts(Sheets.products);
         if (!Sheets.payments.isEmpty())
             PutPayments(Sheets.payments, QString());
+        for (const TShipment& shipment : Sheets.shipments)
+            PutShipment(shipment);
         // The server learns the tables' new size now rather than whenever it gets to it: until
         // then it plans reads of a few new rows as reads of the whole table.
         conn_->Execute("ANALYZE buyers, order_lines, products");

@@ -41,6 +41,9 @@ public:
     QVector<TPayment> Payments() override;
     void PutPayments(const QVector<TPayment>& Parts, const QString& Removed) override;
     void HoldPayments() override;
+    QVector<TShipment> Shipments() override;
+    void PutShipment(const TShipment& Shipment) override;
+    void HoldShipments() override;
     TAccount Account() override { return account_; }
     void SetManager(int Number) override;
     bool KeepsHistory() const override { return version_ >= 7; }
@@ -137,12 +140,20 @@ private:
         QVector<QStringList> rows;
     };
     BuyersRead buyers_;
-    // The payments as read last, and the revision they stand at (-1: none read yet).
-    struct PaymentsRead {
+    // What was read last of a table that counts its changes in a state row, and the revision it
+    // stands at (-1: none read yet).
+    template <class T>
+    struct Revised {
         qint64 revision = -1;
-        QVector<TPayment> payments;
+        T value;
     };
-    PaymentsRead payments_;
+    // The table's rows by Read, read again only when its revision (in the table State) moved.
+    template <class T, class Read>
+    T ReadByRevision(const char* State, Revised<T>& Kept, Read read);
+    Revised<QVector<TPayment>> payments_;
+    Revised<QVector<TShipment>> shipments_;
+    // Raises AppError when the server's tables are older than the shipments.
+    void RequireShipments() const;
     // Raises AppError when the server's tables are older than the payments.
     void RequirePayments() const;
     // The orders' entries of those rows, kept up to date with what changed.

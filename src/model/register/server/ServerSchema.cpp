@@ -360,6 +360,35 @@ QVector<QStringList> migrations()
             "CREATE TRIGGER payments_trace_delete AFTER DELETE ON payments REFERENCING OLD TABLE AS old_rows "
             "FOR EACH STATEMENT EXECUTE FUNCTION orderdesk_trace('payment')",
         },
+        {
+            // Shipments: one row per order line shipped, the lines of one shipment sharing its
+            // identity (its number and year) and its place; numbered within the year of its date.
+            "CREATE TABLE shipments (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+            "identity text NOT NULL, place bigint NOT NULL, part integer NOT NULL, "
+            "number integer NOT NULL, shipped_on date NOT NULL, order_code text NOT NULL, order_number text NOT NULL, "
+            "line integer NOT NULL, article text NOT NULL DEFAULT '', name text NOT NULL DEFAULT '', "
+            "amount integer NOT NULL, measure text NOT NULL DEFAULT '', consignee text NOT NULL DEFAULT '', "
+            "basis text NOT NULL DEFAULT '', recorded_at timestamp, recorded_by integer)",
+            "CREATE INDEX shipments_identity ON shipments (identity)",
+            "CREATE INDEX shipments_order ON shipments (order_code, order_number)",
+            "CREATE TABLE shipments_state (single boolean PRIMARY KEY DEFAULT true CHECK (single), "
+            "revision bigint NOT NULL DEFAULT 0)",
+            "INSERT INTO shipments_state DEFAULT VALUES",
+            "CREATE FUNCTION shipments_count_revision() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+            "SET search_path FROM CURRENT AS $$ BEGIN UPDATE shipments_state SET revision = revision + 1; "
+            "RETURN NULL; END $$",
+            "CREATE TRIGGER shipments_count_revision AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON shipments "
+            "FOR EACH STATEMENT EXECUTE FUNCTION shipments_count_revision()",
+            "CREATE OR REPLACE FUNCTION orderdesk_trace_key(subject text, r jsonb) RETURNS text LANGUAGE sql "
+            "IMMUTABLE AS $$ SELECT CASE subject WHEN 'order' THEN (r->>'code') || ' ' || "
+            "coalesce(r->'unread'->>'number', r->>'number', '') "
+            "WHEN 'buyer' THEN r->>'row_number' WHEN 'payment' THEN r->>'identity' "
+            "WHEN 'shipment' THEN r->>'identity' ELSE r->>'key' END $$",
+            "CREATE TRIGGER shipments_trace_insert AFTER INSERT ON shipments REFERENCING NEW TABLE AS new_rows "
+            "FOR EACH STATEMENT EXECUTE FUNCTION orderdesk_trace('shipment')",
+            "CREATE TRIGGER shipments_trace_delete AFTER DELETE ON shipments REFERENCING OLD TABLE AS old_rows "
+            "FOR EACH STATEMENT EXECUTE FUNCTION orderdesk_trace('shipment')",
+        },
     };
 }
 
@@ -482,7 +511,7 @@ namespace {
 const QStringList kTables = {"buyers",       "order_lines",  "order_counter", "order_lines_state",
                              "order_lines_changes", "actions_done", "products",   "products_state",
                              "managers",     "trace",        "buyers_state",  "payments",
-                             "payments_state"};
+                             "payments_state", "shipments",  "shipments_state"};
 
 const struct {
     const char* column;

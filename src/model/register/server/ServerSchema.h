@@ -17,7 +17,8 @@
 // numbers and dates typed (order_lines' number, date, amount, price and first ignition; the
 // catalogue's prices; the counter), a text that does not read as one kept in the row's jsonb
 // column `unread`; since version 9 payments (typed, one row per part of a bank document) and
-// payments_state. The program reads every column as the text it writes.
+// payments_state; since version 10 shipments (one row per order line shipped) and shipments_state.
+// The program reads every column as the text it writes.
 namespace server_schema {
 
 // The columns in the sheets' order.
@@ -31,7 +32,7 @@ QStringList ProductTableColumns();
 // Rows of bound parameters ($1, $2 …) for a multi-row INSERT of `count` rows of `width` values.
 QString ValueRows(int count, int width);
 // The schema this program works with; newer ones it refuses.
-constexpr int kVersion = 9;
+constexpr int kVersion = 10;
 
 // Inserts rows of texts in as few statements as the server's limit on parameters allows, typed
 // columns of tables of Version taking what reads; OnConflict, when given, ends each statement.

@@ -70,7 +70,7 @@ bool decode(const QByteArray& payload, QVector<TJournal::Record>& records)
         TJournal::Record r;
         quint8 kind = 0;
         s >> kind >> r.row >> r.value >> r.code >> r.number >> r.cells >> r.rows;
-        if (kind < 1 || kind > quint8(TJournal::Record::Kind::PaymentPut))
+        if (kind < 1 || kind > quint8(TJournal::Record::Kind::ShipmentPut))
             return false;
         r.kind = static_cast<TJournal::Record::Kind>(kind);
         action << r;
@@ -212,6 +212,9 @@ QString describe(const QVector<TJournal::Record>& action)
         case Kind::PaymentPut:
             parts << (r.rows.isEmpty() ? QString("оплата по документу № %1 удалена").arg(r.code.section('|', 0, 0))
                                        : QString("оплат внесено: %1").arg(r.rows.size()));
+            break;
+        case Kind::ShipmentPut:
+            parts << QString("отгрузка № %1 записана").arg(r.code.section('|', 0, 0));
             break;
         }
     }

@@ -30,6 +30,8 @@ public:
                                    // those of the document whose identity is Code); Value 1: a
                                    // workbook without the catalogue learns it first, as its sheet
                                    // comes before the payments'
+            ShipmentPut = 10,      // Code: a shipment's identity; Rows: its lines (the sheets before
+                                   // its own made first, as for a payment)
         };
         Kind kind = Kind::CounterSet;
         qint32 row = 0;

@@ -1,6 +1,7 @@
 #include "register/workbook/RegisterCopy.h"
 
 #include "platform/Formats.h"
+#include "register/RowsByIdentity.h"
 #include "register/workbook/uDataBase.h"
 #include "platform/XlsSheets.h"
 
@@ -52,6 +53,12 @@ const QString& TRegisterCopy::PaymentsSheetName()
     return name;
 }
 
+const QString& TRegisterCopy::ShipmentsSheetName()
+{
+    static const QString name = QStringLiteral("Отгрузки");
+    return name;
+}
+
 TRegisterCopy TRegisterCopy::Load(TDataBase& db)
 {
     TRegisterCopy copy;
@@ -68,6 +75,10 @@ TRegisterCopy TRegisterCopy::Load(TDataBase& db)
     if (copy.hasPayments)
         copy.payments =
             belowHeadings(db.GetBlock(1, 1, kPaymentsSheet, payment_row::kColumns, db.UsedRows(kPaymentsSheet)));
+    copy.hasShipments = copy.hasPayments && db.SheetName(kShipmentsSheet) == ShipmentsSheetName();
+    if (copy.hasShipments)
+        copy.shipments =
+            belowHeadings(db.GetBlock(1, 1, kShipmentsSheet, shipment_row::kColumns, db.UsedRows(kShipmentsSheet)));
     // Where the workbook was told the next rows go (once), else the first empty row, as the
     // sheets were always read.
     copy.nextBuyerRow = db.NextCompanyRow > 0 ? db.NextCompanyRow : firstEmpty(copy.buyers);
@@ -80,7 +91,10 @@ TRegisterCopy TRegisterCopy::Load(TDataBase& db)
 std::optional<TRegisterCopy> TRegisterCopy::Read(const QString& Path, xls::Reading* Refusal)
 {
     xls::Reading reading =
-        xls::ReadSheets(Path, {kBuyerColumns, kOrderColumns, 1, catalogue::kColumns, payment_row::kColumns}, 3);
+        xls::ReadSheets(Path,
+                        {kBuyerColumns, kOrderColumns, 1, catalogue::kColumns, payment_row::kColumns,
+                         shipment_row::kColumns},
+                        3);
     if (!reading.refused.isEmpty()) {
         if (Refusal) {
             Refusal->refused = reading.refused;
@@ -103,6 +117,10 @@ std::optional<TRegisterCopy> TRegisterCopy::Read(const QString& Path, xls::Readi
                        reading.sheets[kPaymentsSheet - 1].name == PaymentsSheetName();
     if (copy.hasPayments)
         copy.payments = belowHeadings(reading.sheets[kPaymentsSheet - 1].rows);
+    copy.hasShipments = copy.hasPayments && reading.sheets.size() > 5 &&
+                        reading.sheets[kShipmentsSheet - 1].name == ShipmentsSheetName();
+    if (copy.hasShipments)
+        copy.shipments = belowHeadings(reading.sheets[kShipmentsSheet - 1].rows);
     return copy;
 }
 
@@ -226,6 +244,21 @@ TRegisterCopy::Change TRegisterCopy::Apply(const TJournal::Record& r, bool repla
         change.paymentsFrom = at;
         break;
     }
+    case Kind::ShipmentPut: {
+        if (!hasProducts)
+            MakeProducts(r, change, undo, learned);
+        if (!hasPayments)
+            MakePayments(change, undo);
+        if (undo) {
+            undo->shipmentsBefore = shipments;
+            undo->hadShipments = hasShipments;
+        }
+        change.shipmentsSheetMade = !hasShipments;
+        hasShipments = true;
+        change.shipmentsBefore = shipments.size();
+        change.shipmentsFrom = int(PutByIdentity(shipments, r.rows, r.code, shipment_row::IdentityOf));
+        break;
+    }
     }
     return change;
 }
@@ -243,6 +276,17 @@ void TRegisterCopy::MakeProducts(const TJournal::Record& r, Change& change, Undo
     if (!hasProducts && r.value == kLearnFirst)
         products = learned ? *learned : catalogue::TRows(catalogue::Learn(orders));
     hasProducts = true;
+}
+
+void TRegisterCopy::MakePayments(Change& change, Undo* undo)
+{
+    if (undo) {
+        undo->paymentsBefore = payments;
+        undo->hadPayments = hasPayments;
+    }
+    change.paymentsSheetMade = true;
+    change.paymentsFrom = 0;
+    hasPayments = true;
 }
 
 void TRegisterCopy::Revert(const Undo& u)
@@ -275,6 +319,10 @@ void TRegisterCopy::Revert(const Undo& u)
     if (u.paymentsBefore) {
         payments = *u.paymentsBefore;
         hasPayments = u.hadPayments;
+    }
+    if (u.shipmentsBefore) {
+        shipments = *u.shipmentsBefore;
+        hasShipments = u.hadShipments;
     }
     counter = u.counter;
     nextBuyerRow = u.nextBuyerRow;
@@ -330,6 +378,10 @@ QString TRegisterCopy::DifferenceFrom(const TRegisterCopy& other, const QString&
         difference = QString("лист 5 «%1» есть только у %2").arg(PaymentsSheetName(), hasPayments ? name : otherName);
     if (difference.isEmpty() && hasPayments)
         difference = sheetDifference("лист 5 (оплаты)", payments, other.payments, name, otherName);
+    if (difference.isEmpty() && hasShipments != other.hasShipments)
+        difference = QString("лист 6 «%1» есть только у %2").arg(ShipmentsSheetName(), hasShipments ? name : otherName);
+    if (difference.isEmpty() && hasShipments)
+        difference = sheetDifference("лист 6 (отгрузки)", shipments, other.shipments, name, otherName);
     return difference;
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "payments/Payment.h"
+#include "shipments/Shipment.h"
 #include "register/OrderRow.h"
 #include "platform/XlsSheets.h"
 #include "register/workbook/Journal.h"
@@ -40,6 +41,10 @@ public:
     // the first payment, after the catalogue's sheet (made then too when there is none).
     static constexpr quint8 kPaymentsSheet = 5;
     static const QString& PaymentsSheetName();
+    // The shipments on sheet 6, "Отгрузки": a heading row, then one shipped line per row. Made at
+    // the first shipment, after the catalogue's and the payments' (made then too, when missing).
+    static constexpr quint8 kShipmentsSheet = 6;
+    static const QString& ShipmentsSheetName();
 
     // An orders sheet row belongs to the order with exactly this code and number; rows of other
     // orders never do, whatever their cells contain.
@@ -80,6 +85,10 @@ public:
         bool paymentsSheetMade = false;
         int paymentsFrom = -1;
         int paymentsBefore = 0;
+        // Shipments, the same way.
+        bool shipmentsSheetMade = false;
+        int shipmentsFrom = -1;
+        int shipmentsBefore = 0;
     };
     // What applying one record changed, kept so that it can be taken back: an action that fails
     // puts the copy back by what it changed, not by keeping a copy of the whole register.
@@ -98,6 +107,8 @@ public:
         bool hadProducts = false;
         std::optional<QVector<QStringList>> paymentsBefore;  // the payments, when the record changed them
         bool hadPayments = false;
+        std::optional<QVector<QStringList>> shipmentsBefore;
+        bool hadShipments = false;
         // The sheets as they were, when the record changed rows here and there (shared, so cheap).
         std::optional<QVector<QStringList>> buyersBefore;
         std::optional<QVector<QStringList>> ordersBefore;
@@ -129,6 +140,9 @@ public:
     // The payments' rows on sheet 5 (payment_row::kColumns texts each), when the workbook has it.
     bool hasPayments = false;
     QVector<QStringList> payments;
+    // The shipments' rows on sheet 6 (shipment_row::kColumns texts each), when the workbook has it.
+    bool hasShipments = false;
+    QVector<QStringList> shipments;
     // The rows a sheet of the file can keep.
     qint32 rowLimit = 65536;
 
@@ -136,6 +150,8 @@ private:
     // The catalogue's sheet made for a record that needs it, learned from the order rows first
     // when the record asks.
     void MakeProducts(const TJournal::Record& Record, Change& Change, Undo* Undo, const catalogue::TRows* Learned);
+    // The payments' sheet made (empty) for a record of a later sheet.
+    void MakePayments(Change& Change, Undo* Undo);
     // Puts order rows at the next row; gives where (0 for none).
     qint32 Append(const QVector<QStringList>& Rows, Undo* Undo);
 };

@@ -1,5 +1,7 @@
 #include "register/workbook/WorkbookRegister.h"
 
+#include "register/RowsByIdentity.h"
+
 #include "register/workbook/RegisterLock.h"
 
 #include "platform/AppError.h"
@@ -351,7 +353,7 @@ QVector<TOrderSummary> TWorkbookRegister::OrderSummaries()
 TRegisterSheets TWorkbookRegister::Sheets()
 {
     const TRegisterCopy& copy = Copy();
-    return {copy.buyers, copy.orders, copy.counter, ProductRows(), Payments()};
+    return {copy.buyers, copy.orders, copy.counter, ProductRows(), Payments(), Shipments()};
 }
 
 QVector<QStringList> TWorkbookRegister::ProductRows() { return Catalogue().Rows(); }
@@ -426,6 +428,21 @@ void TWorkbookRegister::PutPayments(const QVector<TPayment>& Parts, const QStrin
     CheckRoom(1 + after.size(), "оплат");
     // As for the catalogue's first change: a register without the catalogue's sheet gets it with
     // what its orders teach, before the payments' sheet.
+    r.value = TRegisterCopy::kLearnFirst;
+    Record(r);
+}
+
+QVector<TShipment> TWorkbookRegister::Shipments() { return shipment_row::FromRows(Copy().shipments); }
+
+void TWorkbookRegister::PutShipment(const TShipment& Shipment)
+{
+    TJournal::Record r;
+    r.kind = Kind::ShipmentPut;
+    r.code = Shipment.Identity();
+    r.rows = shipment_row::Rows(Shipment);
+    QVector<QStringList> after = Copy().shipments;
+    PutByIdentity(after, r.rows, r.code, shipment_row::IdentityOf);
+    CheckRoom(1 + after.size(), "отгрузок");
     r.value = TRegisterCopy::kLearnFirst;
     Record(r);
 }

@@ -65,6 +65,8 @@ public:
     void RemoveProducts(const QStringList& Keys) override;
     QVector<TPayment> Payments() override;
     void PutPayments(const QVector<TPayment>& Parts, const QString& Removed) override;
+    QVector<TShipment> Shipments() override;
+    void PutShipment(const TShipment& Shipment) override;
     void BeginAction() override;
     void CommitAction() override;
     void CancelAction() override;

@@ -34,6 +34,23 @@ bool NothingStopsAStore(const QString& path)
 
 }  // namespace
 
+namespace {
+
+// The rows of a sheet kept by identity from place From down (they moved), and the rows they left
+// at the end cleared; the sheet's first row holds its headings.
+void WriteMoved(TDataBase& db, quint8 sheet, const QVector<QStringList>& rows, int from, int before, int columns)
+{
+    constexpr qint32 first = 2;
+    const QVector<QStringList> moved = rows.mid(from);
+    if (!moved.isEmpty())
+        db.SetRows(1, first + from, sheet, moved);
+    const int gone = before - int(rows.size());
+    if (gone > 0)
+        db.SetRows(1, first + int(rows.size()), sheet, QVector<QStringList>(gone, QStringList(columns)));
+}
+
+}  // namespace
+
 void TWorkbookWriter::Apply(TDataBase& db, TRegisterCopy& mirror, const TJournal::Record& r, bool replaying)
 {
     using Kind = TJournal::Record::Kind;
@@ -100,24 +117,24 @@ void TWorkbookWriter::Apply(TDataBase& db, TRegisterCopy& mirror, const TJournal
         }
         break;
     }
-    case Kind::PaymentPut: {
-        constexpr qint32 first = 2;  // below the headings
+    case Kind::PaymentPut:
+    case Kind::ShipmentPut: {
         if (change.productsSheetMade) {
             db.MakeSheet(TRegisterCopy::kProductsSheet, TRegisterCopy::ProductsSheetName(), catalogue::Headings());
             if (mirror.products.Size() > 0)
-                db.SetRows(1, first, TRegisterCopy::kProductsSheet, mirror.products.Rows());
+                db.SetRows(1, 2, TRegisterCopy::kProductsSheet, mirror.products.Rows());
         }
-        constexpr quint8 sheet = TRegisterCopy::kPaymentsSheet;
         if (change.paymentsSheetMade)
-            db.MakeSheet(sheet, TRegisterCopy::PaymentsSheetName(), payment_row::Headings());
-        // The document's parts stand together: the rows from the first of them down move.
-        const QVector<QStringList> moved = mirror.payments.mid(change.paymentsFrom);
-        if (!moved.isEmpty())
-            db.SetRows(1, first + change.paymentsFrom, sheet, moved);
-        const int gone = change.paymentsBefore - mirror.payments.size();
-        if (gone > 0)
-            db.SetRows(1, first + mirror.payments.size(), sheet,
-                       QVector<QStringList>(gone, QStringList(payment_row::kColumns)));
+            db.MakeSheet(TRegisterCopy::kPaymentsSheet, TRegisterCopy::PaymentsSheetName(), payment_row::Headings());
+        if (r.kind == Kind::PaymentPut) {
+            WriteMoved(db, TRegisterCopy::kPaymentsSheet, mirror.payments, change.paymentsFrom, change.paymentsBefore,
+                       payment_row::kColumns);
+            break;
+        }
+        if (change.shipmentsSheetMade)
+            db.MakeSheet(TRegisterCopy::kShipmentsSheet, TRegisterCopy::ShipmentsSheetName(), shipment_row::Headings());
+        WriteMoved(db, TRegisterCopy::kShipmentsSheet, mirror.shipments, change.shipmentsFrom, change.shipmentsBefore,
+                   shipment_row::kColumns);
         break;
     }
     }
