@@ -4,6 +4,7 @@
 #include "windows/uDebts.h"
 #include "windows/uOrders.h"
 #include "windows/uPayments.h"
+#include "windows/uShipment.h"
 #include "windows/uProducts.h"
 #include "windows/CatalogueSuggestions.h"
 #include "windows/Modal.h"
@@ -25,6 +26,8 @@
 
 #include <QAbstractItemView>
 #include <QInputDialog>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -1202,4 +1205,55 @@ TEST_F(OrderWindowTest, PaymentsAreAssignedAddedCorrectedAndRemovedByHand)
             << child<QLabel>(w, "LabelSaved")->text().toStdString();
         w.reject();
     }, order);
+}
+
+// "Отгрузить" from "Заказы": part of an order, then the rest (what is left offered), numbered 1 and
+// 2; the list says how much left, and finds the orders paid and not shipped.
+TEST_F(OrderWindowTest, AnOrderShipsInPartsAndTheListSaysWhatLeft)
+{
+    reg.param().Vat.Rate.reset();
+    TOrder order;
+    order.AddProduct("К-1", "Котёл", "", "", 2, "шт.", 1000, 0, "Россия");
+    order.AddProduct("Г-1", "Горелка", "", "", 1, "шт.", 500, 0, "Россия");
+    order.Save(reg.reg(), RefOf(reg.reg().Buyers().At(1)), QDate(2026, 12, 2), 7);
+    TPayment paid = payment_scenario::part("5", 250000, order.Code, 250000);
+    reg.reg().RecordPayments({paid});
+    TfOrders orders(reg.session, window.get());
+    orders.Refresh();
+    auto* list = child<QTreeView>(orders, "List");
+    EXPECT_EQ(list->model()->headerData(7, Qt::Horizontal).toString(), "Отгрузка");
+    EXPECT_EQ(column(list, 7), QStringList{"не отгружен"});
+    ModalScripts windows;
+    windows.then([&](QDialog& d) {
+        child<QCheckBox>(d, "PaidNotShipped")->setChecked(true);
+        EXPECT_EQ(column(list, 1), QStringList{order.Code});
+        click(d, "bShip");
+        EXPECT_EQ(column(list, 7), QStringList{"частично (0 из 2 строк)"});
+        click(d, "bShip");
+        EXPECT_TRUE(column(list, 1).isEmpty());  // shipped whole: no longer paid and not shipped
+        d.reject();
+    });
+    windows.then([&](QDialog& s) {
+        auto* lines = child<QTableWidget>(s, "Lines");
+        ASSERT_EQ(lines->rowCount(), 2);
+        EXPECT_EQ(child<QLineEdit>(s, "basis")->text(), "Договор № " + order.Code + " от 02.12.2026");
+        auto* first = qobject_cast<QSpinBox*>(lines->cellWidget(0, 3));
+        EXPECT_EQ(first->value(), 2);  // all of it, unless told otherwise
+        first->setValue(1);
+        qobject_cast<QSpinBox*>(lines->cellWidget(1, 3))->setValue(0);
+        click(s, "bShip");
+    });
+    windows.then([&](QDialog& s) {
+        auto* lines = child<QTableWidget>(s, "Lines");
+        EXPECT_EQ(lines->item(0, 2)->text(), "1");
+        EXPECT_EQ(qobject_cast<QSpinBox*>(lines->cellWidget(0, 3))->maximum(), 1);  // never more than is left
+        click(s, "bShip");
+    });
+    ShowModal(orders);
+    ASSERT_EQ(boxes.boxes.size(), 2);
+    EXPECT_EQ(boxes.boxes[0].second, "Отгрузка № 1 от " + FormatShortDate(QDate::currentDate()) + " записана.");
+    EXPECT_TRUE(boxes.boxes[1].second.startsWith("Отгрузка № 2 от ")) << boxes.boxes[1].second.toStdString();
+    const QVector<TShipment> shipped = reg.reg().Shipments();
+    ASSERT_EQ(shipped.size(), 2);
+    EXPECT_EQ(shipped[1].lines.size(), 2);
 }

@@ -6,9 +6,10 @@
 #include <QColor>
 
 namespace {
-const char* const kHeaders[] = {"№", "Код", "Дата", "Покупатель", "Строк", "", "Оплата"};
-constexpr int kColumns = 7;
+const char* const kHeaders[] = {"№", "Код", "Дата", "Покупатель", "Строк", "", "Оплата", "Отгрузка"};
+constexpr int kColumns = 8;
 constexpr int kPaidColumn = 6;
+constexpr int kShippedColumn = 7;
 
 TInvoice invoiceOf(const TOrderSummary& o, qint64 toPay)
 {
@@ -42,6 +43,15 @@ void TOrdersModel::SetPayments(TBalances Paid, const QDate& Today, int DueDays)
         emit dataChanged(index(0, kPaidColumn), index(int(shown_.size()) - 1, kPaidColumn));
 }
 
+void TOrdersModel::SetShipments(TShipped Shipped)
+{
+    shipped_ = std::move(Shipped);
+    if (paidNotShipped_)
+        Narrow();
+    else if (!shown_.isEmpty())
+        emit dataChanged(index(0, kShippedColumn), index(int(shown_.size()) - 1, kShippedColumn));
+}
+
 bool TOrdersModel::SetOrders(QVector<TOrderSummary> Orders)
 {
     // The register hands out the same list while nothing changed: the view keeps what it shows.
@@ -55,17 +65,19 @@ bool TOrdersModel::SetOrders(QVector<TOrderSummary> Orders)
         shown_[i] = i;
     filter_.clear();
     unpaidOnly_ = false;
+    paidNotShipped_ = false;
     endResetModel();
     return true;
 }
 
-void TOrdersModel::SetFilter(const QString& Filter, bool UnpaidOnly)
+void TOrdersModel::SetFilter(const QString& Filter, bool UnpaidOnly, bool PaidNotShipped)
 {
     const QString wanted = SearchKey(Filter);
-    if (wanted == filter_ && UnpaidOnly == unpaidOnly_)
+    if (wanted == filter_ && UnpaidOnly == unpaidOnly_ && PaidNotShipped == paidNotShipped_)
         return;  // shown as asked already
     filter_ = wanted;
     unpaidOnly_ = UnpaidOnly;
+    paidNotShipped_ = PaidNotShipped;
     Narrow();
 }
 
@@ -76,7 +88,8 @@ void TOrdersModel::Narrow()
     shown_.clear();
     for (int i = 0; i < orders_.size(); ++i) {
         const TOrderSummary& o = orders_[i];
-        if (unpaidOnly_ && paid_.Paid(o.Code) >= ToPay(o))
+        const bool paid = paid_.Paid(o.Code) >= ToPay(o);
+        if ((unpaidOnly_ && paid) || (paidNotShipped_ && (!paid || shipped_.Whole(o))))
             continue;
         if (wanted.isEmpty() || o.BuyerKey.contains(wanted) || o.Code.contains(wanted) || o.Date.contains(wanted))
             shown_ << i;
@@ -126,6 +139,8 @@ QVariant TOrdersModel::data(const QModelIndex& index, int role) const
         return FormatWhole(o->Lines);
     case 5:
         return o->TotalKnown ? FormatMoney(double(ToPay(*o)) / 100) : QStringLiteral("не читается");
+    case kShippedColumn:
+        return shipped_.StatusOf(*o);
     case kPaidColumn: {
         const QString status = paid_.StatusOf(invoiceOf(*o, ToPay(*o)));
         const int days = DaysUnpaid(*o);

@@ -3,6 +3,7 @@
 #include "orders/OrderJournal.h"
 #include "orders/Vat.h"
 #include "payments/Balances.h"
+#include "shipments/Shipping.h"
 
 #include <QDate>
 
@@ -24,9 +25,12 @@ public:
     // What each order is paid; an unpaid one waits DueDays from its date before it shows
     // overdue on Today.
     void SetPayments(TBalances Paid, const QDate& Today, int DueDays);
+    // What each order shipped.
+    void SetShipments(TShipped Shipped);
     // Shows the entries whose buyer, code or date holds Filter (letter case and "ё"/"е" do not
-    // matter); all of them for an empty one. UnpaidOnly: only those not paid in full.
-    void SetFilter(const QString& Filter, bool UnpaidOnly = false);
+    // matter); all of them for an empty one. UnpaidOnly: only those not paid in full;
+    // PaidNotShipped: only those paid in full and not shipped whole.
+    void SetFilter(const QString& Filter, bool UnpaidOnly = false, bool PaidNotShipped = false);
     // The entry shown at `row`; null outside the rows shown.
     const TOrderSummary* At(int row) const;
 
@@ -41,6 +45,8 @@ private:
     QVector<int> shown_;     // entries shown, in order
     QString filter_;         // what they are narrowed by, as compared
     bool unpaidOnly_ = false;
+    bool paidNotShipped_ = false;
+    TShipped shipped_{{}};
     TVatSettings vat_;
     TBalances paid_{{}};
     QDate today_;

@@ -12,6 +12,7 @@
 #include "platform/Formats.h"
 #include "windows/uAddCompany.h"
 #include "windows/uPayments.h"
+#include "windows/uShipment.h"
 #include "payments/Balances.h"
 #include "windows/Modal.h"
 #include "register/Register.h"
@@ -103,6 +104,9 @@ TfCreateOrder::TfCreateOrder(TSession& Session, std::function<TfAddCompany&()> C
     history->setObjectName("bHistory");
     QAction* payments = menu->addAction("Оплаты");
     payments->setObjectName("bPayments");
+    QAction* ship = menu->addAction("Отгрузить");
+    ship->setObjectName("bShip");
+    connect(ship, &QAction::triggered, this, [this] { Guarded([this] { ShipClick(); }); });
     connect(payments, &QAction::triggered, this, [this] { Guarded([this] { PaymentsClick(); }); });
     connect(history, &QAction::triggered, this, [this] { Guarded([this] { HistoryClick(); }); });
     more->setMenu(menu);
@@ -274,6 +278,16 @@ void TfCreateOrder::PaymentsClick()
     TfPayments payments(session_, this);
     payments.Refresh(CurrentOrder->Code);
     ShowModal(payments);
+}
+
+void TfCreateOrder::ShipClick()
+{
+    if (!CurrentOrder || CurrentOrder->Code.isEmpty() || HoldsChanges()) {
+        ShowInfo("Отгружается сохранённый заказ: сохраните его.");
+        return;
+    }
+    TfShipment shipment(session_, this);
+    shipment.Open(*CurrentOrder);
 }
 
 void TfCreateOrder::FillCompanies()

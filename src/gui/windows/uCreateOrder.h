@@ -107,6 +107,8 @@ private:
     void HistoryClick();
     // "Оплаты": the order's payments, to add, assign, correct or remove one.
     void PaymentsClick();
+    // "Отгрузить": the saved order's goods shipped, all or some of them.
+    void ShipClick();
     QString DraftPath() const;
     // What the buyer pays for it, with the seller's VAT or without.
     QString ToPay(const TOrder& order) const;

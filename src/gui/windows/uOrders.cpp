@@ -12,6 +12,7 @@
 #include "windows/WindowStyle.h"
 #include "windows/uAddCompany.h"
 #include "windows/uPayments.h"
+#include "windows/uShipment.h"
 #include "windows/uStatement.h"
 #include "windows/uError.h"
 
@@ -39,6 +40,9 @@ TfOrders::TfOrders(TSession& Session, std::function<TfAddCompany&()> CompanyDial
     unpaid_ = new QCheckBox("Только неоплаченные", this);
     unpaid_->setObjectName("UnpaidOnly");
     top->addWidget(unpaid_);
+    paidNotShipped_ = new QCheckBox("Оплачен, не отгружен", this);
+    paidNotShipped_->setObjectName("PaidNotShipped");
+    top->addWidget(paidNotShipped_);
     model_ = new TOrdersModel(this);
     list_ = new QTreeView(this);
     list_->setObjectName("List");
@@ -60,14 +64,17 @@ TfOrders::TfOrders(TSession& Session, std::function<TfAddCompany&()> CompanyDial
     QPushButton* folder = button("bFolder", "Открыть папку");
     QPushButton* statement = button("bStatement", "Загрузить выписку");
     QPushButton* paymentsButton = button("bPayments", "Оплаты");
+    QPushButton* ship = button("bShip", "Отгрузить");
     buttons->addStretch();
     QPushButton* close = button("bClose", "Закрыть");
     layout->addLayout(buttons);
     SetupResizableWindow(this, QSize(720, 420));
     connect(filter_, &QLineEdit::textChanged, this, &TfOrders::ShowOrders);
     connect(unpaid_, &QCheckBox::toggled, this, &TfOrders::ShowOrders);
+    connect(paidNotShipped_, &QCheckBox::toggled, this, &TfOrders::ShowOrders);
     ConnectGuarded(statement, this, &TfOrders::StatementClick);
     ConnectGuarded(paymentsButton, this, &TfOrders::PaymentsClick);
+    ConnectGuarded(ship, this, &TfOrders::ShipClick);
     connect(list_, &QTreeView::doubleClicked, this, [this] { Guarded([this] { OpenClick(); }); });
     ConnectGuarded(open, this, &TfOrders::OpenClick);
     ConnectGuarded(score, this, &TfOrders::ScoreClick);
@@ -103,7 +110,7 @@ void TfOrders::Refresh()
     ShowOrders();
     // Sized once to what the whole list holds; a key typed narrows it without measuring again.
     if (changed)
-        for (int c : {0, 1, 2, 4, 5, 6})
+        for (int c : {0, 1, 2, 4, 5, 6, 7})
             list_->resizeColumnToContents(c);
 }
 
@@ -117,6 +124,25 @@ void TfOrders::showEvent(QShowEvent* event)
 void TfOrders::ShowPayments()
 {
     model_->SetPayments(TBalances(session_.Register()->Payments()), QDate::currentDate(), session_.Settings().DueDays);
+    model_->SetShipments(TShipped(session_.Register()->Shipments()));
+}
+
+void TfOrders::ShipClick()
+{
+    TOrder order;
+    if (!Selected(order))
+        return;
+    TfShipment shipment(session_, this);
+    if (!shipment.Open(order))
+        return;
+    ShowPayments();
+    // The order shipped stays chosen while the list shows it.
+    for (int row = 0; row < model_->rowCount(); ++row)
+        if (model_->At(row)->Code == order.Code && model_->At(row)->Number == FormatWhole(order.Number)) {
+            list_->setCurrentIndex(model_->index(row, 0));
+            return;
+        }
+    ShowOrders();
 }
 
 void TfOrders::StatementClick()
@@ -144,7 +170,7 @@ void TfOrders::PaymentsClick()
 
 void TfOrders::ShowOrders()
 {
-    model_->SetFilter(filter_->text(), unpaid_->isChecked());
+    model_->SetFilter(filter_->text(), unpaid_->isChecked(), paidNotShipped_->isChecked());
     if (model_->rowCount() > 0)
         list_->setCurrentIndex(model_->index(0, 0));
 }

@@ -64,6 +64,8 @@ private:
     void StatementClick();
     // "Оплаты": every payment recorded, to add, assign, correct or remove one.
     void PaymentsClick();
+    // "Отгрузить": the selected order's goods shipped, all or some of them.
+    void ShipClick();
     // What each order is paid, read anew.
     void ShowPayments();
 
@@ -73,6 +75,7 @@ private:
     TfPayments* payments_ = nullptr;
     TfAddCompany* ownCompanyDialog_ = nullptr;
     QCheckBox* unpaid_;
+    QCheckBox* paidNotShipped_;
     std::unique_ptr<TOrder> chosen_;
     QVector<QStringList> rows_;
     TOrdersModel* model_;
