@@ -1,4 +1,6 @@
 #include "document_generation/ReconciliationPaper.h"
+#include "document_generation/UpdPaper.h"
+#include "support/PaymentScenario.h"
 #include "document_generation/uDocuments.h"
 #include "office/Office.h"
 #include "orders/uOrder.h"
@@ -1035,6 +1037,21 @@ TEST(PaperRequisites, LabelledByWhatEachPartyIs)
     }
 }
 
+namespace {
+
+// A paper's text as its PDF has it, the white space folded; the paper closed.
+QString textOf(office::Workbook& paper, const QString& pdf)
+{
+    paper.exportPdf(pdf);
+    paper.close();
+    QProcess read;
+    read.start("pdftotext", {"-layout", pdf, "-"});
+    read.waitForFinished(60000);
+    return QString::fromUtf8(read.readAllStandardOutput()).simplified();
+}
+
+}  // namespace
+
 // The reconciliation statement from the shipped template, read back from its PDF: both parties,
 // the period, the opening balance, one row per entry, the turnover, the closing balance on the
 // buyer's side and who owes whom in words.
@@ -1052,13 +1069,7 @@ TEST_F(DocumentTest, TheReconciliationStatementReadsBackFromItsPdf)
     buyer.inn = "7707083893";
     std::unique_ptr<office::Workbook> paper = MakeReconciliationPaper(
         *SharedOffice(), QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/шаблон_акта_сверки.xls", false, r, seller, buyer);
-    const QString pdf = dir.filePath("акт.pdf");
-    paper->exportPdf(pdf);
-    paper->close();
-    QProcess read;
-    read.start("pdftotext", {"-layout", pdf, "-"});
-    read.waitForFinished(60000);
-    const QString text = QString::fromUtf8(read.readAllStandardOutput()).simplified();
+    const QString text = textOf(*paper, dir.filePath("акт.pdf"));
     for (const QString& expected :
          {QString("Акт сверки взаимных расчётов"), QString("за период с 01.12.2026 по 31.12.2026"),
           "между " + seller.name + " (ИНН " + seller.inn + ", КПП " + seller.kpp + ") и ООО \"Ромашка\" (ИНН 7707083893",
@@ -1070,4 +1081,68 @@ TEST_F(DocumentTest, TheReconciliationStatementReadsBackFromItsPdf)
           "От " + seller.name, QString("От ООО \"Ромашка\"")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\nin: " << text.toStdString();
     EXPECT_FALSE(text.contains('!')) << text.toStdString();  // no placeholder left
+}
+
+// The УПД from the shipped template, read back from its PDF, against sums worked out by hand: a VAT
+// payer's (status 1) with VAT included and on top, each line's VAT rounded as the invoice rounds
+// it, and one without VAT (status 2); a unit with no ОКЕИ code is printed without one and said.
+TEST_F(DocumentTest, TheUpdReadsBackFromItsPdfForEachStatus)
+{
+    TOrder o;
+    o.Code = "1171242";
+    o.Number = 42;
+    o.Date = QDate(2026, 12, 17);
+    o.AddProduct("К-1", "Котёл", "", "", 2, "шт.", 1500.5, 0, "Россия");
+    o.AddProduct("Т-1", "Труба", "", "", 3, "бухта", 100, 0, "Россия");
+    TShipment s;
+    s.number = 12;
+    s.date = QDate(2026, 12, 18);
+    s.orderCode = o.Code;
+    s.orderNumber = "42";
+    s.basis = "Договор № 1171242 от 17.12.2026";
+    s.lines = {{1, "К-1", "Котёл", 2, "шт."}, {2, "Т-1", "Труба", 3, "бухта"}};
+    buyer.name = "ООО \"Ромашка\"";
+    buyer.inn = "7707083893";
+    buyer.kpp = "784201001";
+    TPayment paid = payment_scenario::part("101", 100000, o.Code);
+    const struct {
+        const char* what;
+        std::optional<int> rate;
+        bool included;
+        QStringList expected;
+    } cases[] = {
+        {"VAT included", 22, true,
+         {"Статус: 1", "Счёт-фактура № 12 от 18.12.2026", "ИНН/КПП покупателя: 7707083893/784201001",
+          "К-1 1 Котёл 796 шт. 2 1 229,92 2 459,84 без акциза 22 % 541,16 3 001,00",
+          "Т-1 2 Труба бухта 3 81,97 245,90 без акциза 22 % 54,10 300,00", "Всего к оплате (9) 2 705,74 X 595,26 3 301,00",
+          "К платёжно-расчётному документу № № 101 от 15.12.2026", "Основание передачи (сдачи) / получения (приёмки): "
+                                                                    "Договор № 1171242 от 17.12.2026",
+          "Валюта: наименование, код: Российский рубль, 643", "Дата отгрузки, передачи (сдачи): 18.12.2026"}},
+        {"VAT on top", 22, false,
+         {"Статус: 1", "2 1 500,50 3 001,00 без акциза 22 % 660,22 3 661,22",
+          "Всего к оплате (9) 3 301,00 X 726,22 4 027,22"}},
+        {"no VAT", std::nullopt, true,
+         {"Статус: 2", "2 1 500,50 3 001,00 без акциза без НДС без НДС 3 001,00",
+          "Всего к оплате (9) 3 301,00 X без НДС 3 301,00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TUpdSources sources;
+        sources.vat.Rate = c.rate;
+        sources.vat.Included = c.included;
+        sources.accountant = "Петрова Е. В.";
+        sources.manager = "Иванов И. И.";
+        sources.payments = {paid};
+        QStringList notes;
+        std::unique_ptr<office::Workbook> paper =
+            MakeUpdPaper(*SharedOffice(), QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/шаблон_упд.xls", false, s, o,
+                         seller, buyer, sources, &notes);
+        const QString text = textOf(*paper, dir.filePath("упд.pdf"));
+        for (const QString& expected : c.expected)
+            EXPECT_TRUE(text.contains(QString(expected).replace(' ', ' '))) << expected.toStdString() << "\nin: "
+                                                                             << text.toStdString();
+        EXPECT_FALSE(text.contains('!')) << text.toStdString();
+        EXPECT_EQ(notes, QStringList{"Единицы «бухта» нет в таблице кодов ОКЕИ программы: в УПД № 12 она записана без "
+                                     "кода."});
+    }
 }

@@ -22,6 +22,8 @@
 #include "orders/OrderDraft.h"
 #include "orders/OrderJournal.h"
 #include "session/PaymentWork.h"
+#include "session/PaperWork.h"
+#include "document_generation/UpdPaper.h"
 #include "support/PaymentScenario.h"
 
 #include <QAbstractItemView>
@@ -1256,4 +1258,11 @@ TEST_F(OrderWindowTest, AnOrderShipsInPartsAndTheListSaysWhatLeft)
     const QVector<TShipment> shipped = reg.reg().Shipments();
     ASSERT_EQ(shipped.size(), 2);
     EXPECT_EQ(shipped[1].lines.size(), 2);
+    // Each shipment's УПД is kept in the order's archive and goes with its papers to the buyer.
+    const QString first = ArchivedUpd(reg.param().ProgramFolder, order, shipped[0]);
+    EXPECT_TRUE(first.endsWith("/" + order.Code + " УПД 1.pdf")) << first.toStdString();
+    EXPECT_GT(QFileInfo(first).size(), 0);
+    const TPaperCopies copies = CurrentCopies(reg.session, order, reg.reg().Buyers().At(1));
+    EXPECT_TRUE(copies.missing.isEmpty()) << copies.missing.toStdString();
+    EXPECT_EQ(copies.copies.mid(2), (QStringList{first, ArchivedUpd(reg.param().ProgramFolder, order, shipped[1])}));
 }

@@ -399,7 +399,8 @@ TEST(ShippedTemplates, TodaysTemplatesAreListed)
     ASSERT_TRUE(listed.open(QIODevice::ReadOnly));
     const QString list = QString::fromUtf8(listed.readAll());
     for (const QString& name :
-         {QString("шаблон_счёта.xls"), QString("шаблон_договора.doc"), QString("шаблон_акта_сверки.xls")}) {
+         {QString("шаблон_счёта.xls"), QString("шаблон_договора.doc"), QString("шаблон_акта_сверки.xls"),
+          QString("шаблон_упд.xls")}) {
         QFile f(documents + "/" + name);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString sum = QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());

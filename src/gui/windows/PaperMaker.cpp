@@ -74,6 +74,17 @@ bool MakePaper(TSession& Session, TOrder& Order, TCompany& Buyer, TPaper Paper, 
     return true;
 }
 
+std::unique_ptr<office::Workbook> MakeShipmentPaper(TSession& Session, TOrder& Order, const TShipment& Shipment)
+{
+    const std::optional<TCompany> buyer = buyerOf(Session, Order);
+    if (!buyer)
+        return nullptr;
+    TMadeUpd made = MakeShipmentPaper(Session, Order, *buyer, Shipment);
+    for (const QString& note : made.notes)
+        Session.Note(note);
+    return std::move(made.paper);
+}
+
 bool SendPapers(TSession& Session, TOrder& Order)
 {
     const std::optional<TCompany> buyer = buyerOf(Session, Order);

@@ -17,6 +17,10 @@ bool MakePaper(TSession& Session, TOrder& Order, TCompany& Buyer, TPaper Paper, 
 // manager's mail program (xdg-email, or the command ORDERDESK_MAIL_COMMAND names) with a new
 // message to the buyer's e-mail, both copies attached. False, and said, when it cannot.
 bool SendPapers(TSession& Session, TOrder& Order);
+// The УПД of one of the order's shipments, for the buyer it was saved for, left open; what it left
+// out goes to the memo. Nothing when the buyer is not found (said).
+struct TShipment;
+std::unique_ptr<office::Workbook> MakeShipmentPaper(TSession& Session, TOrder& Order, const TShipment& Shipment);
 
 // Opens the folder of the order's PDF copies in the file manager.
 void OpenPapersFolder(TSession& Session, const TOrder& Order);

@@ -7,6 +7,8 @@
 #include "session/uWorker.h"
 #include "shipments/Shipping.h"
 #include "windows/ErrorBoundary.h"
+#include "windows/PaperMaker.h"
+#include "office/Office.h"
 #include "windows/Modal.h"
 #include "windows/WindowStyle.h"
 #include "windows/uError.h"
@@ -117,6 +119,15 @@ void TfShipment::ShipClick()
             s.lines << TShipment::Line{line, p.Article, p.Name, quint32(now->value()), p.Measure};
     }
     recorded_ = session_.Register()->RecordShipment(s);
-    ShowInfo(QString("Отгрузка № %1 от %2 записана.").arg(recorded_->number).arg(FormatShortDate(recorded_->date)));
     accept();
+    const QString done =
+        QString("Отгрузка № %1 от %2 записана.").arg(recorded_->number).arg(FormatShortDate(recorded_->date));
+    // The shipment stands whatever becomes of its paper.
+    try {
+        LastUpd = MakeShipmentPaper(session_, order_, *recorded_);
+    } catch (const AppError& e) {
+        ShowError(done + " УПД не сделан: " + e.text());
+        return;
+    }
+    ShowInfo(done);
 }

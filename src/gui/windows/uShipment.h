@@ -5,12 +5,16 @@
 
 #include <QDialog>
 
+#include <memory>
 #include <optional>
 
 class QDateEdit;
 class QLineEdit;
 class QTableWidget;
 class TSession;
+namespace office {
+class Workbook;
+}
 
 // "Отгрузить": what of a saved order leaves now (what is left of every line, by default), when,
 // to whom (the buyer, unless another consignee is typed) and on what basis (the order's contract).
@@ -24,6 +28,8 @@ public:
     // then Recorded()). Raises AppError when the register cannot be read.
     bool Open(const TOrder& Order);
     const std::optional<TShipment>& Recorded() const { return recorded_; }
+    // The УПД made of the shipment recorded, left open for the manager.
+    std::unique_ptr<office::Workbook> LastUpd;
 
     void ShipClick();
 

@@ -1,5 +1,6 @@
 #include "document_generation/ReconciliationPaper.h"
 
+#include "document_generation/TemplateRows.h"
 #include "office/Office.h"
 #include "platform/AppError.h"
 #include "platform/Formats.h"
@@ -53,16 +54,9 @@ std::unique_ptr<office::Workbook> MakeReconciliationPaper(office::Office& office
                                                           const TReconciliation& r, const TCompany& seller,
                                                           const TCompany& buyer)
 {
-    office::CheckTemplateExists(path, "акта сверки");
-    std::unique_ptr<office::Workbook> book = office.newWorkbookFromTemplate(path, !visible);
-    const std::optional<int> turnover = book->rowOf(0, kTurnoverMarker);
-    if (!turnover) {
-        book->close();
-        throw AppError(QString("В шаблоне акта сверки «%1» нет строки оборотов (ячейки «%2»): строки акта некуда "
-                               "вписать. Верните её в шаблон или возьмите шаблон программы.")
-                           .arg(path, kTurnoverMarker));
-    }
-    const int top = *turnover;
+    TTemplateRows t = OpenTemplateRows(office, path, visible, "акта сверки", kTurnoverMarker, "строки оборотов");
+    std::unique_ptr<office::Workbook> book = std::move(t.book);
+    const int top = t.marked;
     const int count = int(r.rows.size());
     if (count > 0) {
         book->insertRows(0, top, count, 0, kColumns - 1);

@@ -1,6 +1,7 @@
 #include "session/PaperWork.h"
 
 #include "document_generation/PaperArchive.h"
+#include "document_generation/UpdPaper.h"
 #include "document_generation/uDocuments.h"
 #include "office/Office.h"
 #include "orders/uOrder.h"
@@ -9,6 +10,8 @@
 #include "register/uCompany.h"
 #include "session/Session.h"
 #include "session/uParam.h"
+#include "session/uWorker.h"
+#include "register/Register.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +74,36 @@ TMadePaper MakeOrderPaper(TSession& Session, const TOrder& Order, const TCompany
     return made;
 }
 
+QString KeepPdfCopy(office::Workbook& paper, const QString& pdf, QStringList& notes)
+{
+    try {
+        if (!QDir().mkpath(QFileInfo(pdf).path()))
+            throw AppError(QString("папку «%1» не удалось создать").arg(QFileInfo(pdf).path()));
+        paper.exportPdf(pdf);
+        return pdf;
+    } catch (const AppError& e) {
+        notes << QString("PDF-копия «%1» не сохранена: %2").arg(pdf, e.text());
+        return QString();
+    }
+}
+
+TMadeUpd MakeShipmentPaper(TSession& Session, const TOrder& Order, const TCompany& Buyer, const TShipment& Shipment)
+{
+    const TPaperSources sources = Session.Papers();
+    TParam& settings = Session.Settings();
+    TUpdSources upd;
+    upd.vat = settings.Vat;
+    upd.accountant = settings.Accountant;
+    upd.manager = Session.Manager() ? Session.Manager()->Name : QString();
+    upd.payments = Session.Register()->Payments();
+    TMadeUpd made;
+    made.paper = MakeUpdPaper(*sources.Office(), settings.UpdTemplatePath(), sources.Visible, Shipment, Order,
+                              *settings.Company, Buyer, upd, &made.notes);
+    const QString pdf = ArchivedUpd(settings.ProgramFolder, Order, Shipment);
+    made.copy = KeepPdfCopy(*made.paper, pdf, made.notes);
+    return made;
+}
+
 TPaperCopies CurrentCopies(TSession& Session, const TOrder& Order, const TCompany& Buyer)
 {
     TPaperCopies copies;
@@ -101,6 +134,11 @@ TPaperCopies CurrentCopies(TSession& Session, const TOrder& Order, const TCompan
         }
         copies.copies << pdf;
     }
+    // The УПД of its shipments, as they were made when the goods left.
+    const QFileInfo invoice(ArchivedPaper(Session.Settings().ProgramFolder, Order, TPaper::Score));
+    for (const QFileInfo& upd :
+         QDir(invoice.path()).entryInfoList({Order.Code + " УПД *.pdf"}, QDir::Files, QDir::Name))
+        copies.copies << upd.filePath();
     return copies;
 }
 

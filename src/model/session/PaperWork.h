@@ -32,10 +32,24 @@ struct TMadePaper {
 };
 TMadePaper MakeOrderPaper(TSession& Session, const TOrder& Order, const TCompany& Buyer, TPaper Paper, bool Sample);
 
+// A paper's PDF copy written to Pdf (its folder made); empty, and why in Notes, when it could not be.
+QString KeepPdfCopy(office::Workbook& Paper, const QString& Pdf, QStringList& Notes);
+
+// The УПД of one of the order's shipments, made for Buyer and left open as the settings show
+// papers, its PDF copy kept in the archive. Notes: a unit printed without its code, a copy that
+// could not be kept. Raises AppError when the paper cannot be made.
+struct TShipment;
+struct TMadeUpd {
+    std::unique_ptr<office::Workbook> paper;
+    QString copy;  // empty when it could not be kept
+    QStringList notes;
+};
+TMadeUpd MakeShipmentPaper(TSession& Session, const TOrder& Order, const TCompany& Buyer, const TShipment& Shipment);
+
 // The order's PDF copies for a letter: a copy made from what the order, its buyer, the seller, the
 // VAT and the template are now is kept; any other is made again, hidden, and closed. Copies: the
-// invoice's and the contract's when both are there; else Missing names the first that could not be
-// made, and Notes say why.
+// invoice's and the contract's when both are there, and the УПД of its shipments kept in the
+// archive; else Missing names the first that could not be made, and Notes say why.
 struct TPaperCopies {
     QStringList copies;
     QString missing;

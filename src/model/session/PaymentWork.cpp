@@ -117,14 +117,7 @@ TMadeReconciliation MakeReconciliation(TSession& session, const TDebt& debt, con
     made.paper = MakeReconciliationPaper(*sources.Office(), settings.ReconciliationTemplatePath(), sources.Visible,
                                          made.statement, *settings.Company, made.buyer);
     const QString pdf = ArchivedReconciliation(settings.ProgramFolder, made.statement, made.buyer);
-    try {
-        if (!QDir().mkpath(QFileInfo(pdf).path()))
-            throw AppError(QString("папку «%1» не удалось создать").arg(QFileInfo(pdf).path()));
-        made.paper->exportPdf(pdf);
-        made.copy = pdf;
-    } catch (const AppError& e) {
-        made.notes << QString("PDF-копия «%1» не сохранена: %2").arg(pdf, e.text());
-    }
+    made.copy = KeepPdfCopy(*made.paper, pdf, made.notes);
     return made;
 }
 

@@ -21,6 +21,7 @@ namespace {
 const QString kManager = QStringLiteral("manager");
 const QString kTemplate = QStringLiteral("template");
 const QString kReconciliationTemplate = QStringLiteral("\\documents\\шаблон_акта_сверки.xls");
+const QString kUpdTemplate = QStringLiteral("\\documents\\шаблон_упд.xls");
 const QString kPositions = QStringLiteral("post_representative");
 const QString kMeasures = QStringLiteral("measure");
 const QString kLastOrder = QStringLiteral("last_order");
@@ -216,6 +217,7 @@ void TParam::LoadSettings()
     ScorePath = Options->ReadString(kTemplate, "path_score", QString());
     ContractPath = Options->ReadString(kTemplate, "path_contract", QString());
     ReconciliationPath = Options->ReadString(kTemplate, "path_reconciliation", QString());
+    UpdPath = Options->ReadString(kTemplate, "path_upd", QString());
     positions = ReadList(kPositions);
     measures = ReadList(kMeasures);
     LastOrders = ReadList(kLastOrder);
@@ -340,11 +342,15 @@ QString TParam::ContractTemplatePath() const { return FullPath(ContractPath); }
 
 QString TParam::ScoreTemplatePath() const { return FullPath(ScorePath); }
 
-QString TParam::ReconciliationTemplatePath() const
+QString TParam::TemplatePath(const QString& stored, const QString& fallback) const
 {
-    const QString own = FullPath(ReconciliationPath.isEmpty() ? kReconciliationTemplate : ReconciliationPath);
-    if (QFileInfo::exists(own) || !ReconciliationPath.isEmpty())
+    const QString own = FullPath(stored.isEmpty() ? fallback : stored);
+    if (QFileInfo::exists(own) || !stored.isEmpty())
         return own;
     const QString shipped = ShippedDataPath() + "/documents/" + QFileInfo(own).fileName();
     return QFileInfo::exists(shipped) ? shipped : own;
 }
+
+QString TParam::ReconciliationTemplatePath() const { return TemplatePath(ReconciliationPath, kReconciliationTemplate); }
+
+QString TParam::UpdTemplatePath() const { return TemplatePath(UpdPath, kUpdTemplate); }

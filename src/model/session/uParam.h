@@ -53,6 +53,9 @@ public:
     // fail their control digits), in words; empty when they are.
     QString SellerNotReady() const { return SellerNotReady(*Company); }
     static QString SellerNotReady(const TCompany& Seller);
+    // A template's path as the settings keep it (Stored; empty: Default), the program's own when the
+    // data folder has none and the settings name none.
+    QString TemplatePath(const QString& Stored, const QString& Default) const;
     // Takes back the seller and the manager as the files hold them.
     void DropUnsavedChanges();
     QStringList ReadList(const QString& Section) const;
@@ -73,6 +76,8 @@ public:
     // \documents\шаблон_акта_сверки.xls); a data folder laid out before the program had one uses
     // the shipped template until the manager puts his own there.
     QString ReconciliationTemplatePath() const;
+    // The УПД's template ([template] path_upd, else \documents\шаблон_упд.xls), the same way.
+    QString UpdTemplatePath() const;
     const QStringList& Positions() const { return positions; }
     const QStringList& Measures() const { return measures; }
 
@@ -87,6 +92,7 @@ public:
     QString ScorePath;
     QString ContractPath;
     QString ReconciliationPath;
+    QString UpdPath;
     QString DataBasePath;
     // A libpq connection string or "service=…"; empty: the workbook register.
     QString RegisterConnection;
