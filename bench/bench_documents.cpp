@@ -2,6 +2,7 @@
 // running): an invoice and a contract (with its line table) of 1 line and of 200 lines. The ratio
 // of 200 lines to 1 line shows what each line costs.
 #include "BenchSupport.h"
+#include "document_generation/UpdPaper.h"
 #include "document_generation/uDocuments.h"
 #include "office/Office.h"
 #include "orders/uOrder.h"
@@ -100,6 +101,31 @@ int main(int argc, char** argv)
     };
     std::printf("%-34s %10.1f ms (target: under 400)\n", "invoice, QR code and PDF copy", withCopy(&TDocument::MakeScore, true));
     std::printf("%-34s %10.1f ms\n", "contract and PDF copy", withCopy(&TDocument::MakeContract, false));
+
+    // The УПД of a shipment of the whole order, warm (the best of a few), with its PDF copy.
+    const QString upd = QStringLiteral(ORDERDESK_BUILD_DOCUMENTS) + "/шаблон_упд.xls";
+    for (int lines : {5, 100}) {
+        TOrder o = orderOf(lines);
+        TShipment shipment;
+        shipment.number = 1;
+        shipment.date = o.Date;
+        shipment.orderCode = o.Code;
+        for (int i = 0; i < lines; ++i)
+            shipment.lines << TShipment::Line{i + 1, o.GetProduct(i).Article, o.GetProduct(i).Name, o.GetProduct(i).Amount, "шт."};
+        TUpdSources u;
+        u.vat.Rate = 22;
+        double result = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            std::unique_ptr<office::Workbook> paper;
+            result = std::min(result, millis([&] {
+                paper = MakeUpdPaper(*office, upd, false, shipment, o, seller, buyer, u);
+                paper->exportPdf(archive.filePath("упд.pdf"));
+            }));
+            paper->close();
+        }
+        std::printf("%-34s %10.1f ms (target: under %d)\n", lines == 5 ? "УПД, 5 lines, and PDF copy" : "УПД, 100 lines, and PDF copy",
+                    result, lines == 5 ? 300 : 1000);
+    }
     office->shutdown();
 
     // The first paper of each kind on a new office, as after the program's start: cold, and after

@@ -1,7 +1,7 @@
 // What the manager waits for with the day's payments, from a real start of the program, at 100
 // buyers / 500 order rows, 5,000 / 20,000 and 20,000 / 65,000, with a bank statement of 5,000
 // payments: the statement read, matched and shown in its window, recorded, "Заказы" with what
-// each order is paid, "Долги". Each run is a process of its own; the first of each action is
+// each order is paid and shipped, "Долги", 200 shipments recorded. Each run is a process of its own; the first of each action is
 // timed apart from the one after it. Prints the medians of a few runs and their ratios to the
 // smallest register, measured in one run of this program, with the machine's load.
 #include "BenchSupport.h"
@@ -23,6 +23,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <numeric>
 #include <map>
 
 using namespace bench;
@@ -93,8 +94,25 @@ struct Run {
         time("statement recorded (\"Провести\")", [&] { payment_work::Record(session, prepared.plan); });
         time("the same statement again, recorded", [&] { payment_work::Record(session, prepared.plan); });
 
+        // Shipments of 200 orders, each of its first line: what "Отгрузить" waits for (its УПД apart).
+        const QVector<TOrderSummary> all = program.reg().OrderSummaries();
+        std::vector<double> later;
+        for (int i = 0; i < 200 && i < all.size(); ++i) {
+            TShipment s;
+            s.date = QDate(2026, 12, 18);
+            s.orderCode = all[i].Code;
+            s.orderNumber = all[i].Number;
+            s.lines << TShipment::Line{1, "А", "Котёл", 1, "шт."};
+            const double ms = millis([&] { program.reg().RecordShipment(s); });
+            if (i == 0)
+                say("a shipment recorded, first", ms);
+            else
+                later.push_back(ms);
+        }
+        say("a shipment recorded, later (mean)", later.empty() ? 0 : std::accumulate(later.begin(), later.end(), 0.0) / later.size());
+
         TfOrders orders(session);
-        for (const char* what : {"\"Заказы\" with payments, first", "\"Заказы\" with payments, again"}) {
+        for (const char* what : {"\"Заказы\" with payments and shipments, first", "\"Заказы\" with payments and shipments, again"}) {
             time(what, [&] {
                 orders.Refresh();
                 orders.show();

@@ -1838,4 +1838,10 @@ TEST_F(ServerTest, ShipmentsNumberedWithinTheYearAndNeverTwice)
     EXPECT_EQ(query("SELECT count(DISTINCT number), max(number) FROM shipments WHERE extract(year FROM shipped_on) = "
                     "2026"),
               server::Connection::Rows({{"23", "23"}}));
+
+    // Exported to a workbook register and read back, they are the same.
+    QTemporaryDir folder;
+    const QString exported = folder.filePath("с сервера.xls");
+    WriteWorkbookRegister(reg.Sheets(), exported, EmptyRegister());
+    EXPECT_EQ(ReadWorkbookRegister(exported, "Тест").shipments, reg.Shipments());
 }

@@ -432,7 +432,14 @@ void TWorkbookRegister::PutPayments(const QVector<TPayment>& Parts, const QStrin
     Record(r);
 }
 
-QVector<TShipment> TWorkbookRegister::Shipments() { return shipment_row::FromRows(Copy().shipments); }
+QVector<TShipment> TWorkbookRegister::Shipments()
+{
+    const TRegisterCopy& copy = Copy();
+    // Read once while the sheet's rows are the ones read, as the payments.
+    if (!copy.shipments.isSharedWith(shipmentsRead_.rows) || copy.shipments.isEmpty())
+        shipmentsRead_ = {copy.shipments, shipment_row::FromRows(copy.shipments)};
+    return shipmentsRead_.shipments;
+}
 
 void TWorkbookRegister::PutShipment(const TShipment& Shipment)
 {

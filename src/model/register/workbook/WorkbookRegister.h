@@ -123,6 +123,11 @@ private:
         QVector<TPayment> payments;
     };
     PaymentsRead paymentsRead_;
+    struct ShipmentsRead {
+        QVector<QStringList> rows;
+        QVector<TShipment> shipments;
+    };
+    ShipmentsRead shipmentsRead_;
     // The catalogue the order rows teach, while the workbook has none of its own.
     std::optional<catalogue::TRows> learned_;
     QVector<TJournal::Record> action_;
