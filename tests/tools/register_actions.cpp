@@ -7,7 +7,7 @@
 //                                                   check it against LOG
 //
 // LOG gets "try <what>" before an action and "done <what>" once it answered; what is
-// "buyer NAME" or "order CODE LINES".
+// "buyer NAME", "order CODE LINES", "payment DOCUMENT" or "shipment CODE NUMBER".
 #include "orders/uOrder.h"
 #include "platform/AppError.h"
 #include "platform/ProcessSetup.h"
@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QLocale>
 #include <QThread>
 
@@ -79,6 +80,28 @@ int act(const QString& path, const QString& logPath, const QString& round, int c
             log.line("try " + what);
             order.Save(*reg, buyer, QDate(2026, 12, 17), kManager);
             log.line("done " + what);
+            // And a payment for it, in a sheet of its own made at the first one.
+            TPayment p;
+            p.date = QDate(2026, 12, 18);
+            p.sum = 1000 + i;
+            p.documentSum = p.sum;
+            p.payer = buyer;
+            p.payerInn = "7707083893";
+            p.document = round + "-" + QString::number(i);
+            p.documentDate = p.date;
+            p.orderCode = order.Code;
+            log.line("try payment " + p.document);
+            reg->RecordPayments({p});
+            log.line("done payment " + p.document);
+            // And its first line shipped, numbered by the register.
+            TShipment shipment;
+            shipment.date = QDate(2026, 12, 19);
+            shipment.orderCode = order.Code;
+            shipment.orderNumber = QString::number(order.Number);
+            shipment.lines << TShipment::Line{1, "Б", "Котёл", 1, "шт."};
+            log.line("try shipment " + order.Code + " ?");
+            const TShipment recorded = reg->RecordShipment(shipment);
+            log.line(QString("done shipment %1 %2").arg(order.Code).arg(recorded.number));
         } else {
             order = TOrder();
             const int lines = 1 + i % 7;
@@ -108,6 +131,8 @@ int verify(const QString& path, const QString& logPath)
     QSet<QString> buyersTried;
     QHash<QString, int> orderLines;       // code → lines of its last answered save
     QHash<QString, int> orderTriedLines;  // code → lines of a save that never answered
+    QSet<QString> paymentsDone, paymentsTried;
+    QHash<int, QString> shipmentsDone;  // number → the order's code
     for (const QByteArray& raw : file.readAll().split('\n')) {
         const QStringList w = QString::fromUtf8(raw).split(' ');
         if (w.size() < 3)
@@ -118,6 +143,11 @@ int verify(const QString& path, const QString& logPath)
                 buyersDone[name] = 1;
             else
                 buyersTried << name;
+        } else if (w[1] == "shipment" && w.size() == 4) {
+            if (w[0] == "done")
+                shipmentsDone[w[3].toInt()] = w[2];
+        } else if (w[1] == "payment") {
+            (w[0] == "done" ? paymentsDone : paymentsTried) << w[2];
         } else if (w[1] == "order" && w.size() == 4) {
             if (w[0] == "done") {
                 orderLines[w[2]] = w[3].toInt();
@@ -153,11 +183,43 @@ int verify(const QString& path, const QString& logPath)
             ++faults;
         }
     }
+    // Every payment that answered is there once; one that never answered once or not at all.
+    QHash<QString, int> payments;
+    for (const TPayment& p : reg->Payments())
+        ++payments[p.document];
+    for (auto it = payments.cbegin(); it != payments.cend(); ++it)
+        if (it.value() != 1 || (!paymentsDone.contains(it.key()) && !paymentsTried.contains(it.key()))) {
+            std::fprintf(stderr, "payment %s is there %d times\n", qPrintable(it.key()), it.value());
+            ++faults;
+        }
+    for (const QString& done : paymentsDone)
+        if (!payments.contains(done)) {
+            std::fprintf(stderr, "payment %s answered and is missing\n", qPrintable(done));
+            ++faults;
+        }
+    // Every shipment that answered is there under its number, and no number is there twice.
+    QHash<int, int> numbers;
+    QHash<int, QString> shippedOrder;
+    for (const TShipment& s : reg->Shipments()) {
+        ++numbers[s.number];
+        shippedOrder[s.number] = s.orderCode;
+    }
+    for (auto it = numbers.cbegin(); it != numbers.cend(); ++it)
+        if (it.value() != 1) {
+            std::fprintf(stderr, "shipment number %d given %d times\n", it.key(), it.value());
+            ++faults;
+        }
+    for (auto it = shipmentsDone.cbegin(); it != shipmentsDone.cend(); ++it)
+        if (shippedOrder.value(it.key()) != it.value()) {
+            std::fprintf(stderr, "shipment %d of order %s answered and is missing\n", it.key(), qPrintable(it.value()));
+            ++faults;
+        }
     qint32 counter = reg->LastOrderNumber();
     reg->Close();
-    std::printf("journal records applied at start %lld, buyers %lld, orders %lld, order rows %d, counter %d, "
-                "faults %d\n",
-                pending, buyersDone.size(), orderLines.size(), used, counter, faults);
+    std::printf("journal records applied at start %lld, buyers %lld, orders %lld, order rows %d, payments %lld, "
+                "shipments %lld, counter %d, faults %d\n",
+                pending, buyersDone.size(), orderLines.size(), used, paymentsDone.size(), shipmentsDone.size(), counter,
+                faults);
     return faults == 0 ? 0 : 1;
 }
 
