@@ -1157,6 +1157,7 @@ TEST_F(OrderWindowTest, PaymentsAreAssignedAddedCorrectedAndRemovedByHand)
     ModalScripts windows;
     Answers yes{TAnswer::Yes};
     windows.then([&](QDialog& d) {
+        Screenshot(d, "payments-window");
         EXPECT_EQ(shown(4), QStringList{"не разнесена"});
         rows->setCurrentItem(rows->topLevelItem(0));
         click(d, "bAssign");
@@ -1178,6 +1179,7 @@ TEST_F(OrderWindowTest, PaymentsAreAssignedAddedCorrectedAndRemovedByHand)
         ask.accept();
     });
     windows.then([&](QDialog& typed) {
+        Screenshot(typed, "payment-dialog");
         type(typed, "sum", "много");
         click(typed, "bOk");  // refused in words, the dialog stays
         EXPECT_TRUE(typed.isVisible());
@@ -1236,6 +1238,7 @@ TEST_F(OrderWindowTest, AnOrderShipsInPartsAndTheListSaysWhatLeft)
         d.reject();
     });
     windows.then([&](QDialog& s) {
+        Screenshot(s, "shipment-dialog");
         auto* lines = child<QTableWidget>(s, "Lines");
         ASSERT_EQ(lines->rowCount(), 2);
         EXPECT_EQ(child<QLineEdit>(s, "basis")->text(), "Договор № " + order.Code + " от 02.12.2026");

@@ -16,6 +16,8 @@ std::optional<QString> ChooseInvoice(QWidget* parent, const QString& title, cons
     ask.setLabelText(label);
     ask.setComboBoxItems(texts);
     ask.setComboBoxEditable(false);
+    ask.setOkButtonText("Выбрать");
+    ask.setCancelButtonText("Отмена");
     if (ShowModal(ask) != QDialog::Accepted)
         return std::nullopt;
     const int chosen = int(texts.indexOf(ask.textValue())) - 1;

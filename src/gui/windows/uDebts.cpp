@@ -183,7 +183,9 @@ void TfDebts::ReconciliationClick()
     }
     form->addRow("С", from);
     form->addRow("По", to);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
+    auto* buttons = new QDialogButtonBox(&ask);
+    buttons->addButton("Сделать акт", QDialogButtonBox::AcceptRole)->setObjectName("bOk");
+    buttons->addButton("Отмена", QDialogButtonBox::RejectRole)->setObjectName("bCancel");
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);

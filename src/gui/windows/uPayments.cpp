@@ -124,6 +124,7 @@ bool TfPayments::Typed(TPayment& p, bool document, bool sum)
     QDialog ask(this);
     ask.setObjectName("Payment");
     ask.setWindowTitle(p.payer.isEmpty() && p.sum == 0 ? "Новая оплата" : "Оплата");
+    ask.setMinimumWidth(460);
     auto* form = new QFormLayout(&ask);
     const auto dateEdit = [&](const char* name, const QDate& date) {
         auto* edit = new QDateEdit(date.isValid() ? date : QDate::currentDate(), &ask);
@@ -155,8 +156,9 @@ bool TfPayments::Typed(TPayment& p, bool document, bool sum)
     form->addRow("Дата документа", documentDate);
     form->addRow("Назначение", purpose);
     form->addRow("Счёт (код заказа)", invoice);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName("bOk");
+    auto* buttons = new QDialogButtonBox(&ask);
+    buttons->addButton("Записать", QDialogButtonBox::AcceptRole)->setObjectName("bOk");
+    buttons->addButton("Отмена", QDialogButtonBox::RejectRole)->setObjectName("bCancel");
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
     TPayment typed = p;
