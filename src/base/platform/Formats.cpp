@@ -51,6 +51,19 @@ QString FormatWhole(qint64 value) { return QString::number(value); }
 
 QString FormatShortDate(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
 
+QString FormatStamp(const QDateTime& moment) { return moment.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")); }
+
+QDateTime ParseStamp(const QString& text)
+{
+    // By hand: QDateTime's own reading of a format costs more than the rest of a register's row.
+    if (text.size() != 19 || text[2] != '.' || text[5] != '.' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+        return QDateTime();
+    const auto number = [&](int at, int length) { return QStringView(text).mid(at, length).toInt(); };
+    const QDate date(number(6, 4), number(3, 2), number(0, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+}
+
 QString FormatDdmm(const QDate& date) { return date.toString(QStringLiteral("ddMM")); }
 
 bool ParseWhole(const QString& text, qint32& value)

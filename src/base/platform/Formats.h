@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 
@@ -22,6 +23,10 @@ QString FormatMoney(double value);
 QString FormatWhole(qint64 value);
 // dd.MM.yyyy (05.03.2013), as the register keeps dates and the papers show them.
 QString FormatShortDate(const QDate& date);
+// A moment as the register keeps when something was recorded: dd.MM.yyyy hh:mm:ss.
+QString FormatStamp(const QDateTime& moment);
+// The same read back (an invalid moment for anything else), quickly: registers read thousands.
+QDateTime ParseStamp(const QString& text);
 // Day and month as four digits, day first (0503 for 5 March).
 QString FormatDdmm(const QDate& date);
 

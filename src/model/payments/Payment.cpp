@@ -11,20 +11,6 @@
 
 namespace {
 
-const QString kRecordedForm = QStringLiteral("dd.MM.yyyy hh:mm:ss");
-
-// "dd.MM.yyyy hh:mm:ss", read by hand: QDateTime's own reading of a format costs more than the rest
-// of a row, and a register reads thousands of them.
-QDateTime recordedAtOf(const QString& text)
-{
-    if (text.size() != 19 || text[2] != '.' || text[5] != '.' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
-        return QDateTime::fromString(text, kRecordedForm);
-    const auto number = [&](int at, int length) { return QStringView(text).mid(at, length).toInt(); };
-    const QDate date(number(6, 4), number(3, 2), number(0, 2));
-    const QTime time(number(11, 2), number(14, 2), number(17, 2));
-    return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
-}
-
 // Money in the form the register writes it ("-148500,50"; a point or one decimal too), read without
 // the general reader, which costs twenty times as much: thousands of payments are read at a time.
 bool plainKopecks(const QString& text, qint64& kopecks)
@@ -113,7 +99,7 @@ QStringList Cells(const TPayment& p)
     cells[kPurpose] = p.purpose;
     cells[kOrderCode] = p.orderCode;
     cells[kSource] = QString::fromUtf8(sourceText(p.source));
-    cells[kRecordedAt] = p.recordedAt.toString(kRecordedForm);
+    cells[kRecordedAt] = FormatStamp(p.recordedAt);
     cells[kRecordedBy] = p.recordedBy > 0 ? FormatWhole(p.recordedBy) : QString();
     return cells;
 }
@@ -155,7 +141,7 @@ TPayment FromCells(const QStringList& cells, int row)
     p.orderCode = cells.value(kOrderCode).trimmed();
     p.source = cells.value(kSource) == QString::fromUtf8(sourceText(TPayment::Source::Hand)) ? TPayment::Source::Hand
                                                                                             : TPayment::Source::Statement;
-    p.recordedAt = recordedAtOf(cells.value(kRecordedAt));
+    p.recordedAt = ParseStamp(cells.value(kRecordedAt));
     qint32 manager = 0;
     if (!cells.value(kRecordedBy).trimmed().isEmpty() && !ParseWhole(cells.value(kRecordedBy), manager))
         throw unreadable(kRecordedBy, "номер менеджера");

@@ -5,12 +5,6 @@
 
 #include <QHash>
 
-namespace {
-
-const QString kRecordedForm = QStringLiteral("dd.MM.yyyy hh:mm:ss");
-
-}  // namespace
-
 QString TShipment::Identity() const { return FormatWhole(number) + '|' + FormatWhole(date.year()); }
 
 bool TShipment::operator==(const TShipment& o) const { return shipment_row::Rows(*this) == shipment_row::Rows(o); }
@@ -43,7 +37,7 @@ QVector<QStringList> Rows(const TShipment& s)
         cells[kMeasure] = l.measure;
         cells[kConsignee] = s.consignee;
         cells[kBasis] = s.basis;
-        cells[kRecordedAt] = s.recordedAt.toString(kRecordedForm);
+        cells[kRecordedAt] = FormatStamp(s.recordedAt);
         cells[kRecordedBy] = s.recordedBy > 0 ? FormatWhole(s.recordedBy) : QString();
         rows << cells;
     }
@@ -79,7 +73,7 @@ QVector<TShipment> FromRows(const QVector<QStringList>& rows)
             s.orderNumber = c.value(kOrderNumber);
             s.consignee = c.value(kConsignee);
             s.basis = c.value(kBasis);
-            s.recordedAt = QDateTime::fromString(c.value(kRecordedAt), kRecordedForm);
+            s.recordedAt = ParseStamp(c.value(kRecordedAt));
             qint32 manager = 0;
             if (ParseWhole(c.value(kRecordedBy), manager))
                 s.recordedBy = manager;
