@@ -96,9 +96,7 @@ public:
         for (const TPayment& p : Parts)
             put << payment_row::Cells(p);
         payment_row::Put(rows, put, Removed);
-        payments_.clear();
-        for (const QStringList& row : rows)
-            payments_ << payment_row::FromCells(row, int(payments_.size()) + 1);
+        payments_ = payment_row::FromRows(rows);
     }
 
     QVector<TShipment> Shipments() override { return shipment_row::FromRows(shipments_); }

@@ -74,7 +74,7 @@ bool MakePaper(TSession& Session, TOrder& Order, TCompany& Buyer, TPaper Paper, 
     return true;
 }
 
-std::unique_ptr<office::Workbook> MakeShipmentPaper(TSession& Session, TOrder& Order, const TShipment& Shipment)
+std::unique_ptr<office::Workbook> MakeUpd(TSession& Session, TOrder& Order, const TShipment& Shipment)
 {
     const std::optional<TCompany> buyer = buyerOf(Session, Order);
     if (!buyer)

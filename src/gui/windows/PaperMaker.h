@@ -20,7 +20,7 @@ bool SendPapers(TSession& Session, TOrder& Order);
 // The УПД of one of the order's shipments, for the buyer it was saved for, left open; what it left
 // out goes to the memo. Nothing when the buyer is not found (said).
 struct TShipment;
-std::unique_ptr<office::Workbook> MakeShipmentPaper(TSession& Session, TOrder& Order, const TShipment& Shipment);
+std::unique_ptr<office::Workbook> MakeUpd(TSession& Session, TOrder& Order, const TShipment& Shipment);
 
 // Opens the folder of the order's PDF copies in the file manager.
 void OpenPapersFolder(TSession& Session, const TOrder& Order);

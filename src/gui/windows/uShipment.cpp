@@ -124,7 +124,7 @@ void TfShipment::ShipClick()
         QString("Отгрузка № %1 от %2 записана.").arg(recorded_->number).arg(FormatShortDate(recorded_->date));
     // The shipment stands whatever becomes of its paper.
     try {
-        LastUpd = MakeShipmentPaper(session_, order_, *recorded_);
+        LastUpd = MakeUpd(session_, order_, *recorded_);
     } catch (const AppError& e) {
         ShowError(done + " УПД не сделан: " + e.text());
         return;

@@ -149,4 +149,13 @@ TPayment FromCells(const QStringList& cells, int row)
     return p;
 }
 
+QVector<TPayment> FromRows(const QVector<QStringList>& rows)
+{
+    QVector<TPayment> payments;
+    payments.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        payments << FromCells(rows[i], int(i) + 1);
+    return payments;
+}
+
 }  // namespace payment_row

@@ -71,6 +71,8 @@ QStringList Cells(const TPayment& Payment);
 // The payment a row keeps. Raises AppError naming the row (Row, counted from 1 below the headings)
 // and the column when a cell does not read: it is never taken as 0 or as no date.
 TPayment FromCells(const QStringList& Cells, int Row);
+// Every row's payment, in order.
+QVector<TPayment> FromRows(const QVector<QStringList>& Rows);
 
 }  // namespace payment_row
 

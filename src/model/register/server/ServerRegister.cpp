@@ -695,35 +695,31 @@ constexpr int kPaymentParams = 16;  // identity, place, part and the sheet's col
 
 }  // namespace
 
-void TServerRegister::RequirePayments() const
+void TServerRegister::RequireVersion(int Version, const char* What) const
 {
-    if (version_ < 9)
+    if (version_ < Version)
         throw AppError(QString("Таблицы программы на сервере %1 устроены для её прежней версии, в которой ещё не было "
-                               "оплат (версия схемы %2). Запустите программу один раз под учётной записью владельца "
+                               "%2 (версия схемы %3). Запустите программу один раз под учётной записью владельца "
                                "базы данных: она обновит таблицы.")
-                           .arg(Describe())
+                           .arg(Describe(), QString::fromUtf8(What))
                            .arg(version_));
 }
 
 QVector<TPayment> TServerRegister::Payments()
 {
-    if (version_ < 9)
+    if (version_ < kPaymentsSince)
         return {};
     const auto read = [&] {
         const server::Connection::Rows rows =
             conn_->Query(QString("SELECT %1 FROM payments ORDER BY place, part").arg(kPaymentTexts));
-        QVector<TPayment> payments;
-        payments.reserve(rows.size());
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            payments << payment_row::FromCells(rows[i], int(i) + 1);
-        return payments;
+        return payment_row::FromRows(rows);
     };
     return ReadByRevision("payments_state", payments_, read);
 }
 
 void TServerRegister::HoldPayments()
 {
-    RequirePayments();
+    RequireVersion(kPaymentsSince, "оплат");
     // One manager at a time changes them: two loading the same statement at once would each
     // find its documents missing and record them twice. Reading goes on meanwhile.
     InAction([&] { conn_->Execute("LOCK TABLE payments IN EXCLUSIVE MODE"); });
@@ -731,7 +727,7 @@ void TServerRegister::HoldPayments()
 
 void TServerRegister::PutPayments(const QVector<TPayment>& Parts, const QString& Removed)
 {
-    RequirePayments();
+    RequireVersion(kPaymentsSince, "оплат");
     InAction([&] {
         HoldPayments();
         QStringList going;
@@ -791,19 +787,9 @@ const char* const kShipmentTexts =
 
 }  // namespace
 
-void TServerRegister::RequireShipments() const
-{
-    if (version_ < 10)
-        throw AppError(QString("Таблицы программы на сервере %1 устроены для её прежней версии, в которой ещё не было "
-                               "отгрузок (версия схемы %2). Запустите программу один раз под учётной записью владельца "
-                               "базы данных: она обновит таблицы.")
-                           .arg(Describe())
-                           .arg(version_));
-}
-
 QVector<TShipment> TServerRegister::Shipments()
 {
-    if (version_ < 10)
+    if (version_ < kShipmentsSince)
         return {};
     const auto read = [&] {
         return shipment_row::FromRows(
@@ -814,14 +800,14 @@ QVector<TShipment> TServerRegister::Shipments()
 
 void TServerRegister::HoldShipments()
 {
-    RequireShipments();
+    RequireVersion(kShipmentsSince, "отгрузок");
     // One manager at a time numbers a shipment: two at once would take the same number.
     InAction([&] { conn_->Execute("LOCK TABLE shipments IN EXCLUSIVE MODE"); });
 }
 
 void TServerRegister::PutShipment(const TShipment& Shipment)
 {
-    RequireShipments();
+    RequireVersion(kShipmentsSince, "отгрузок");
     InAction([&] {
         HoldShipments();
         const QString identity = Shipment.Identity();

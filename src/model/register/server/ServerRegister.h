@@ -152,10 +152,11 @@ private:
     T ReadByRevision(const char* State, Revised<T>& Kept, Read read);
     Revised<QVector<TPayment>> payments_;
     Revised<QVector<TShipment>> shipments_;
-    // Raises AppError when the server's tables are older than the shipments.
-    void RequireShipments() const;
-    // Raises AppError when the server's tables are older than the payments.
-    void RequirePayments() const;
+
+    // Raises AppError when the server's tables are older than Version, which brought What.
+    void RequireVersion(int Version, const char* What) const;
+    static constexpr int kPaymentsSince = 9;
+    static constexpr int kShipmentsSince = 10;
     // The orders' entries of those rows, kept up to date with what changed.
     TOrderSummaries summaries_;
 };

@@ -408,12 +408,8 @@ QVector<TPayment> TWorkbookRegister::Payments()
     // Read once while the sheet's rows are the ones read: "Заказы" and "Долги" ask at every showing.
     if (copy.payments.isSharedWith(paymentsRead_.rows) && !copy.payments.isEmpty())
         return paymentsRead_.payments;
-    QVector<TPayment> payments;
-    payments.reserve(copy.payments.size());
-    for (int i = 0; i < copy.payments.size(); ++i)
-        payments << payment_row::FromCells(copy.payments[i], i + 1);
-    paymentsRead_ = {copy.payments, payments};
-    return payments;
+    paymentsRead_ = {copy.payments, payment_row::FromRows(copy.payments)};
+    return paymentsRead_.payments;
 }
 
 void TWorkbookRegister::PutPayments(const QVector<TPayment>& Parts, const QString& Removed)
