@@ -112,6 +112,10 @@ void TfOrders::Refresh()
     if (changed)
         for (int c : {0, 1, 2, 4, 5, 6, 7})
             list_->resizeColumnToContents(c);
+    // Room for what a payment makes of the column, not only for what it says before one.
+    const int paid = list_->fontMetrics().horizontalAdvance("частично: 000 000,00 из 000 000,00, 00 дн.") + 12;
+    if (list_->columnWidth(6) < paid)
+        list_->setColumnWidth(6, paid);
 }
 
 void TfOrders::showEvent(QShowEvent* event)

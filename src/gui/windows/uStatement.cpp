@@ -218,6 +218,6 @@ void TfStatement::AddBuyerClick()
 void TfStatement::RecordClick()
 {
     done_ = payment_work::Record(session_, prepared_.plan);
+    accept();  // what was done is said over the orders' list, which shows it
     ShowInfo("Выписка проведена: " + done_ + ".");
-    accept();
 }

@@ -84,7 +84,8 @@ TUpdFields UpdReplacements(const TShipment& s, const TUpdFigures& f, const TComp
     QStringList paidBy;
     QStringList seen;
     for (const TPayment& p : sources.payments) {
-        const QString text = QString("№ %1 от %2").arg(p.document, FormatShortDate(p.documentDate));
+        // The form says "№" before them itself.
+        const QString text = QString("%1 от %2").arg(p.document, FormatShortDate(p.documentDate));
         if (p.orderCode == s.orderCode && !seen.contains(text)) {
             seen << text;
             paidBy << text;
@@ -104,7 +105,7 @@ TUpdFields UpdReplacements(const TShipment& s, const TUpdFigures& f, const TComp
         {"!инн_кпп_продавца!", innKpp(seller)},
         {"!грузоотправитель!", nameAndAddress(seller)},
         {"!грузополучатель!", nameAndAddress(consignee)},
-        {"!платёжные_документы!", paidBy.isEmpty() ? QString("—") : paidBy.join(", ")},
+        {"!платёжные_документы!", paidBy.isEmpty() ? QString("—") : paidBy.join("; ")},
         {"!строк_упд!", FormatWhole(f.lines.size())},
         {"!покупатель!", buyer.name},
         {"!адрес_покупателя!", partyAddress(buyer)},
